@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Ketrilo needs to build, run and test, skipping
+# what is installed already. Usage: scripts/deps.sh [build|test]
+set -euo pipefail
+
+build_pkgs=(g++ cmake make pkg-config nlohmann-json3-dev libfmt-dev libglib2.0-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev)
+test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev
+  python3 python3-fonttools opentype-sanitizer libharfbuzz-bin)
+
+wanted=("${build_pkgs[@]}")
+if [ "${1:-build}" = test ]; then wanted+=("${test_pkgs[@]}"); fi
+
+missing=()
+for p in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+echo "Kuruluyor: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

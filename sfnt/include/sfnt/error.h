@@ -1,0 +1,17 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace sfnt {
+
+// Every failure of the font library is reported as an Error whose message is a
+// Turkish text fit to show to the user (it reaches the page as
+// "Font açılamadı: {message}" and the like). Parsers name the table and the
+// field that failed, e.g. "maxp tablosu bozuk: glif sayısı 0".
+class Error : public std::runtime_error {
+public:
+  explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+} // namespace sfnt

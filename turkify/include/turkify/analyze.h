@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+
+#include "turkify/records.h"
+
+namespace turkify {
+
+// Analyses one font file: which of the twelve Turkish letters it has, which a
+// conversion would build, which it cannot and why. A file that cannot be
+// opened gives a record with the message "Font açılamadı: ..."; errors after
+// opening (a damaged table read later) are thrown as sfnt::Error.
+Analysis analyze(const std::filesystem::path& path);
+
+} // namespace turkify

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace turkify {
+
+// Converts one TrueType font: builds the missing Turkish letters (or all of
+// them when only_missing is false), maps them, appends `suffix` to the names
+// when rename is set and writes the font to `destination` (by default
+// "{stem}-TR{extension}" beside the source). Returns the conversion result in
+// its refusal, empty or success form; errors of opening, renaming, creating
+// the folder and saving are thrown.
+nlohmann::ordered_json convert(const std::filesystem::path& source,
+                               const std::optional<std::filesystem::path>& destination = std::nullopt,
+                               bool only_missing = true, bool rename = true,
+                               const std::string& suffix = " TR");
+
+// "{stem}-TR{extension}" of a file name, by the stem/extension rule: the
+// extension is the part from the last dot on, unless that dot is the first or
+// the last character of the name.
+std::string tr_file_name(const std::string& file_name);
+// Stem and extension of a file name by that rule.
+std::string file_stem(const std::string& file_name);
+std::string file_extension(const std::string& file_name);
+
+} // namespace turkify
