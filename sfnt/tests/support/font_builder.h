@@ -6,6 +6,7 @@
 // time.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -49,6 +50,11 @@ public:
   // ARGS_ARE_XY_VALUES|ROUND_XY_TO_GRID, USE_MY_METRICS on the first).
   FontBuilder& composite(const std::string& name,
                          const std::vector<std::tuple<std::string, int, int>>& parts,
+                         std::uint16_t advance = 500);
+  // The same for a braced list of triples, which would otherwise match both
+  // overloads: composite("Aacute", {{"A", 0, 0}, {"acute", 30, 0}}).
+  FontBuilder& composite(const std::string& name,
+                         std::initializer_list<std::tuple<std::string, int, int>> parts,
                          std::uint16_t advance = 500);
   // Composite with full component records (transform, flags as given).
   FontBuilder& composite(const std::string& name, std::vector<Component> components,
