@@ -47,6 +47,10 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// Called with each item of a batch (an analysis item or a batch entry) as
+// soon as that font is done, so a caller can report progress.
+using BatchObserver = std::function<void(const Json& item)>;
+
 // The script bridge. It keeps no state between calls; every method works on
 // its arguments, the dialog host, the launcher, the engine and the disk.
 class Api {
@@ -63,6 +67,10 @@ public:
                     const Json& only_missing = true, const Json& rename = true);
   Json convert_fonts(const Json& paths, const Json& output_dir = nullptr,
                      const Json& only_missing = true, const Json& rename = true);
+  // The same batches, reporting each font's item to `on_item` as it completes.
+  Json analyze_fonts(const Json& paths, const BatchObserver& on_item);
+  Json convert_fonts(const Json& paths, const Json& output_dir, const Json& only_missing,
+                     const Json& rename, const BatchObserver& on_item);
   Json open_folder(const Json& path);
   Json open_path(const Json& path);
   Json open_url(const Json& url);
@@ -92,5 +100,8 @@ std::filesystem::path preview_dir();
 std::string font_data_uri(const std::filesystem::path& path);
 // Truthiness of a JSON flag: null, false, 0, "", [] and {} are false.
 bool truthy(const Json& value);
+// JSON text for the edges (window, command line): UTF-8, non-ASCII kept,
+// bytes that are not UTF-8 (file names) replaced by U+FFFD instead of throwing.
+std::string to_json_text(const Json& value, int indent = -1);
 
 } // namespace app

@@ -1,0 +1,309 @@
+// The bridge object: analysis, dialogs, the open calls and the dispatcher.
+
+#include "app/api.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "internal.h"
+#include "turkify/analyze.h"
+#include "turkify/convert.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> FONT_TYPES = {
+    "Font dosyaları (*.ttf;*.otf)",
+    "TrueType (*.ttf)",
+    "OpenType (*.otf)",
+    "Tüm Dosyalar (*.*)",
+};
+
+const std::string SAMPLE_TEXT = "ÇĞİÖŞÜ çğıöşü";
+
+namespace detail {
+
+Json failure(std::string_view message) {
+  Json result;
+  result["success"] = false;
+  result["error"] = message;
+  return result;
+}
+
+std::string text_arg(const Json& value, std::string_view what) {
+  if (!value.is_string()) {
+    throw CallError(fmt::format("{} bir metin olmalı.", what));
+  }
+  return value.get<std::string>();
+}
+
+fs::path path_arg(const Json& value) { return fs::path(text_arg(value, "Dosya yolu")); }
+
+std::string file_name_of(const fs::path& path) { return path.filename().string(); }
+
+const Json& batch_paths(const Json& paths, std::string_view method) {
+  static const Json EMPTY = Json::array();
+  if (paths.is_null()) {
+    return EMPTY;
+  }
+  if (!paths.is_array()) {
+    throw CallError(fmt::format("{} bir dosya yolu listesi bekler.", method));
+  }
+  return paths;
+}
+
+} // namespace detail
+
+namespace {
+
+using detail::failure_on_error;
+
+// Item of analyze_fonts for a font whose analysis raised an error: the keys
+// and order of an analysis, with the path exactly as the page passed it.
+Json analysis_fallback(const Json& path, const std::string& message) {
+  const std::string text = detail::text_arg(path, "Dosya yolu");
+  Json item;
+  item["path"] = text;
+  item["family"] = turkify::file_stem(detail::file_name_of(fs::path(text)));
+  item["format"] = "";
+  item["glyph_count"] = 0;
+  item["can_convert"] = false;
+  item["message"] = message;
+  item["chars"] = Json::array();
+  item["present"] = 0;
+  item["will_create"] = 0;
+  item["missing_deps"] = 0;
+  return item;
+}
+
+Json analyze_one(const Json& path) {
+  try {
+    return turkify::analyze(detail::path_arg(path)).to_dict();
+  } catch (const std::exception& error) {
+    return analysis_fallback(path, error.what());
+  }
+}
+
+bool is_nonempty_text(const Json& value) {
+  return value.is_string() && !value.get_ref<const std::string&>().empty();
+}
+
+bool starts_with_web_scheme(const std::string& url) {
+  return url.starts_with("http://") || url.starts_with("https://");
+}
+
+} // namespace
+
+Api::Api(DialogHost* dialogs, Launcher* launcher)
+    : m_dialogs(dialogs), m_launcher(launcher ? launcher : &detail::default_launcher()) {}
+
+Json Api::select_fonts() {
+  if (!m_dialogs) {
+    throw CallError("select_fonts yalnızca pencerede kullanılabilir.");
+  }
+  Json chosen = Json::array();
+  for (const std::string& path : m_dialogs->choose_fonts(FONT_TYPES)) {
+    chosen.push_back(path);
+  }
+  return chosen;
+}
+
+Json Api::select_output_folder() {
+  if (!m_dialogs) {
+    throw CallError("select_output_folder yalnızca pencerede kullanılabilir.");
+  }
+  const std::vector<std::string> chosen = m_dialogs->choose_folder();
+  if (chosen.empty()) {
+    return nullptr;
+  }
+  return chosen.front();
+}
+
+Json Api::analyze_font(const Json& path) {
+  return failure_on_error([&] {
+    Json result;
+    result["success"] = true;
+    result["analysis"] = turkify::analyze(detail::path_arg(path)).to_dict();
+    return result;
+  });
+}
+
+Json Api::analyze_fonts(const Json& paths) { return analyze_fonts(paths, nullptr); }
+
+Json Api::analyze_fonts(const Json& paths, const BatchObserver& on_item) {
+  Json items = Json::array();
+  for (const Json& path : detail::batch_paths(paths, "analyze_fonts")) {
+    items.push_back(analyze_one(path));
+    if (on_item) {
+      on_item(items.back());
+    }
+  }
+  Json result;
+  result["success"] = true;
+  result["items"] = std::move(items);
+  return result;
+}
+
+Json Api::open_folder(const Json& path) {
+  if (!is_nonempty_text(path)) {
+    return false;
+  }
+  const fs::path folder(path.get<std::string>());
+  if (!fs::exists(folder)) {
+    return false;
+  }
+  m_launcher->open_path(folder);
+  return true;
+}
+
+Json Api::open_path(const Json& path) {
+  if (!path.is_string()) {
+    return false;
+  }
+  const std::string& text = path.get_ref<const std::string&>();
+  // An empty text is the current folder, as a relative path with no parent is.
+  const fs::path target = text.empty() ? fs::path(".") : fs::path(text);
+  if (fs::is_regular_file(target)) {
+    const fs::path parent = target.parent_path();
+    m_launcher->open_path(parent.empty() ? fs::path(".") : parent);
+    return true;
+  }
+  if (fs::is_directory(target)) {
+    m_launcher->open_path(target);
+    return true;
+  }
+  return false;
+}
+
+Json Api::open_url(const Json& url) {
+  if (!is_nonempty_text(url) || !starts_with_web_scheme(url.get<std::string>())) {
+    return false;
+  }
+  try {
+    m_launcher->open_url(url.get<std::string>());
+  } catch (const std::exception&) {
+    // Whether a browser came up is not the page's concern: the address was valid.
+  }
+  return true;
+}
+
+// --- Dispatcher ---------------------------------------------------------------
+
+namespace {
+
+using Args = std::vector<Json>;
+
+struct Method {
+  std::string_view name;
+  std::size_t required;     // leading arguments without a default
+  std::vector<Json> optional; // defaults of the trailing arguments
+  Json (*invoke)(Api&, const Args&);
+};
+
+const std::vector<Method>& methods() {
+  static const std::vector<Method> METHODS = {
+      {"select_fonts", 0, {}, [](Api& api, const Args&) { return api.select_fonts(); }},
+      {"select_output_folder", 0, {},
+       [](Api& api, const Args&) { return api.select_output_folder(); }},
+      {"analyze_font", 1, {}, [](Api& api, const Args& a) { return api.analyze_font(a[0]); }},
+      {"analyze_fonts", 1, {}, [](Api& api, const Args& a) { return api.analyze_fonts(a[0]); }},
+      {"convert_font", 1, {nullptr, true, true},
+       [](Api& api, const Args& a) { return api.convert_font(a[0], a[1], a[2], a[3]); }},
+      {"convert_fonts", 1, {nullptr, true, true},
+       [](Api& api, const Args& a) { return api.convert_fonts(a[0], a[1], a[2], a[3]); }},
+      {"open_folder", 1, {}, [](Api& api, const Args& a) { return api.open_folder(a[0]); }},
+      {"open_path", 1, {}, [](Api& api, const Args& a) { return api.open_path(a[0]); }},
+      {"open_url", 1, {}, [](Api& api, const Args& a) { return api.open_url(a[0]); }},
+      {"make_preview", 1, {}, [](Api& api, const Args& a) { return api.make_preview(a[0]); }},
+  };
+  return METHODS;
+}
+
+const Method& find_method(const std::string& name) {
+  const auto& all = methods();
+  const auto found =
+      std::find_if(all.begin(), all.end(), [&](const Method& m) { return m.name == name; });
+  if (found == all.end()) {
+    throw CallError(fmt::format("Bilinmeyen yöntem: {}", name));
+  }
+  return *found;
+}
+
+// The positional arguments with the defaults of the missing trailing ones.
+Args complete_args(const Method& method, const Json& args) {
+  if (!args.is_array()) {
+    throw CallError(fmt::format("{}: argümanlar bir liste olmalı.", method.name));
+  }
+  const std::size_t most = method.required + method.optional.size();
+  if (args.size() < method.required || args.size() > most) {
+    const std::string expected = method.required == most
+                                     ? fmt::format("{}", most)
+                                     : fmt::format("{} ile {} arası", method.required, most);
+    throw CallError(fmt::format("{} {} argüman alır, {} verildi.", method.name, expected,
+                                args.size()));
+  }
+  Args complete(args.begin(), args.end());
+  for (std::size_t i = complete.size(); i < most; ++i) {
+    complete.push_back(method.optional[i - method.required]);
+  }
+  return complete;
+}
+
+} // namespace
+
+Json Api::call(const std::string& method, const Json& args) {
+  const Method& found = find_method(method);
+  return found.invoke(*this, complete_args(found, args));
+}
+
+const std::vector<std::string>& Api::method_names() {
+  static const std::vector<std::string> NAMES = [] {
+    std::vector<std::string> names;
+    for (const Method& method : methods()) {
+      names.emplace_back(method.name);
+    }
+    return names;
+  }();
+  return NAMES;
+}
+
+bool Api::is_dialog_method(const std::string& method) {
+  return method == "select_fonts" || method == "select_output_folder";
+}
+
+// --- Values -------------------------------------------------------------------
+
+bool truthy(const Json& value) {
+  switch (value.type()) {
+  case Json::value_t::null:
+  case Json::value_t::discarded:
+    return false;
+  case Json::value_t::boolean:
+    return value.get<bool>();
+  case Json::value_t::number_integer:
+    return value.get<std::int64_t>() != 0;
+  case Json::value_t::number_unsigned:
+    return value.get<std::uint64_t>() != 0;
+  case Json::value_t::number_float:
+    return value.get<double>() != 0.0;
+  case Json::value_t::string:
+    return !value.get_ref<const std::string&>().empty();
+  case Json::value_t::binary:
+    return !value.get_binary().empty();
+  case Json::value_t::array:
+  case Json::value_t::object:
+    return !value.empty();
+  }
+  return true;
+}
+
+std::string to_json_text(const Json& value, int indent) {
+  return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+} // namespace app

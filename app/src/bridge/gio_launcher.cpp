@@ -1,0 +1,67 @@
+// The desktop's own launcher (GIO): hands a path or an address to the
+// default application, never through a shell command line.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <fmt/format.h>
+#include <gio/gio.h>
+
+#include "app/api.h"
+#include "internal.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GErrorDeleter {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+struct GFreeDeleter {
+  void operator()(char* text) const { g_free(text); }
+};
+using ErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+using GlibText = std::unique_ptr<char, GFreeDeleter>;
+
+void launch_default_for_uri(const char* uri, const std::string& what) {
+  GError* raw_error = nullptr;
+  const gboolean launched = g_app_info_launch_default_for_uri(uri, nullptr, &raw_error);
+  ErrorPtr error(raw_error);
+  if (!launched) {
+    throw std::runtime_error(fmt::format("{} açılamadı: {}", what,
+                                         error ? error->message : "bilinmeyen hata"));
+  }
+}
+
+class GioLauncher final : public Launcher {
+public:
+  void open_path(const fs::path& path) override {
+    const fs::path absolute = fs::absolute(path).lexically_normal();
+    GError* raw_error = nullptr;
+    GlibText uri(g_filename_to_uri(absolute.c_str(), nullptr, &raw_error));
+    ErrorPtr error(raw_error);
+    if (!uri) {
+      throw std::runtime_error(fmt::format("{} açılamadı: {}", absolute.string(),
+                                           error ? error->message : "bilinmeyen hata"));
+    }
+    launch_default_for_uri(uri.get(), absolute.string());
+  }
+
+  void open_url(const std::string& url) override { launch_default_for_uri(url.c_str(), url); }
+};
+
+} // namespace
+
+namespace detail {
+
+Launcher& default_launcher() {
+  static GioLauncher launcher;
+  return launcher;
+}
+
+} // namespace detail
+
+} // namespace app

@@ -1,0 +1,317 @@
+// ketrilo-cli: analysis and conversion from the command line, and any bridge
+// call by name. Everything goes through the same Api as the window.
+
+#include "cli.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include "app/api.h"
+
+namespace app::cli {
+
+namespace {
+
+constexpr std::string_view HELP = R"(Kullanım:
+  ketrilo-cli analyze FONT... [--json]
+  ketrilo-cli convert FONT... [-o KLASÖR] [--all] [--no-rename] [--json]
+  ketrilo-cli call YÖNTEM [ARGÜMAN ...]
+  ketrilo-cli --help | --version
+
+Komutlar:
+  analyze   Her fontta hangi Türkçe harflerin bulunduğunu, hangilerinin
+            eklenebileceğini ve hangilerinin neden eklenemeyeceğini gösterir.
+  convert   Eksik Türkçe harfleri ekler ve "{{ad}}-TR{{uzantı}}" dosyasını
+            kaynağın yanına ya da verilen klasöre yazar.
+  call      Bir köprü yöntemini çağırır. Her ARGÜMAN bir JSON değeridir ve
+            sırayla yönteme verilir; sonuç tek satır JSON olarak yazılır.
+
+Seçenekler:
+  -o, --output KLASÖR  Dönüştürülen fontları bu klasöre yazar.
+  --all                Fontta var olanlar dahil on iki harfin hepsini oluşturur.
+  --no-rename          Font adlarına " TR" eklemez.
+  --json               Okunur çıktı yerine analyze_fonts / convert_fonts
+                       sonucunu JSON olarak yazar.
+  -h, --help           Bu yardımı gösterir.
+  --version            Sürümü gösterir.
+
+Yöntemler: {methods}
+(select_fonts ve select_output_folder pencere gerektirir.)
+
+Çıkış durumu: her font başarılıysa 0, en az biri başarısızsa 1,
+kullanım hatasında 2.
+)";
+
+// A mistake in the command line: reported with a pointer to --help, exit 2.
+class UsageError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::vector<std::string> fonts;
+  std::optional<std::string> output_dir;
+  bool all = false;
+  bool no_rename = false;
+  bool json = false;
+};
+
+Options parse_options(std::string_view command, const std::vector<std::string>& args) {
+  const bool converting = command == "convert";
+  Options options;
+  bool only_fonts = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (only_fonts || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.fonts.push_back(arg);
+    } else if (arg == "--") {
+      only_fonts = true;
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (converting && (arg == "-o" || arg == "--output")) {
+      if (i + 1 == args.size()) {
+        throw UsageError(fmt::format("{} bir klasör bekler.", arg));
+      }
+      options.output_dir = args[++i];
+    } else if (converting && arg == "--all") {
+      options.all = true;
+    } else if (converting && arg == "--no-rename") {
+      options.no_rename = true;
+    } else {
+      throw UsageError(fmt::format("{} için bilinmeyen seçenek: {}", command, arg));
+    }
+  }
+  if (options.fonts.empty()) {
+    throw UsageError(fmt::format("{} en az bir font bekler.", command));
+  }
+  return options;
+}
+
+Json font_list(const Options& options) {
+  Json paths = Json::array();
+  for (const std::string& font : options.fonts) {
+    paths.push_back(font);
+  }
+  return paths;
+}
+
+std::string text_of(const Json& object, const char* key) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// The letters of the entries of `list` (objects with a "char"), space separated.
+std::string letters(const Json& list, std::string_view status = {}) {
+  std::string joined;
+  for (const Json& entry : list) {
+    if (!status.empty() && text_of(entry, "status") != status) {
+      continue;
+    }
+    if (!joined.empty()) {
+      joined += ' ';
+    }
+    joined += text_of(entry, "char");
+  }
+  return joined;
+}
+
+void print_letter_group(std::ostream& out, const char* label, const Json& chars,
+                        std::string_view status) {
+  const std::string group = letters(chars, status);
+  if (!group.empty()) {
+    fmt::print(out, "  {}: {}\n", label, group);
+  }
+}
+
+// --- analyze ------------------------------------------------------------------
+
+bool analysis_opened(const Json& item) { return !text_of(item, "format").empty(); }
+
+void print_analysis(std::ostream& out, const Json& item) {
+  if (!analysis_opened(item)) {
+    fmt::print(out, "{}\n  {}\n", text_of(item, "path"), text_of(item, "message"));
+    return;
+  }
+  fmt::print(out, "{} — {}, {}, {} kod noktası\n", text_of(item, "path"), text_of(item, "family"),
+             text_of(item, "format"), item.value("glyph_count", 0));
+  const Json& chars = item.at("chars");
+  print_letter_group(out, "Var", chars, "present");
+  for (const Json& entry : chars) {
+    const std::string status = text_of(entry, "status");
+    if (status == "will_create" || status == "missing_deps") {
+      fmt::print(out, "  {}  {}  {}\n", text_of(entry, "char"),
+                 status == "will_create" ? "oluşturulacak" : "eksik bileşen",
+                 text_of(entry, "detail"));
+    }
+  }
+  print_letter_group(out, "Desteklenmiyor", chars, "unsupported");
+  const std::string message = text_of(item, "message");
+  if (!message.empty()) {
+    fmt::print(out, "  {}\n", message);
+  } else {
+    fmt::print(out, "  Dönüştürülebilir: {} harf eklenecek.\n", item.value("will_create", 0));
+  }
+}
+
+int analyze_command(Api& api, const Options& options, std::ostream& out) {
+  int convertible = 0;
+  int unreadable = 0;
+  auto on_item = [&](const Json& item) {
+    if (!analysis_opened(item)) {
+      ++unreadable;
+    } else if (item.value("can_convert", false)) {
+      ++convertible;
+    }
+    if (!options.json) {
+      print_analysis(out, item);
+      out << std::flush;
+    }
+  };
+  const Json result = api.analyze_fonts(font_list(options), on_item);
+  if (options.json) {
+    out << to_json_text(result) << '\n';
+  } else {
+    fmt::print(out, "{} font incelendi; {} font dönüştürülebilir", options.fonts.size(),
+               convertible);
+    if (unreadable > 0) {
+      fmt::print(out, "; {} font okunamadı", unreadable);
+    }
+    out << ".\n";
+  }
+  return unreadable == 0 ? EXIT_ALL_OK : EXIT_SOME_FAILED;
+}
+
+// --- convert ------------------------------------------------------------------
+
+void print_conversion(std::ostream& out, const Json& entry) {
+  const std::string path = text_of(entry, "path");
+  if (entry.value("success", false)) {
+    fmt::print(out, "{} → {}\n", path, text_of(entry, "output"));
+    for (const Json& created : entry.at("created")) {
+      fmt::print(out, "  Eklendi: {}  {}  {}\n", text_of(created, "char"),
+                 text_of(created, "glyph"), text_of(created, "how"));
+    }
+  } else {
+    fmt::print(out, "{}\n  Hata: {}\n", path, text_of(entry, "error"));
+  }
+  if (const auto skipped = entry.find("skipped"); skipped != entry.end()) {
+    const std::string group = letters(*skipped);
+    if (!group.empty()) {
+      fmt::print(out, "  Zaten var: {}\n", group);
+    }
+  }
+  if (const auto failed = entry.find("failed"); failed != entry.end()) {
+    for (const Json& letter : *failed) {
+      fmt::print(out, "  Eklenemedi: {}  {}\n", text_of(letter, "char"),
+                 text_of(letter, "reason"));
+    }
+  }
+  const std::string message = text_of(entry, "message");
+  if (!message.empty()) {
+    fmt::print(out, "  {}\n", message);
+  }
+}
+
+int convert_command(Api& api, const Options& options, std::ostream& out) {
+  auto on_item = [&](const Json& entry) {
+    if (!options.json) {
+      print_conversion(out, entry);
+      out << std::flush;
+    }
+  };
+  const Json output_dir = options.output_dir ? Json(*options.output_dir) : Json(nullptr);
+  const Json result =
+      api.convert_fonts(font_list(options), output_dir, !options.all, !options.no_rename, on_item);
+  if (options.json) {
+    out << to_json_text(result) << '\n';
+  } else {
+    out << text_of(result, "message") << '\n';
+  }
+  const bool all_converted = result.at("converted") == result.at("total");
+  return all_converted ? EXIT_ALL_OK : EXIT_SOME_FAILED;
+}
+
+// --- call ---------------------------------------------------------------------
+
+Json parse_call_args(const std::vector<std::string>& args) {
+  Json call_args = Json::array();
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    try {
+      call_args.push_back(Json::parse(args[i]));
+    } catch (const Json::parse_error&) {
+      throw UsageError(fmt::format("{}. argüman geçerli bir JSON değeri değil: {}", i - 1, args[i]));
+    }
+  }
+  return call_args;
+}
+
+int call_command(Api& api, const std::vector<std::string>& args, std::ostream& out) {
+  if (args.size() < 2) {
+    throw UsageError("call bir yöntem adı bekler.");
+  }
+  const std::string& method = args[1];
+  if (Api::is_dialog_method(method)) {
+    throw UsageError(fmt::format("{} bir pencere yöntemidir; komut satırında kullanılamaz.",
+                                 method));
+  }
+  const Json call_args = parse_call_args(args);
+  out << to_json_text(api.call(method, call_args)) << '\n';
+  return EXIT_ALL_OK;
+}
+
+std::string method_list() {
+  std::string joined;
+  for (const std::string& name : Api::method_names()) {
+    joined += joined.empty() ? name : ", " + name;
+  }
+  return joined;
+}
+
+int dispatch(const std::vector<std::string>& args, std::ostream& out) {
+  if (args.empty()) {
+    throw UsageError("Bir komut gerekli: analyze, convert veya call.");
+  }
+  const std::string& command = args[0];
+  if (command == "-h" || command == "--help") {
+    fmt::print(out, fmt::runtime(HELP), fmt::arg("methods", method_list()));
+    return EXIT_ALL_OK;
+  }
+  if (command == "--version") {
+    fmt::print(out, "ketrilo-cli {}\n", KETRILO_VERSION);
+    return EXIT_ALL_OK;
+  }
+  Api api;
+  if (command == "analyze") {
+    return analyze_command(api, parse_options(command, args), out);
+  }
+  if (command == "convert") {
+    return convert_command(api, parse_options(command, args), out);
+  }
+  if (command == "call") {
+    return call_command(api, args, out);
+  }
+  throw UsageError(fmt::format("Bilinmeyen komut: {}", command));
+}
+
+} // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    return dispatch(args, out);
+  } catch (const UsageError& error) {
+    fmt::print(err, "ketrilo-cli: {}\nYardım için: ketrilo-cli --help\n", error.what());
+    return EXIT_USAGE;
+  } catch (const CallError& error) {
+    fmt::print(err, "ketrilo-cli: {}\n", error.what());
+    return EXIT_USAGE;
+  } catch (const std::exception& error) {
+    fmt::print(err, "ketrilo-cli: Hata: {}\n", error.what());
+    return EXIT_SOME_FAILED;
+  }
+}
+
+} // namespace app::cli
