@@ -1,0 +1,116 @@
+#include "analysis.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "mark_discovery.h"
+#include "names.h"
+#include "repertoire.h"
+#include "texts.h"
+#include "turkify/convert.h"
+
+namespace turkify {
+namespace {
+
+Analysis unopened(const std::string& path, const std::exception& error) {
+  Analysis analysis;
+  analysis.path = path;
+  analysis.message = texts::open_failed(error.what());
+  return analysis;
+}
+
+CharStatus status_of(const sfnt::Font& font, const CodepointMap& cmap, bool has_glyf,
+                     const TurkishChar& letter) {
+  CharStatus status{letter.cp, std::string(letter.letter), std::string(letter.glyph_name), {}, {}};
+  if (_has_usable(font, cmap, letter.cp)) {
+    status.glyph_name = cmap.at(letter.cp);
+    status.status = STATUS_PRESENT;
+    status.detail = texts::PRESENT;
+  } else if (!has_glyf) {
+    status.status = STATUS_UNSUPPORTED;
+    status.detail = texts::ONLY_GLYF;
+  } else {
+    auto [buildable, detail] = _can_build(font, cmap, letter.cp);
+    status.status = buildable ? STATUS_WILL_CREATE : STATUS_MISSING_DEPS;
+    status.detail = std::move(detail);
+  }
+  return status;
+}
+
+std::string summary_message(bool has_glyf, const std::vector<CharStatus>& chars) {
+  if (!has_glyf) {
+    return std::string(texts::ONLY_TRUETYPE_MESSAGE);
+  }
+  bool any_will_create = false;
+  bool all_present = true;
+  for (const CharStatus& c : chars) {
+    any_will_create = any_will_create || c.status == STATUS_WILL_CREATE;
+    all_present = all_present && c.status == STATUS_PRESENT;
+  }
+  if (any_will_create) {
+    return {};
+  }
+  return std::string(all_present ? texts::ALL_PRESENT_MESSAGE : texts::MISSING_DEPS_MESSAGE);
+}
+
+} // namespace
+
+std::pair<bool, std::string> _can_build(const sfnt::Font& font, const CodepointMap& cmap,
+                                        std::uint32_t cp) {
+  const Recipe recipe = find_recipe(cp).value();
+  if (!_has_usable(font, cmap, recipe.base_cp)) {
+    return {false, texts::no_base_detail(recipe.base_cp)};
+  }
+  if (!recipe.mark_kind) {
+    return {true, std::string(texts::FROM_I)};
+  }
+  const auto mark = _find_mark(font, cmap, *recipe.mark_kind, recipe.capital);
+  if (!mark) {
+    return {false, texts::mark_not_found_detail(*recipe.mark_kind)};
+  }
+  return {true, texts::mark_found_detail(mark->mark_name)};
+}
+
+std::string outline_format(const sfnt::Font& font) {
+  if (_has_table(font, "glyf")) {
+    return std::string(texts::FORMAT_TRUETYPE);
+  }
+  if (_has_table(font, "CFF ") || _has_table(font, "CFF2")) {
+    return std::string(texts::FORMAT_CFF);
+  }
+  return std::string(texts::FORMAT_OTHER);
+}
+
+Analysis analyze(const std::filesystem::path& path) {
+  const std::string path_text = path.string();
+  std::optional<sfnt::Font> font;
+  try {
+    font.emplace(_open_font(path));
+  } catch (const std::exception& error) {
+    return unopened(path_text, error);
+  }
+
+  Analysis analysis;
+  analysis.path = path_text;
+  analysis.family = _name_string(*font, NAME_FAMILY);
+  if (analysis.family.empty()) {
+    analysis.family = file_stem(path.filename().string());
+  }
+  analysis.format = outline_format(*font);
+  const bool has_glyf = _has_table(*font, "glyf");
+  const CodepointMap cmap = _cmap_best(*font);
+  for (const TurkishChar& letter : TURKISH_CHARS) {
+    analysis.chars.push_back(status_of(*font, cmap, has_glyf, letter));
+  }
+  font.reset();
+
+  analysis.glyph_count = static_cast<std::int64_t>(cmap.size());
+  analysis.can_convert =
+      has_glyf && std::any_of(analysis.chars.begin(), analysis.chars.end(), [](const CharStatus& c) {
+        return c.status == STATUS_WILL_CREATE;
+      });
+  analysis.message = summary_message(has_glyf, analysis.chars);
+  return analysis;
+}
+
+} // namespace turkify

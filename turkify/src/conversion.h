@@ -1,0 +1,67 @@
+#pragma once
+
+// Font conversion: each missing letter decided first (base, mark, offset,
+// name), then added, mapped and entered in the working map, so a letter built
+// earlier can lend its mark to a later one.
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "font_access.h"
+#include "mark_discovery.h"
+#include "repertoire.h"
+#include "turkify/convert.h"
+
+namespace turkify {
+
+struct CreatedEntry {
+  std::string char_;
+  std::string glyph;
+  std::string how;
+};
+struct SkippedEntry {
+  std::string char_;
+  std::string reason;
+};
+struct FailedEntry {
+  std::string char_;
+  std::string reason;
+};
+
+struct ConversionResult {
+  enum class Form { refusal, empty, success };
+  Form form = Form::refusal;
+  std::string output; // success only
+  std::vector<CreatedEntry> created;
+  std::vector<SkippedEntry> skipped;
+  std::vector<FailedEntry> failed;
+
+  // The refusal, empty or success object, keys in their fixed order.
+  nlohmann::ordered_json to_json() const;
+};
+
+// The decision for one composite letter, made before anything is added.
+struct CompositePlan {
+  std::string base_name;
+  MarkInfo mark;
+  Offset offset;
+  std::string glyph_name;
+};
+
+// The plan for a composite letter, or the reason it cannot be built.
+std::variant<CompositePlan, std::string> plan_composite(const sfnt::Font& font,
+                                                        const CodepointMap& cmap,
+                                                        const Recipe& recipe,
+                                                        const TurkishChar& letter);
+// Where the mark of a planned letter goes: the one placement decision.
+Offset place_mark(const sfnt::Font& font, const std::string& base_name, const MarkInfo& mark,
+                  const Recipe& recipe);
+
+// The destination when none is given: "{stem}-TR{extension}" beside the source.
+std::filesystem::path default_destination(const std::filesystem::path& source);
+
+} // namespace turkify

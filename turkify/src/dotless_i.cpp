@@ -1,0 +1,141 @@
+#include "dotless_i.h"
+
+#include <utility>
+
+#include "mark_discovery.h"
+#include "texts.h"
+
+namespace turkify {
+namespace {
+
+constexpr std::uint32_t SMALL_I = 0x0069;
+
+bool closes_contour(const sfnt::PenStep& step) {
+  return step.name == "closePath" || step.name == "endPath";
+}
+
+// i's stem: the first counted component that is not its dot.
+std::optional<PlacedComponent> stem_of(const sfnt::Font& font, const CodepointMap& cmap,
+                                       const sfnt::Glyph& i) {
+  const std::vector<PlacedComponent> counted = _counted_components(font, i);
+  if (counted.size() == 1) {
+    return counted.front();
+  }
+  const auto dot = _dot_index(cmap, counted);
+  for (std::size_t index = 0; index < counted.size(); ++index) {
+    if (index != dot) {
+      return counted[index];
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<DotlessIPlan> plan_from_components(const sfnt::Font& font,
+                                                 const CodepointMap& cmap, const sfnt::Glyph& i,
+                                                 const std::string& i_name, std::string new_name) {
+  const auto stem = stem_of(font, cmap, i);
+  if (!stem) {
+    return std::nullopt;
+  }
+  sfnt::Glyph glyph = _make_composite_glyph({{stem->glyph_name, double(stem->x), double(stem->y)}});
+  return DotlessIPlan{std::move(new_name), std::move(glyph), i_name,
+                      texts::dotless_from_component(stem->glyph_name)};
+}
+
+std::optional<DotlessIPlan> plan_from_contours(const sfnt::Font& font, const sfnt::Glyph& i,
+                                               const std::string& i_name,
+                                               std::string new_name) noexcept {
+  try {
+    if (i.number_of_contours < 2) {
+      return std::nullopt;
+    }
+    const auto contours = split_contours(_record_outline(font, i_name));
+    if (contours.size() < 2) {
+      return std::nullopt;
+    }
+    // Each contour is measured as a glyph of its own, drawn without entering
+    // the outline table, so no glyph of the font is ever stood in for.
+    std::vector<ContourEntry> kept;
+    for (std::size_t index = 0; index < contours.size(); ++index) {
+      auto bounds = _bounds_of_outline(font, _build_outline(contours[index]));
+      if (bounds) {
+        kept.push_back({index, bounds, contours[index]});
+      }
+    }
+    if (kept.size() < 2) {
+      return std::nullopt;
+    }
+    const std::size_t top = top_contour(kept);
+    std::vector<sfnt::PenStep> outline;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      if (k != top) {
+        outline.insert(outline.end(), kept[k].steps.begin(), kept[k].steps.end());
+      }
+    }
+    return DotlessIPlan{std::move(new_name), _build_outline(outline), i_name,
+                        std::string(texts::DOTLESS_FROM_CONTOURS), true};
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+} // namespace
+
+std::vector<std::vector<sfnt::PenStep>> split_contours(const std::vector<sfnt::PenStep>& steps) {
+  std::vector<std::vector<sfnt::PenStep>> contours;
+  std::vector<sfnt::PenStep> run;
+  for (const sfnt::PenStep& step : steps) {
+    run.push_back(step);
+    if (closes_contour(step)) {
+      contours.push_back(std::move(run));
+      run.clear();
+    }
+  }
+  if (!run.empty()) {
+    contours.push_back(std::move(run));
+  }
+  return contours;
+}
+
+std::size_t top_contour(const std::vector<ContourEntry>& entries) {
+  std::size_t top = 0;
+  for (std::size_t k = 1; k < entries.size(); ++k) {
+    if (entries[k].bounds->y_max > entries[top].bounds->y_max) {
+      top = k;
+    }
+  }
+  return top;
+}
+
+std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font& font, const CodepointMap& cmap) {
+  const auto entry = cmap.find(SMALL_I);
+  if (entry == cmap.end() || entry->second.empty() || !_has_glyph(font, entry->second)) {
+    return std::nullopt;
+  }
+  const std::string i_name = entry->second;
+  std::string new_name = _unique_name(font, DOTLESS_I_BASE_NAME);
+  const sfnt::Glyph i = _get_glyph(font, i_name);
+  if (i.is_composite() && !i.components.empty()) {
+    return plan_from_components(font, cmap, i, i_name, std::move(new_name));
+  }
+  return plan_from_contours(font, i, i_name, std::move(new_name));
+}
+
+std::optional<std::pair<std::string, std::string>> _create_dotless_i(sfnt::Font& font,
+                                                                    const CodepointMap& cmap) {
+  auto plan = _plan_dotless_i(font, cmap);
+  if (!plan) {
+    return std::nullopt;
+  }
+  try {
+    _add_glyph(font, plan->glyph_name, std::move(plan->glyph), plan->metrics_from);
+  } catch (...) {
+    if (plan->from_contours) {
+      return std::nullopt;
+    }
+    throw;
+  }
+  return std::pair{plan->glyph_name, plan->how};
+}
+
+} // namespace turkify

@@ -1,0 +1,204 @@
+#include "font_access.h"
+
+#include <string>
+#include <utility>
+
+#include "sfnt/error.h"
+#include "sfnt/pen.h"
+#include "texts.h"
+
+namespace turkify {
+namespace {
+
+constexpr std::uint16_t COMPOSITE_FLAGS =
+    sfnt::component_flags::ARGS_ARE_XY_VALUES | sfnt::component_flags::ROUND_XY_TO_GRID;
+
+std::optional<Bounds> to_bounds(const sfnt::BoundsPen& pen) {
+  const auto box = pen.bounds();
+  if (!box) {
+    return std::nullopt;
+  }
+  return Bounds{(*box)[0], (*box)[1], (*box)[2], (*box)[3]};
+}
+
+bool name_taken(const sfnt::Font& font, const std::string& name) {
+  return _in_glyph_order(font, name) || font.has_glyph(name);
+}
+
+} // namespace
+
+sfnt::Font _open_font(const std::filesystem::path& path) { return sfnt::Font::open(path); }
+
+void _save_font(const sfnt::Font& font, const std::filesystem::path& destination) {
+  font.save(destination);
+}
+
+bool _has_table(const sfnt::Font& font, std::string_view tag) { return font.has_table(tag); }
+
+CodepointMap _cmap_best(const sfnt::Font& font) {
+  auto best = font.best_unicode_map();
+  return best ? std::move(*best) : CodepointMap{};
+}
+
+bool _glyph_empty(const sfnt::Font& font, const std::string& name) {
+  if (!_in_glyph_order(font, name) && !font.has_glyph(name)) {
+    return true;
+  }
+  if (!font.has_glyf()) {
+    return true;
+  }
+  return font.glyph(name).number_of_contours == 0;
+}
+
+bool _has_usable(const sfnt::Font& font, const CodepointMap& cmap, std::uint32_t cp) {
+  const auto entry = cmap.find(cp);
+  if (entry == cmap.end() || entry->second.empty()) {
+    return false;
+  }
+  try {
+    return !_glyph_empty(font, entry->second);
+  } catch (...) {
+    return false;
+  }
+}
+
+Offset _component_xy(const sfnt::Component& component) {
+  if ((component.flags & sfnt::component_flags::ARGS_ARE_XY_VALUES) == 0) {
+    return {};
+  }
+  return {component.x, component.y};
+}
+
+std::string _unique_name(const sfnt::Font& font, const std::string& base) {
+  if (!name_taken(font, base)) {
+    return base;
+  }
+  for (unsigned long n = 1;; ++n) {
+    std::string candidate = base + "." + std::to_string(n);
+    if (!name_taken(font, candidate)) {
+      return candidate;
+    }
+  }
+}
+
+sfnt::Glyph _make_composite_glyph(const std::vector<ComponentTriple>& triples,
+                                  bool use_my_metrics) {
+  sfnt::Glyph glyph;
+  glyph.number_of_contours = -1;
+  for (const ComponentTriple& triple : triples) {
+    sfnt::Component component;
+    component.glyph_name = triple.glyph_name;
+    component.x = truncate_toward_zero(triple.x);
+    component.y = truncate_toward_zero(triple.y);
+    component.flags = COMPOSITE_FLAGS;
+    if (use_my_metrics && glyph.components.empty()) {
+      component.flags |= sfnt::component_flags::USE_MY_METRICS;
+    }
+    glyph.components.push_back(std::move(component));
+  }
+  return glyph;
+}
+
+void _ensure_glyph_order(sfnt::Font& font, const std::string& name) {
+  if (_in_glyph_order(font, name)) {
+    return;
+  }
+  std::vector<std::string> order = font.glyph_order();
+  order.push_back(name);
+  font.set_glyph_order(std::move(order));
+}
+
+void _set_cmap(sfnt::Font& font, std::uint32_t cp, const std::string& name) {
+  // The subtables are listed before any is changed, so a font without a
+  // character map fails here with nothing set.
+  const std::vector<sfnt::CmapSubtableInfo> subtables = font.cmap_subtables();
+  for (std::size_t index = 0; index < subtables.size(); ++index) {
+    if (subtables[index].is_unicode) {
+      font.set_cmap_entry(index, cp, name);
+    }
+  }
+}
+
+std::optional<Bounds> _bounds_of_glyph(const sfnt::Font& font, const std::string& name) {
+  if (!font.has_glyf()) {
+    throw sfnt::Error(std::string(texts::NO_OUTLINE_TABLE));
+  }
+  if (!font.has_glyph(name)) {
+    return std::nullopt;
+  }
+  sfnt::BoundsPen pen;
+  try {
+    font.draw_glyph(name, pen);
+  } catch (...) {
+    return std::nullopt;
+  }
+  return to_bounds(pen);
+}
+
+bool _has_glyph(const sfnt::Font& font, const std::string& name) { return font.has_glyph(name); }
+
+bool _in_glyph_order(const sfnt::Font& font, const std::string& name) {
+  return font.glyph_id(name).has_value();
+}
+
+const sfnt::Glyph& _get_glyph(const sfnt::Font& font, const std::string& name) {
+  return font.glyph(name);
+}
+
+std::vector<sfnt::PenStep> _record_outline(const sfnt::Font& font, const std::string& name) {
+  sfnt::RecordingPen recorder;
+  font.draw_glyph(name, recorder);
+  return recorder.record();
+}
+
+sfnt::Glyph _build_outline(const std::vector<sfnt::PenStep>& steps) {
+  sfnt::GlyphBuilder builder;
+  for (const sfnt::PenStep& step : steps) {
+    sfnt::RecordingPen::replay_step(step, builder);
+  }
+  return builder.glyph();
+}
+
+std::optional<Bounds> _bounds_of_outline(const sfnt::Font& font, const sfnt::Glyph& glyph) {
+  sfnt::BoundsPen pen;
+  try {
+    font.draw_glyph(glyph, pen);
+  } catch (...) {
+    return std::nullopt;
+  }
+  return to_bounds(pen);
+}
+
+void _add_glyph(sfnt::Font& font, const std::string& name, sfnt::Glyph glyph,
+                const std::string& metrics_from) {
+  const sfnt::HorizontalMetrics metrics = font.metrics(metrics_from);
+  font.put_glyph(name, std::move(glyph));
+  try {
+    font.set_metrics(name, metrics);
+    font.set_metrics_model(name, metrics_from);
+    _ensure_glyph_order(font, name);
+  } catch (...) {
+    _remove_added_glyph(font, name);
+    throw;
+  }
+}
+
+void _remove_added_glyph(sfnt::Font& font, const std::string& name) noexcept {
+  try {
+    font.remove_glyph(name);
+  } catch (...) {
+    // The glyph was never put, or the library cannot take it out; the error
+    // that made us undo it is the one to report.
+  }
+}
+
+std::vector<sfnt::NameRecord> _name_records(const sfnt::Font& font) { return font.name_records(); }
+
+std::string _decode_name(const sfnt::NameRecord& record) { return record.decode(); }
+
+void _set_name(sfnt::Font& font, const std::string& text, std::uint16_t name_id,
+               std::uint16_t platform_id, std::uint16_t encoding_id, std::uint16_t language_id) {
+  font.set_name(text, name_id, platform_id, encoding_id, language_id);
+}
+
+} // namespace turkify

@@ -1,0 +1,136 @@
+#pragma once
+
+// Mark discovery: which glyph the font uses for a mark, and where an accented
+// letter of the font carries it. Reads only; never changes the font or the map.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "font_access.h"
+#include "repertoire.h"
+
+namespace turkify {
+
+struct MarkInfo {
+  std::string mark_name;
+  int dx = 0; // offset of the mark in the donor it came from; 0 when found directly
+  int dy = 0;
+  std::optional<std::string> donor_base; // the donor's base glyph
+  bool operator==(const MarkInfo&) const = default;
+};
+
+// A component of a composite, with its offset.
+struct PlacedComponent {
+  std::string glyph_name;
+  int x = 0;
+  int y = 0;
+  bool operator==(const PlacedComponent&) const = default;
+};
+
+// A direct candidate: a code point or a glyph name.
+using MarkCandidate = std::variant<std::uint32_t, std::string_view>;
+
+struct MarkCandidateRow {
+  std::string_view mark_kind;
+  std::array<MarkCandidate, 6> candidates; // spacing mark, combining mark, then names
+};
+
+inline constexpr std::array<MarkCandidateRow, 4> MARK_CANDIDATES{{
+    {MARK_BREVE,
+     {0x02D8u, 0x0306u, std::string_view("breve"), std::string_view("brevecmb"),
+      std::string_view("uni02D8"), std::string_view("uni0306")}},
+    {MARK_CEDILLA,
+     {0x00B8u, 0x0327u, std::string_view("cedilla"), std::string_view("cedillacmb"),
+      std::string_view("uni00B8"), std::string_view("uni0327")}},
+    {MARK_DIERESIS,
+     {0x00A8u, 0x0308u, std::string_view("dieresis"), std::string_view("dieresiscmb"),
+      std::string_view("uni00A8"), std::string_view("uni0308")}},
+    {MARK_DOTACCENT,
+     {0x02D9u, 0x0307u, std::string_view("dotaccent"), std::string_view("dotaccentcmb"),
+      std::string_view("uni02D9"), std::string_view("uni0307")}},
+}};
+
+inline constexpr std::array<std::uint32_t, 4> BREVE_DONORS{0x0103, 0x0102, 0x016D, 0x016C};
+inline constexpr std::array<std::uint32_t, 6> CEDILLA_DONORS{0x00E7, 0x00C7, 0x0163,
+                                                             0x0162, 0x015F, 0x015E};
+inline constexpr std::array<std::uint32_t, 10> DIERESIS_DONORS{
+    0x00E4, 0x00C4, 0x00EB, 0x00CB, 0x00EF, 0x00CF, 0x00F6, 0x00D6, 0x00FC, 0x00DC};
+inline constexpr std::array<std::uint32_t, 2> DOTACCENT_DONORS{0x0130, 0x017F};
+
+struct DonorRow {
+  std::string_view mark_kind;
+  std::span<const std::uint32_t> donors;
+};
+
+inline constexpr std::array<DonorRow, 4> COMPOSITE_DONORS{{
+    {MARK_BREVE, BREVE_DONORS},
+    {MARK_CEDILLA, CEDILLA_DONORS},
+    {MARK_DIERESIS, DIERESIS_DONORS},
+    {MARK_DOTACCENT, DOTACCENT_DONORS},
+}};
+
+// The base letter of each donor letter, so a donor's base component can be
+// told from its mark. ſ has none. The dotless i of ï is named 0x0131.
+struct DonorBase {
+  std::uint32_t donor_cp;
+  std::optional<std::uint32_t> base_cp;
+};
+inline constexpr std::array<DonorBase, 22> _DONOR_BASE_CP{{
+    {0x0103, 0x0061}, {0x0102, 0x0041}, {0x016D, 0x0075}, {0x016C, 0x0055},
+    {0x00E7, 0x0063}, {0x00C7, 0x0043}, {0x0163, 0x0074}, {0x0162, 0x0054},
+    {0x015F, 0x0073}, {0x015E, 0x0053}, {0x00E4, 0x0061}, {0x00C4, 0x0041},
+    {0x00EB, 0x0065}, {0x00CB, 0x0045}, {0x00EF, 0x0131}, {0x00CF, 0x0049},
+    {0x00F6, 0x006F}, {0x00D6, 0x004F}, {0x00FC, 0x0075}, {0x00DC, 0x0055},
+    {0x0130, 0x0049}, {0x017F, std::nullopt},
+}};
+
+// The direct candidates of a mark kind (empty for an unknown kind).
+std::span<const MarkCandidate> mark_candidates(std::string_view mark_kind);
+// The donors of a mark kind's own row (empty for an unknown kind).
+std::span<const std::uint32_t> composite_donors(std::string_view mark_kind);
+// The donors tried before the row, by mark kind and capital flag.
+std::vector<std::uint32_t> preferred_donors(std::string_view mark_kind, bool capital);
+
+// The glyph the font uses for `mark_kind`, from a donor composite, a direct
+// candidate or (dot accent only) the dot of i; none when there is none.
+std::optional<MarkInfo> _find_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                                   std::string_view mark_kind, bool capital = false);
+// The first donor in the order (preferred, then the kind's row, each code
+// point once) that lends a mark.
+std::optional<MarkInfo> _extract_mark_from_composites(const sfnt::Font& font,
+                                                      const CodepointMap& cmap,
+                                                      std::string_view mark_kind,
+                                                      std::span<const std::uint32_t> preferred_cps = {});
+std::optional<std::string> _find_glyph_by_candidates(const sfnt::Font& font,
+                                                     const CodepointMap& cmap,
+                                                     std::span<const MarkCandidate> candidates);
+// The dot component of a composite i, with its offset.
+std::optional<PlacedComponent> _dot_from_i(const sfnt::Font& font, const CodepointMap& cmap);
+
+// Components that count in a composite: those whose glyph has a bounding box
+// of some width and height. Invisible helper points and empty glyphs do not.
+std::vector<PlacedComponent> _counted_components(const sfnt::Font& font, const sfnt::Glyph& glyph);
+// Whether a glyph is a direct candidate of the kind, by the code point that
+// maps to it or by its name.
+bool _is_mark_candidate(const CodepointMap& cmap, std::string_view mark_kind,
+                        const std::string& glyph_name);
+// Which counted component of a donor is its mark; none when the donor lends
+// nothing (fewer than two counted, or a mark split over several components).
+std::optional<std::size_t> _donor_mark_index(const CodepointMap& cmap, std::string_view mark_kind,
+                                             std::uint32_t donor_cp,
+                                             const std::vector<PlacedComponent>& counted);
+// Which counted component of i is its dot; none with fewer than two.
+std::optional<std::size_t> _dot_index(const CodepointMap& cmap,
+                                      const std::vector<PlacedComponent>& counted);
+// Whether a glyph name is the font's dotless i: the glyph U+0131 maps to, or
+// one of the names "dotlessi" and "uni0131".
+bool _is_dotless_i(const CodepointMap& cmap, const std::string& glyph_name);
+
+} // namespace turkify

@@ -1,0 +1,63 @@
+#include "texts.h"
+
+#include <fmt/format.h>
+
+#include "repertoire.h"
+
+namespace turkify::texts {
+
+std::string mark_found_detail(std::string_view mark_name) {
+  return fmt::format("işaret: {}", mark_name);
+}
+
+std::string no_base_detail(std::uint32_t base_cp) {
+  return fmt::format("Taban harf yok (U+{:04X})", base_cp);
+}
+
+std::string mark_not_found_detail(std::string_view mark_kind) {
+  if (mark_kind == MARK_CEDILLA) {
+    return std::string(CEDILLA_NOT_FOUND);
+  }
+  if (mark_kind == MARK_BREVE) {
+    return std::string(BREVE_NOT_FOUND);
+  }
+  if (mark_kind == MARK_DOTACCENT) {
+    return std::string(DOTACCENT_NOT_FOUND);
+  }
+  return std::string(DIERESIS_NOT_FOUND);
+}
+
+std::string open_failed(std::string_view error_text) {
+  return fmt::format("Font açılamadı: {}", error_text);
+}
+
+std::string no_mark_reason(std::string_view mark_kind) {
+  return fmt::format("{} işareti yok", mark_kind);
+}
+
+std::string created_message(std::size_t count, std::string_view file_name) {
+  return fmt::format("{} karakter eklendi: {}", count, file_name);
+}
+
+std::string dotless_from_component(std::string_view component_name) {
+  return fmt::format("i bileşeninden ({})", component_name);
+}
+
+std::string how_composite(std::string_view base, std::string_view mark, int x, int y,
+                          std::string_view donor_base) {
+  std::string how = fmt::format("{}+{} @({},{})", base, mark, x, y);
+  if (!donor_base.empty()) {
+    how += fmt::format(" via {}", donor_base);
+  }
+  return how;
+}
+
+std::string no_file_name(std::string_view path) {
+  return fmt::format("Kaynak yolunda dosya adı yok: {}", path);
+}
+
+std::string folder_not_created(std::string_view path, std::string_view reason) {
+  return fmt::format("Klasör oluşturulamadı: {} ({})", path, reason);
+}
+
+} // namespace turkify::texts

@@ -1,0 +1,58 @@
+#pragma once
+
+// Every text the engine shows, in Turkish, in one place. Texts with inserted
+// values are built by the functions below.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace turkify::texts {
+
+// Analysis: per-letter details.
+inline constexpr std::string_view PRESENT = "Zaten var";
+inline constexpr std::string_view ONLY_GLYF = "Yalnızca TTF (glyf)";
+inline constexpr std::string_view FROM_I = "i'den üretilecek";
+inline constexpr std::string_view CEDILLA_NOT_FOUND = "Sedil bulunamadı";
+inline constexpr std::string_view BREVE_NOT_FOUND = "Breve (˘) bulunamadı — ă/ŭ veya ˘ gerekli";
+inline constexpr std::string_view DOTACCENT_NOT_FOUND = "Nokta (dotaccent) bulunamadı";
+inline constexpr std::string_view DIERESIS_NOT_FOUND = "Umlaut (¨) bulunamadı — ä/ö/ü gerekli";
+
+// Analysis: outline formats and whole-font messages.
+inline constexpr std::string_view FORMAT_TRUETYPE = "TrueType";
+inline constexpr std::string_view FORMAT_CFF = "CFF";
+inline constexpr std::string_view FORMAT_OTHER = "Diğer";
+inline constexpr std::string_view ONLY_TRUETYPE_MESSAGE =
+    "Bu sürüm yalnızca TrueType (.ttf) destekler. OTF için dönüştürüp tekrar deneyin.";
+inline constexpr std::string_view ALL_PRESENT_MESSAGE = "Tüm Türkçe karakterler zaten mevcut.";
+inline constexpr std::string_view MISSING_DEPS_MESSAGE =
+    "Eksik karakterler için gerekli işaret/taban glifleri bulunamadı.";
+
+// Conversion results and entries.
+inline constexpr std::string_view REFUSAL = "Yalnızca TrueType (.ttf) desteklenir.";
+inline constexpr std::string_view NOTHING_CREATED = "Hiçbir karakter oluşturulamadı.";
+inline constexpr std::string_view ALREADY_THERE = "zaten var";
+inline constexpr std::string_view DOTLESS_I_FAILED = "ı üretilemedi (i'den nokta ayrılamadı)";
+inline constexpr std::string_view NO_BASE = "taban harf yok";
+inline constexpr std::string_view DOTLESS_FROM_CONTOURS = "i konturundan nokta çıkarıldı";
+
+// Names: the family used when a font names none.
+inline constexpr std::string_view DEFAULT_FAMILY = "Font";
+
+std::string mark_found_detail(std::string_view mark_name);  // "işaret: …"
+std::string no_base_detail(std::uint32_t base_cp);          // "Taban harf yok (U+…)"
+std::string mark_not_found_detail(std::string_view mark_kind);
+std::string open_failed(std::string_view error_text);       // "Font açılamadı: …"
+std::string no_mark_reason(std::string_view mark_kind);     // "… işareti yok"
+std::string created_message(std::size_t count, std::string_view file_name);
+std::string dotless_from_component(std::string_view component_name);
+// "{base}+{mark} @({x},{y})", with " via {donor base}" when there is one.
+std::string how_composite(std::string_view base, std::string_view mark, int x, int y,
+                          std::string_view donor_base);
+
+// Errors of the engine's own making.
+std::string no_file_name(std::string_view path);
+std::string folder_not_created(std::string_view path, std::string_view reason);
+inline constexpr std::string_view NO_OUTLINE_TABLE = "Fontta glif tablosu (glyf) yok";
+
+} // namespace turkify::texts
