@@ -28,7 +28,8 @@ public:
     u8(v);
   }
   void i16(std::int32_t v) {
-    if (v < -32768 || v > 32767) throw std::invalid_argument("FontBuilder: value out of int16");
+    if (v < -32768 || v > 32767)
+      throw std::invalid_argument("FontBuilder: value out of int16");
     u16(static_cast<std::uint16_t>(v));
   }
   void u32(std::uint32_t v) {
@@ -36,10 +37,11 @@ public:
     u16(v & 0xFFFF);
   }
   void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-  void bytes(const Bytes& v) { m_out.insert(m_out.end(), v.begin(), v.end()); }
+  void bytes(const Bytes &v) { m_out.insert(m_out.end(), v.begin(), v.end()); }
   void zeros(std::size_t n) { m_out.insert(m_out.end(), n, 0); }
   void pad(std::size_t alignment) {
-    while (m_out.size() % alignment != 0) m_out.push_back(0);
+    while (m_out.size() % alignment != 0)
+      m_out.push_back(0);
   }
   std::size_t size() const { return m_out.size(); }
   Bytes take() { return std::move(m_out); }
@@ -48,7 +50,9 @@ private:
   Bytes m_out;
 };
 
-std::int32_t round_half_up(double v) { return static_cast<std::int32_t>(std::floor(v + 0.5)); }
+std::int32_t round_half_up(double v) {
+  return static_cast<std::int32_t>(std::floor(v + 0.5));
+}
 
 struct Box {
   bool empty = true;
@@ -66,8 +70,9 @@ struct Box {
     y_min = std::min(y_min, y);
     y_max = std::max(y_max, y);
   }
-  void add(const Box& other) {
-    if (other.empty) return;
+  void add(const Box &other) {
+    if (other.empty)
+      return;
     add(other.x_min, other.y_min);
     add(other.x_max, other.y_max);
   }
@@ -93,14 +98,19 @@ constexpr std::uint16_t DERIVED_COMPONENT_FLAGS =
     component_flags::WE_HAVE_AN_X_AND_Y_SCALE | component_flags::WE_HAVE_A_TWO_BY_TWO;
 
 // {xx, xy, yx, yy} from the 0, 1, 2 or 4 numbers a component may carry.
-std::array<double, 4> full_transform(const Component& c) {
-  const auto& t = c.transform;
+std::array<double, 4> full_transform(const Component &c) {
+  const auto &t = c.transform;
   switch (t.size()) {
-  case 0: return {1, 0, 0, 1};
-  case 1: return {t[0], 0, 0, t[0]};
-  case 2: return {t[0], 0, 0, t[1]};
-  case 4: return {t[0], t[1], t[2], t[3]};
-  default: throw std::invalid_argument("FontBuilder: a transform has 1, 2 or 4 numbers");
+  case 0:
+    return {1, 0, 0, 1};
+  case 1:
+    return {t[0], 0, 0, t[0]};
+  case 2:
+    return {t[0], 0, 0, t[1]};
+  case 4:
+    return {t[0], t[1], t[2], t[3]};
+  default:
+    throw std::invalid_argument("FontBuilder: a transform has 1, 2 or 4 numbers");
   }
 }
 
@@ -113,31 +123,35 @@ std::uint16_t f2dot14(double v) {
 
 class Builder {
 public:
-  explicit Builder(const std::vector<GlyphSpec>& glyphs) : m_glyphs(glyphs) {
+  explicit Builder(const std::vector<GlyphSpec> &glyphs) : m_glyphs(glyphs) {
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
       if (!m_ids.emplace(glyphs[i].name, static_cast<std::uint16_t>(i)).second)
         throw std::invalid_argument("FontBuilder: duplicate glyph name " + glyphs[i].name);
     }
-    if (glyphs.size() > 0xFFFF) throw std::invalid_argument("FontBuilder: too many glyphs");
+    if (glyphs.size() > 0xFFFF)
+      throw std::invalid_argument("FontBuilder: too many glyphs");
     m_resolved.resize(glyphs.size());
     m_state.resize(glyphs.size(), 0);
-    for (std::size_t i = 0; i < glyphs.size(); ++i) resolve(i);
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+      resolve(i);
   }
 
-  std::uint16_t id(const std::string& name) const {
+  std::uint16_t id(const std::string &name) const {
     auto it = m_ids.find(name);
-    if (it == m_ids.end()) throw std::invalid_argument("FontBuilder: no glyph named " + name);
+    if (it == m_ids.end())
+      throw std::invalid_argument("FontBuilder: no glyph named " + name);
     return it->second;
   }
 
-  const GlyphSpec& spec(std::size_t i) const { return m_glyphs[i]; }
+  const GlyphSpec &spec(std::size_t i) const { return m_glyphs[i]; }
   std::size_t count() const { return m_glyphs.size(); }
 
   GlyphStats stats(std::size_t i) const {
     GlyphStats s;
-    const auto& r = m_resolved[i];
-    for (const auto& p : r.points) s.box.add(round_half_up(p[0]), round_half_up(p[1]));
-    const auto& g = m_glyphs[i];
+    const auto &r = m_resolved[i];
+    for (const auto &p : r.points)
+      s.box.add(round_half_up(p[0]), round_half_up(p[1]));
+    const auto &g = m_glyphs[i];
     if (g.components.empty()) {
       s.points = static_cast<std::uint32_t>(r.points.size());
       s.contours = r.contours;
@@ -151,15 +165,17 @@ public:
   }
 
   std::int16_t lsb(std::size_t i) const {
-    const auto& g = m_glyphs[i];
-    if (g.lsb) return *g.lsb;
+    const auto &g = m_glyphs[i];
+    if (g.lsb)
+      return *g.lsb;
     const Box box = stats(i).box;
     return static_cast<std::int16_t>(box.empty ? 0 : box.x_min);
   }
 
   Bytes glyph_bytes(std::size_t i) const {
-    const auto& g = m_glyphs[i];
-    if (g.components.empty() && g.contours.empty()) return {};
+    const auto &g = m_glyphs[i];
+    if (g.components.empty() && g.contours.empty())
+      return {};
     Sink out;
     const Box box = stats(i).box;
     if (g.components.empty()) {
@@ -180,14 +196,16 @@ public:
   }
 
 private:
-  static void write_simple(const GlyphSpec& g, Sink& out) {
+  static void write_simple(const GlyphSpec &g, Sink &out) {
     std::vector<GlyphPoint> points;
     std::uint32_t end = 0;
-    for (const auto& contour : g.contours) {
-      if (contour.empty()) throw std::invalid_argument("FontBuilder: empty contour in " + g.name);
+    for (const auto &contour : g.contours) {
+      if (contour.empty())
+        throw std::invalid_argument("FontBuilder: empty contour in " + g.name);
       points.insert(points.end(), contour.begin(), contour.end());
       end = static_cast<std::uint32_t>(points.size() - 1);
-      if (end > 0xFFFF) throw std::invalid_argument("FontBuilder: too many points");
+      if (end > 0xFFFF)
+        throw std::invalid_argument("FontBuilder: too many points");
       out.u16(end);
     }
     out.u16(0); // no instructions
@@ -195,14 +213,15 @@ private:
     std::vector<std::uint8_t> flags;
     Sink xs, ys;
     std::int32_t px = 0, py = 0;
-    for (const auto& p : points) {
+    for (const auto &p : points) {
       std::uint8_t f = p.on_curve ? 0x01 : 0x00;
       const std::int32_t dx = p.x - px, dy = p.y - py;
       if (dx == 0) {
         f |= 0x10;
       } else if (dx >= -255 && dx <= 255) {
         f |= 0x02;
-        if (dx > 0) f |= 0x10;
+        if (dx > 0)
+          f |= 0x10;
         xs.u8(static_cast<std::uint32_t>(std::abs(dx)));
       } else {
         xs.i16(dx);
@@ -211,7 +230,8 @@ private:
         f |= 0x20;
       } else if (dy >= -255 && dy <= 255) {
         f |= 0x04;
-        if (dy > 0) f |= 0x20;
+        if (dy > 0)
+          f |= 0x20;
         ys.u8(static_cast<std::uint32_t>(std::abs(dy)));
       } else {
         ys.i16(dy);
@@ -223,7 +243,8 @@ private:
     // Runs of equal flags use the repeat bit.
     for (std::size_t i = 0; i < flags.size();) {
       std::size_t run = 1;
-      while (i + run < flags.size() && flags[i + run] == flags[i] && run < 256) ++run;
+      while (i + run < flags.size() && flags[i + run] == flags[i] && run < 256)
+        ++run;
       if (run > 1) {
         out.u8(flags[i] | 0x08);
         out.u8(static_cast<std::uint32_t>(run - 1));
@@ -236,21 +257,31 @@ private:
     out.bytes(ys.take());
   }
 
-  void write_composite(const GlyphSpec& g, Sink& out) const {
+  void write_composite(const GlyphSpec &g, Sink &out) const {
     for (std::size_t k = 0; k < g.components.size(); ++k) {
-      const Component& c = g.components[k];
+      const Component &c = g.components[k];
       std::uint16_t flags = c.flags & ~DERIVED_COMPONENT_FLAGS;
       const bool xy = (flags & component_flags::ARGS_ARE_XY_VALUES) != 0;
       const bool words = xy ? (c.x < -128 || c.x > 127 || c.y < -128 || c.y > 127)
                             : (c.x < 0 || c.x > 255 || c.y < 0 || c.y > 255);
-      if (words) flags |= component_flags::ARG_1_AND_2_ARE_WORDS;
-      if (k + 1 < g.components.size()) flags |= component_flags::MORE_COMPONENTS;
+      if (words)
+        flags |= component_flags::ARG_1_AND_2_ARE_WORDS;
+      if (k + 1 < g.components.size())
+        flags |= component_flags::MORE_COMPONENTS;
       switch (c.transform.size()) {
-      case 0: break;
-      case 1: flags |= component_flags::WE_HAVE_A_SCALE; break;
-      case 2: flags |= component_flags::WE_HAVE_AN_X_AND_Y_SCALE; break;
-      case 4: flags |= component_flags::WE_HAVE_A_TWO_BY_TWO; break;
-      default: throw std::invalid_argument("FontBuilder: a transform has 1, 2 or 4 numbers");
+      case 0:
+        break;
+      case 1:
+        flags |= component_flags::WE_HAVE_A_SCALE;
+        break;
+      case 2:
+        flags |= component_flags::WE_HAVE_AN_X_AND_Y_SCALE;
+        break;
+      case 4:
+        flags |= component_flags::WE_HAVE_A_TWO_BY_TWO;
+        break;
+      default:
+        throw std::invalid_argument("FontBuilder: a transform has 1, 2 or 4 numbers");
       }
       out.u16(flags);
       out.u16(id(c.glyph_name));
@@ -269,29 +300,33 @@ private:
         out.u8(static_cast<std::uint32_t>(c.x));
         out.u8(static_cast<std::uint32_t>(c.y));
       }
-      for (double v : c.transform) out.u16(f2dot14(v));
+      for (double v : c.transform)
+        out.u16(f2dot14(v));
     }
   }
 
   void resolve(std::size_t i) {
-    if (m_state[i] == 2) return;
-    if (m_state[i] == 1) throw std::invalid_argument("FontBuilder: component cycle at " + m_glyphs[i].name);
+    if (m_state[i] == 2)
+      return;
+    if (m_state[i] == 1)
+      throw std::invalid_argument("FontBuilder: component cycle at " + m_glyphs[i].name);
     m_state[i] = 1;
-    const auto& g = m_glyphs[i];
+    const auto &g = m_glyphs[i];
     Resolved r;
     if (g.components.empty()) {
-      for (const auto& contour : g.contours)
-        for (const auto& p : contour) r.points.push_back({double(p.x), double(p.y)});
+      for (const auto &contour : g.contours)
+        for (const auto &p : contour)
+          r.points.push_back({double(p.x), double(p.y)});
       r.contours = static_cast<std::uint32_t>(g.contours.size());
     } else {
-      for (const Component& c : g.components) {
+      for (const Component &c : g.components) {
         const std::uint16_t child = id(c.glyph_name);
         resolve(child);
-        const Resolved& sub = m_resolved[child];
+        const Resolved &sub = m_resolved[child];
         const auto t = full_transform(c);
         std::vector<std::array<double, 2>> placed;
         placed.reserve(sub.points.size());
-        for (const auto& p : sub.points)
+        for (const auto &p : sub.points)
           placed.push_back({p[0] * t[0] + p[1] * t[2], p[0] * t[1] + p[1] * t[3]});
         double dx = 0, dy = 0;
         if (c.flags & component_flags::ARGS_ARE_XY_VALUES) {
@@ -309,7 +344,8 @@ private:
           dx = r.points[parent][0] - placed[own][0];
           dy = r.points[parent][1] - placed[own][1];
         }
-        for (auto& p : placed) r.points.push_back({p[0] + dx, p[1] + dy});
+        for (auto &p : placed)
+          r.points.push_back({p[0] + dx, p[1] + dy});
         r.contours += sub.contours;
         r.depth = std::max(r.depth, sub.depth + 1);
       }
@@ -318,7 +354,7 @@ private:
     m_state[i] = 2;
   }
 
-  const std::vector<GlyphSpec>& m_glyphs;
+  const std::vector<GlyphSpec> &m_glyphs;
   std::map<std::string, std::uint16_t> m_ids;
   std::vector<Resolved> m_resolved;
   std::vector<int> m_state; // 0 unseen, 1 being resolved, 2 done
@@ -326,28 +362,31 @@ private:
 
 // --- Text encodings (glibc iconv, independent of the library's tables) -----
 
-Bytes iconv_convert(const std::string& text, const char* to) {
+Bytes iconv_convert(const std::string &text, const char *to) {
   iconv_t cd = iconv_open(to, "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("FontBuilder: iconv_open");
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw std::runtime_error("FontBuilder: iconv_open");
   Bytes out(text.size() * 4 + 8);
-  char* in_ptr = const_cast<char*>(text.data());
+  char *in_ptr = const_cast<char *>(text.data());
   std::size_t in_left = text.size();
-  char* out_ptr = reinterpret_cast<char*>(out.data());
+  char *out_ptr = reinterpret_cast<char *>(out.data());
   std::size_t out_left = out.size();
   const std::size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
   iconv_close(cd);
   if (r == static_cast<std::size_t>(-1))
-    throw std::invalid_argument("FontBuilder: text not representable as " + std::string(to) +
-                                ": " + text);
+    throw std::invalid_argument("FontBuilder: text not representable as " + std::string(to) + ": " +
+                                text);
   out.resize(out.size() - out_left);
   return out;
 }
 
 // UTF-16BE for platforms 0 and 3, Mac Roman for (1, 0). glibc's Mac Roman
 // differs from Apple's table only at 0xC6 (U+0394 instead of U+2206).
-Bytes encode_text(const std::string& text, std::uint16_t platform, std::uint16_t encoding) {
-  if (platform == 0 || platform == 3) return iconv_convert(text, "UTF-16BE");
-  if (platform == 1 && encoding == 0) return iconv_convert(text, "MACINTOSH");
+Bytes encode_text(const std::string &text, std::uint16_t platform, std::uint16_t encoding) {
+  if (platform == 0 || platform == 3)
+    return iconv_convert(text, "UTF-16BE");
+  if (platform == 1 && encoding == 0)
+    return iconv_convert(text, "MACINTOSH");
   throw std::invalid_argument("FontBuilder: no text encoding for this platform; use raw_name");
 }
 
@@ -355,18 +394,21 @@ Bytes encode_text(const std::string& text, std::uint16_t platform, std::uint16_t
 
 using Entries = std::vector<std::pair<std::uint32_t, std::uint16_t>>;
 
-Bytes cmap_format0(const Entries& entries) {
+Bytes cmap_format0(const Entries &entries) {
   Sink out;
   out.u16(0);
   out.u16(262);
   out.u16(0);
   std::array<std::uint8_t, 256> ids{};
   for (auto [cp, gid] : entries) {
-    if (cp > 0xFF) continue;
-    if (gid > 0xFF) throw std::invalid_argument("FontBuilder: format 0 holds glyph ids < 256");
+    if (cp > 0xFF)
+      continue;
+    if (gid > 0xFF)
+      throw std::invalid_argument("FontBuilder: format 0 holds glyph ids < 256");
     ids[cp] = static_cast<std::uint8_t>(gid);
   }
-  for (auto id : ids) out.u8(id);
+  for (auto id : ids)
+    out.u8(id);
   return out.take();
 }
 
@@ -376,10 +418,11 @@ struct Run {
   std::uint16_t first_glyph;
 };
 
-std::vector<Run> runs_of(const Entries& entries, std::uint32_t limit) {
+std::vector<Run> runs_of(const Entries &entries, std::uint32_t limit) {
   std::vector<Run> runs;
   for (auto [cp, gid] : entries) {
-    if (cp > limit) break;
+    if (cp > limit)
+      break;
     if (!runs.empty() && runs.back().last + 1 == cp &&
         runs.back().first_glyph + (cp - runs.back().first) == gid) {
       runs.back().last = cp;
@@ -391,7 +434,7 @@ std::vector<Run> runs_of(const Entries& entries, std::uint32_t limit) {
 }
 
 // Every run is one idDelta segment; no glyph id array.
-Bytes cmap_format4(const Entries& entries) {
+Bytes cmap_format4(const Entries &entries) {
   std::vector<Run> runs = runs_of(entries, 0xFFFE);
   const auto seg_count = static_cast<std::uint32_t>(runs.size() + 1);
   std::uint32_t search = 1, selector = 0;
@@ -407,19 +450,24 @@ Bytes cmap_format4(const Entries& entries) {
   out.u16(search * 2);
   out.u16(selector);
   out.u16(seg_count * 2 - search * 2);
-  for (const auto& r : runs) out.u16(r.last);
+  for (const auto &r : runs)
+    out.u16(r.last);
   out.u16(0xFFFF);
   out.u16(0);
-  for (const auto& r : runs) out.u16(r.first);
+  for (const auto &r : runs)
+    out.u16(r.first);
   out.u16(0xFFFF);
-  for (const auto& r : runs) out.u16((r.first_glyph - r.first) & 0xFFFF);
+  for (const auto &r : runs)
+    out.u16((r.first_glyph - r.first) & 0xFFFF);
   out.u16(1);
-  for (std::uint32_t i = 0; i < seg_count; ++i) out.u16(0);
-  if (out.size() > 0xFFFF) throw std::invalid_argument("FontBuilder: format 4 too long");
+  for (std::uint32_t i = 0; i < seg_count; ++i)
+    out.u16(0);
+  if (out.size() > 0xFFFF)
+    throw std::invalid_argument("FontBuilder: format 4 too long");
   return out.take();
 }
 
-Bytes cmap_format12(const Entries& entries) {
+Bytes cmap_format12(const Entries &entries) {
   std::vector<Run> runs = runs_of(entries, 0x10FFFF);
   Sink out;
   out.u16(12);
@@ -427,7 +475,7 @@ Bytes cmap_format12(const Entries& entries) {
   out.u32(static_cast<std::uint32_t>(16 + 12 * runs.size()));
   out.u32(0);
   out.u32(static_cast<std::uint32_t>(runs.size()));
-  for (const auto& r : runs) {
+  for (const auto &r : runs) {
     out.u32(r.first);
     out.u32(r.last);
     out.u32(r.first_glyph);
@@ -435,7 +483,7 @@ Bytes cmap_format12(const Entries& entries) {
   return out.take();
 }
 
-std::uint32_t checksum(const Bytes& data) {
+std::uint32_t checksum(const Bytes &data) {
   std::uint32_t sum = 0;
   for (std::size_t i = 0; i < data.size(); i += 4) {
     std::uint32_t word = 0;
@@ -455,14 +503,15 @@ Contour rect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
 FontBuilder::FontBuilder() {
   rect_glyph(".notdef", 50, 0, 450, 700, 500);
   m_cmap_tables = {{0, 3, 4}, {3, 1, 4}};
-  const std::pair<std::uint16_t, const char*> defaults[] = {
+  const std::pair<std::uint16_t, const char *> defaults[] = {
       {1, "Test Sans"}, {4, "Test Sans"}, {6, "TestSans"}};
-  for (auto [id, text] : defaults) m_names.push_back({3, 1, 0x409, id, encode_text(text, 3, 1)});
+  for (auto [id, text] : defaults)
+    m_names.push_back({3, 1, 0x409, id, encode_text(text, 3, 1)});
 }
 
-FontBuilder& FontBuilder::glyph(GlyphSpec spec) {
+FontBuilder &FontBuilder::glyph(GlyphSpec spec) {
   auto it = std::find_if(m_glyphs.begin(), m_glyphs.end(),
-                         [&](const GlyphSpec& g) { return g.name == spec.name; });
+                         [&](const GlyphSpec &g) { return g.name == spec.name; });
   if (it != m_glyphs.end()) {
     *it = std::move(spec);
   } else {
@@ -471,50 +520,51 @@ FontBuilder& FontBuilder::glyph(GlyphSpec spec) {
   return *this;
 }
 
-FontBuilder& FontBuilder::rect_glyph(const std::string& name, std::int32_t x0, std::int32_t y0,
+FontBuilder &FontBuilder::rect_glyph(const std::string &name, std::int32_t x0, std::int32_t y0,
                                      std::int32_t x1, std::int32_t y1, std::uint16_t advance) {
   return simple_glyph(name, {rect(x0, y0, x1, y1)}, advance);
 }
 
-FontBuilder& FontBuilder::simple_glyph(const std::string& name, std::vector<Contour> contours,
+FontBuilder &FontBuilder::simple_glyph(const std::string &name, std::vector<Contour> contours,
                                        std::uint16_t advance) {
   return glyph({.name = name, .contours = std::move(contours), .advance = advance});
 }
 
-FontBuilder& FontBuilder::empty_glyph(const std::string& name, std::uint16_t advance) {
+FontBuilder &FontBuilder::empty_glyph(const std::string &name, std::uint16_t advance) {
   return glyph({.name = name, .advance = advance});
 }
 
-FontBuilder& FontBuilder::composite(const std::string& name,
-                                    const std::vector<std::tuple<std::string, int, int>>& parts,
+FontBuilder &FontBuilder::composite(const std::string &name,
+                                    const std::vector<std::tuple<std::string, int, int>> &parts,
                                     std::uint16_t advance) {
   std::vector<Component> components;
-  for (const auto& [glyph_name, x, y] : parts) {
+  for (const auto &[glyph_name, x, y] : parts) {
     Component c;
     c.glyph_name = glyph_name;
     c.x = x;
     c.y = y;
     c.flags = component_flags::ARGS_ARE_XY_VALUES | component_flags::ROUND_XY_TO_GRID;
-    if (components.empty()) c.flags |= component_flags::USE_MY_METRICS;
+    if (components.empty())
+      c.flags |= component_flags::USE_MY_METRICS;
     components.push_back(std::move(c));
   }
   return composite(name, std::move(components), advance);
 }
 
-FontBuilder& FontBuilder::composite(const std::string& name,
+FontBuilder &FontBuilder::composite(const std::string &name,
                                     std::initializer_list<std::tuple<std::string, int, int>> parts,
                                     std::uint16_t advance) {
   return composite(name, std::vector<std::tuple<std::string, int, int>>(parts), advance);
 }
 
-FontBuilder& FontBuilder::composite(const std::string& name, std::vector<Component> components,
+FontBuilder &FontBuilder::composite(const std::string &name, std::vector<Component> components,
                                     std::uint16_t advance) {
   return glyph({.name = name, .components = std::move(components), .advance = advance});
 }
 
-FontBuilder& FontBuilder::map(std::uint32_t code_point, const std::string& glyph_name) {
+FontBuilder &FontBuilder::map(std::uint32_t code_point, const std::string &glyph_name) {
   auto it = std::find_if(m_map.begin(), m_map.end(),
-                         [&](const auto& e) { return e.first == code_point; });
+                         [&](const auto &e) { return e.first == code_point; });
   if (it != m_map.end()) {
     it->second = glyph_name;
   } else {
@@ -523,9 +573,9 @@ FontBuilder& FontBuilder::map(std::uint32_t code_point, const std::string& glyph
   return *this;
 }
 
-FontBuilder& FontBuilder::cmap_subtables(
+FontBuilder &FontBuilder::cmap_subtables(
     std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>> tables) {
-  for (const auto& t : tables) {
+  for (const auto &t : tables) {
     const auto format = std::get<2>(t);
     if (format != 0 && format != 4 && format != 12)
       throw std::invalid_argument("FontBuilder: cmap formats 0, 4 and 12 only");
@@ -535,19 +585,19 @@ FontBuilder& FontBuilder::cmap_subtables(
   return *this;
 }
 
-FontBuilder& FontBuilder::no_cmap() {
+FontBuilder &FontBuilder::no_cmap() {
   m_cmap = false;
   return *this;
 }
 
-FontBuilder& FontBuilder::name(std::uint16_t name_id, const std::string& text,
+FontBuilder &FontBuilder::name(std::uint16_t name_id, const std::string &text,
                                std::uint16_t platform_id, std::uint16_t encoding_id,
                                std::uint16_t language_id) {
   return raw_name(name_id, encode_text(text, platform_id, encoding_id), platform_id, encoding_id,
                   language_id);
 }
 
-FontBuilder& FontBuilder::raw_name(std::uint16_t name_id, std::vector<std::uint8_t> bytes,
+FontBuilder &FontBuilder::raw_name(std::uint16_t name_id, std::vector<std::uint8_t> bytes,
                                    std::uint16_t platform_id, std::uint16_t encoding_id,
                                    std::uint16_t language_id) {
   if (!m_custom_names) {
@@ -559,53 +609,56 @@ FontBuilder& FontBuilder::raw_name(std::uint16_t name_id, std::vector<std::uint8
   return *this;
 }
 
-FontBuilder& FontBuilder::no_name_table() {
+FontBuilder &FontBuilder::no_name_table() {
   m_name_table = false;
   return *this;
 }
 
-FontBuilder& FontBuilder::post_format(int format) {
-  if (format != 2 && format != 3) throw std::invalid_argument("FontBuilder: post format 2 or 3");
+FontBuilder &FontBuilder::post_format(int format) {
+  if (format != 2 && format != 3)
+    throw std::invalid_argument("FontBuilder: post format 2 or 3");
   m_post_format = format;
   return *this;
 }
 
-FontBuilder& FontBuilder::italic_angle(double degrees) {
+FontBuilder &FontBuilder::italic_angle(double degrees) {
   m_italic_angle = degrees;
   return *this;
 }
 
-FontBuilder& FontBuilder::units_per_em(std::uint16_t upem) {
-  if (upem < 16 || upem > 16384) throw std::invalid_argument("FontBuilder: units per em 16..16384");
+FontBuilder &FontBuilder::units_per_em(std::uint16_t upem) {
+  if (upem < 16 || upem > 16384)
+    throw std::invalid_argument("FontBuilder: units per em 16..16384");
   m_upem = upem;
   return *this;
 }
 
-FontBuilder& FontBuilder::long_loca(bool on) {
+FontBuilder &FontBuilder::long_loca(bool on) {
   m_long_loca = on;
   return *this;
 }
 
-FontBuilder& FontBuilder::vertical_metrics(bool on) {
+FontBuilder &FontBuilder::vertical_metrics(bool on) {
   m_vertical = on;
   return *this;
 }
 
-FontBuilder& FontBuilder::hdmx(std::vector<std::uint8_t> ppems) {
+FontBuilder &FontBuilder::hdmx(std::vector<std::uint8_t> ppems) {
   std::sort(ppems.begin(), ppems.end());
   ppems.erase(std::unique(ppems.begin(), ppems.end()), ppems.end());
   m_hdmx_ppems = std::move(ppems);
   return *this;
 }
 
-FontBuilder& FontBuilder::raw_table(const std::string& tag, std::vector<std::uint8_t> bytes) {
-  if (tag.size() != 4) throw std::invalid_argument("FontBuilder: a tag has four characters");
+FontBuilder &FontBuilder::raw_table(const std::string &tag, std::vector<std::uint8_t> bytes) {
+  if (tag.size() != 4)
+    throw std::invalid_argument("FontBuilder: a tag has four characters");
   m_raw_tables[tag] = std::move(bytes);
   std::erase(m_without, tag);
   return *this;
 }
 
-FontBuilder& FontBuilder::without_table(const std::string& tag) {
+FontBuilder &FontBuilder::without_table(const std::string &tag) {
   m_without.push_back(tag);
   return *this;
 }
@@ -623,7 +676,8 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     lsbs.push_back(glyphs.lsb(i));
   }
   Box font_box;
-  for (const auto& s : stats) font_box.add(s.box);
+  for (const auto &s : stats)
+    font_box.add(s.box);
 
   const std::int32_t ascender = m_upem * 4 / 5, descender = -(m_upem / 5);
 
@@ -638,7 +692,8 @@ std::vector<std::uint8_t> FontBuilder::build() const {
   offsets.push_back(static_cast<std::uint32_t>(glyf.size()));
   const bool long_loca = m_long_loca || offsets.back() / 2 > 0xFFFF;
   Sink loca;
-  for (auto off : offsets) long_loca ? loca.u32(off) : loca.u16(off / 2);
+  for (auto off : offsets)
+    long_loca ? loca.u32(off) : loca.u16(off / 2);
   tables["glyf"] = glyf.take();
   tables["loca"] = loca.take();
 
@@ -646,8 +701,8 @@ std::vector<std::uint8_t> FontBuilder::build() const {
   {
     Sink head;
     head.u32(0x00010000);
-    head.u32(0x00010000);                // fontRevision 1.0
-    head.u32(0);                         // checkSumAdjustment, set last
+    head.u32(0x00010000); // fontRevision 1.0
+    head.u32(0);          // checkSumAdjustment, set last
     head.u32(0x5F0F3CF5);
     head.u16(m_hdmx_ppems.empty() ? 0x000B : 0x001F); // hdmx wants widths that may change
     head.u16(m_upem);
@@ -669,7 +724,8 @@ std::vector<std::uint8_t> FontBuilder::build() const {
 
   // hhea + hmtx.
   std::size_t long_metrics = n;
-  while (long_metrics > 1 && m_glyphs[long_metrics - 1].advance == m_glyphs[long_metrics - 2].advance)
+  while (long_metrics > 1 &&
+         m_glyphs[long_metrics - 1].advance == m_glyphs[long_metrics - 2].advance)
     --long_metrics;
   {
     std::uint16_t advance_max = 0;
@@ -677,7 +733,8 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     bool any = false;
     for (std::size_t i = 0; i < n; ++i) {
       advance_max = std::max(advance_max, m_glyphs[i].advance);
-      if (stats[i].box.empty) continue;
+      if (stats[i].box.empty)
+        continue;
       const std::int32_t width = stats[i].box.x_max - stats[i].box.x_min;
       const std::int32_t rsb = m_glyphs[i].advance - lsbs[i] - width;
       const std::int32_t extent = lsbs[i] + width;
@@ -707,15 +764,16 @@ std::vector<std::uint8_t> FontBuilder::build() const {
       hhea.i16(m_upem);
       hhea.i16(round_half_up(-std::tan(m_italic_angle * std::numbers::pi / 180.0) * m_upem));
     }
-    hhea.i16(0);  // caretOffset
+    hhea.i16(0);   // caretOffset
     hhea.zeros(8); // reserved
-    hhea.i16(0);  // metricDataFormat
+    hhea.i16(0);   // metricDataFormat
     hhea.u16(static_cast<std::uint32_t>(long_metrics));
     tables["hhea"] = hhea.take();
 
     Sink hmtx;
     for (std::size_t i = 0; i < n; ++i) {
-      if (i < long_metrics) hmtx.u16(m_glyphs[i].advance);
+      if (i < long_metrics)
+        hmtx.u16(m_glyphs[i].advance);
       hmtx.i16(lsbs[i]);
     }
     tables["hmtx"] = hmtx.take();
@@ -724,7 +782,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
   // maxp 1.0.
   {
     GlyphStats max;
-    for (const auto& s : stats) {
+    for (const auto &s : stats) {
       max.points = std::max(max.points, s.points);
       max.contours = std::max(max.contours, s.contours);
       max.composite_points = std::max(max.composite_points, s.composite_points);
@@ -739,7 +797,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     maxp.u16(max.contours);
     maxp.u16(max.composite_points);
     maxp.u16(max.composite_contours);
-    maxp.u16(2); // maxZones
+    maxp.u16(2);       // maxZones
     maxp.zeros(2 * 6); // twilight, storage, fdefs, idefs, stack, instruction size
     maxp.u16(max.components);
     maxp.u16(max.depth);
@@ -748,14 +806,16 @@ std::vector<std::uint8_t> FontBuilder::build() const {
 
   // cmap entries resolved to glyph ids, sorted.
   Entries entries;
-  for (const auto& [cp, glyph_name] : m_map) entries.emplace_back(cp, glyphs.id(glyph_name));
+  for (const auto &[cp, glyph_name] : m_map)
+    entries.emplace_back(cp, glyphs.id(glyph_name));
   std::sort(entries.begin(), entries.end());
 
   // OS/2 version 4.
   {
     std::uint64_t advance_sum = 0, advance_count = 0;
-    for (const auto& g : m_glyphs) {
-      if (g.advance == 0) continue;
+    for (const auto &g : m_glyphs) {
+      if (g.advance == 0)
+        continue;
       advance_sum += g.advance;
       ++advance_count;
     }
@@ -771,12 +831,13 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     os2.u16(5);
     os2.u16(0); // fsType: installable
     const std::int32_t sub = m_upem * 13 / 20, sub_off = m_upem * 3 / 20;
-    for (std::int32_t v : {sub, sub, 0, sub_off, sub, sub, 0, m_upem * 9 / 20}) os2.i16(v);
+    for (std::int32_t v : {sub, sub, 0, sub_off, sub, sub, 0, m_upem * 9 / 20})
+      os2.i16(v);
     os2.i16(m_upem / 20);
     os2.i16(m_upem / 4);
-    os2.i16(0);      // sFamilyClass
-    os2.zeros(10);   // panose
-    os2.zeros(16);   // ulUnicodeRange1..4
+    os2.i16(0);    // sFamilyClass
+    os2.zeros(10); // panose
+    os2.zeros(16); // ulUnicodeRange1..4
     os2.bytes({'T', 'E', 'S', 'T'});
     os2.u16(m_italic_angle != 0 ? 0x0001 : 0x0040); // ITALIC or REGULAR
     os2.u16(first);
@@ -798,7 +859,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
   // cmap.
   if (m_cmap) {
     auto order = m_cmap_tables;
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
       return std::pair(std::get<0>(a), std::get<1>(a)) < std::pair(std::get<0>(b), std::get<1>(b));
     });
     Sink cmap;
@@ -806,8 +867,8 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     cmap.u16(static_cast<std::uint32_t>(order.size()));
     std::vector<Bytes> subtables;
     std::uint32_t offset = static_cast<std::uint32_t>(4 + 8 * order.size());
-    for (const auto& [platform, encoding, format] : order) {
-      Bytes sub = format == 0 ? cmap_format0(entries)
+    for (const auto &[platform, encoding, format] : order) {
+      Bytes sub = format == 0   ? cmap_format0(entries)
                   : format == 4 ? cmap_format4(entries)
                                 : cmap_format12(entries);
       cmap.u16(platform);
@@ -816,14 +877,15 @@ std::vector<std::uint8_t> FontBuilder::build() const {
       offset += static_cast<std::uint32_t>(sub.size());
       subtables.push_back(std::move(sub));
     }
-    for (const auto& sub : subtables) cmap.bytes(sub);
+    for (const auto &sub : subtables)
+      cmap.bytes(sub);
     tables["cmap"] = cmap.take();
   }
 
   // name, format 0.
   if (m_name_table) {
     auto records = m_names;
-    std::stable_sort(records.begin(), records.end(), [](const NameSpec& a, const NameSpec& b) {
+    std::stable_sort(records.begin(), records.end(), [](const NameSpec &a, const NameSpec &b) {
       return std::tie(a.platform_id, a.encoding_id, a.language_id, a.name_id) <
              std::tie(b.platform_id, b.encoding_id, b.language_id, b.name_id);
     });
@@ -832,8 +894,9 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     name.u16(static_cast<std::uint32_t>(records.size()));
     name.u16(static_cast<std::uint32_t>(6 + 12 * records.size()));
     Sink strings;
-    for (const auto& r : records) {
-      if (r.bytes.size() > 0xFFFF) throw std::invalid_argument("FontBuilder: name too long");
+    for (const auto &r : records) {
+      if (r.bytes.size() > 0xFFFF)
+        throw std::invalid_argument("FontBuilder: name too long");
       name.u16(r.platform_id);
       name.u16(r.encoding_id);
       name.u16(r.language_id);
@@ -859,12 +922,13 @@ std::vector<std::uint8_t> FontBuilder::build() const {
       post.u16(static_cast<std::uint32_t>(n));
       Sink strings;
       std::uint32_t next = static_cast<std::uint32_t>(sfnt::detail::MAC_STANDARD_GLYPH_COUNT);
-      for (const auto& g : m_glyphs) {
+      for (const auto &g : m_glyphs) {
         if (auto index = sfnt::detail::mac_standard_glyph_index(g.name)) {
           post.u16(static_cast<std::uint32_t>(*index));
           continue;
         }
-        if (g.name.size() > 255) throw std::invalid_argument("FontBuilder: glyph name too long");
+        if (g.name.size() > 255)
+          throw std::invalid_argument("FontBuilder: glyph name too long");
         post.u16(next++);
         strings.u8(static_cast<std::uint32_t>(g.name.size()));
         strings.bytes(Bytes(g.name.begin(), g.name.end()));
@@ -880,10 +944,11 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     bool any = false;
     std::vector<std::int16_t> tsbs;
     for (std::size_t i = 0; i < n; ++i) {
-      const Box& b = stats[i].box;
+      const Box &b = stats[i].box;
       const std::int32_t tsb = b.empty ? 0 : ascender - b.y_max;
       tsbs.push_back(static_cast<std::int16_t>(tsb));
-      if (b.empty) continue;
+      if (b.empty)
+        continue;
       const std::int32_t bsb = m_upem - tsb - (b.y_max - b.y_min);
       const std::int32_t extent = tsb + (b.y_max - b.y_min);
       if (!any) {
@@ -914,7 +979,8 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     tables["vhea"] = vhea.take();
     Sink vmtx;
     for (std::size_t i = 0; i < n; ++i) {
-      if (i == 0) vmtx.u16(m_upem);
+      if (i == 0)
+        vmtx.u16(m_upem);
       vmtx.i16(tsbs[i]);
     }
     tables["vmtx"] = vmtx.take();
@@ -929,7 +995,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     hdmx.i32(static_cast<std::int32_t>(record_size));
     for (std::uint8_t ppem : m_hdmx_ppems) {
       Bytes widths;
-      for (const auto& g : m_glyphs) {
+      for (const auto &g : m_glyphs) {
         const std::int32_t w = round_half_up(double(g.advance) * ppem / m_upem);
         widths.push_back(static_cast<std::uint8_t>(std::min(w, 255)));
       }
@@ -941,8 +1007,10 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     tables["hdmx"] = hdmx.take();
   }
 
-  for (const auto& [tag, bytes] : m_raw_tables) tables[tag] = bytes;
-  for (const auto& tag : m_without) tables.erase(tag);
+  for (const auto &[tag, bytes] : m_raw_tables)
+    tables[tag] = bytes;
+  for (const auto &tag : m_without)
+    tables.erase(tag);
 
   // The file: directory sorted by tag, tables in the same order, 4-aligned.
   const auto count = static_cast<std::uint32_t>(tables.size());
@@ -961,8 +1029,9 @@ std::vector<std::uint8_t> FontBuilder::build() const {
   m_layout.clear();
   std::size_t head_offset = 0;
   bool has_head = false;
-  for (const auto& [tag, bytes] : tables) {
-    for (char ch : tag) file.u8(static_cast<std::uint8_t>(ch));
+  for (const auto &[tag, bytes] : tables) {
+    for (char ch : tag)
+      file.u8(static_cast<std::uint8_t>(ch));
     file.u32(checksum(bytes));
     file.u32(offset);
     file.u32(static_cast<std::uint32_t>(bytes.size()));
@@ -973,7 +1042,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     }
     offset += static_cast<std::uint32_t>((bytes.size() + 3) / 4 * 4);
   }
-  for (const auto& [tag, bytes] : tables) {
+  for (const auto &[tag, bytes] : tables) {
     file.bytes(bytes);
     file.pad(4);
   }
