@@ -121,7 +121,11 @@ fs::path app_data_dir() {
 
 fs::path preview_dir() {
   const fs::path folder = detail::app_data_dir() / "Ketrilo" / "preview";
-  fs::create_directories(folder);
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) {
+    throw std::runtime_error(fmt::format("Önizleme klasörü oluşturulamadı: {}", folder.string()));
+  }
   return folder;
 }
 

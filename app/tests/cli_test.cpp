@@ -1,0 +1,153 @@
+// ketrilo-cli, run as the real program.
+
+#include <gtest/gtest.h>
+
+#include "app/api.h"
+#include "support.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramRun;
+using testing::TempFolder;
+
+// A folder with a TrueType font that converts (a.ttf) and a CFF one (b.otf).
+class Cli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    testing::copy_testdata_font("AtariSmall.ttf", m_temp / "a.ttf");
+    testing::copy_testdata_font("Prociono.otf", m_temp / "b.otf");
+  }
+  ProgramRun run(const std::vector<std::string>& args) const {
+    return testing::run_cli(args, m_temp.path());
+  }
+
+  TempFolder m_temp;
+};
+
+TEST_F(Cli, CallPrintsTheBatchResultAsOneLineOfJson) {
+  const ProgramRun run =
+      this->run({"call", "convert_fonts", R"(["a.ttf","missing.ttf","b.otf"])", R"("out")"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  ASSERT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+  const Json batch = Json::parse(run.out);
+  EXPECT_EQ(batch["success"], true);
+  EXPECT_EQ(batch["converted"], 1);
+  EXPECT_EQ(batch["total"], 3);
+  EXPECT_EQ(batch["message"], "1/3 font dönüştürüldü.");
+  EXPECT_NE(run.out.find("1/3 font dönüştürüldü."), std::string::npos); // not \u-escaped
+  const Json& results = batch["results"];
+  EXPECT_EQ(results[0]["path"], "a.ttf");
+  EXPECT_EQ(results[0]["output"], "out/a-TR.ttf");
+  EXPECT_EQ(results[1]["path"], "missing.ttf");
+  EXPECT_EQ(results[1]["success"], false);
+  EXPECT_EQ(results[2]["error"], "Yalnızca TrueType (.ttf) desteklenir.");
+
+  std::string report;
+  EXPECT_TRUE(testing::ots_accepts(m_temp / "out" / "a-TR.ttf", &report)) << report;
+  EXPECT_EQ(testing::family_of(m_temp / "out" / "a-TR.ttf"),
+            testing::family_of(m_temp / "a.ttf") + " TR");
+}
+
+TEST_F(Cli, RefusesWrongUseWithStatusTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"translate", "a.ttf"},
+      {"call"},
+      {"call", "no_such_method"},
+      {"call", "select_fonts"},
+      {"call", "select_output_folder"},
+      {"call", "analyze_font", "a.ttf"}, // not JSON: the quotes are missing
+      {"call", "analyze_font"},          // required argument missing
+      {"analyze"},
+      {"analyze", "--all", "a.ttf"},
+      {"convert", "a.ttf", "-o"},
+      {"convert", "--frobnicate", "a.ttf"},
+  };
+  for (const auto& args : cases) {
+    const ProgramRun run = this->run(args);
+    EXPECT_EQ(run.exit_status, 2) << ::testing::PrintToString(args);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_TRUE(run.err.starts_with("ketrilo-cli: ")) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(m_temp / "a-TR.ttf"));
+}
+
+TEST_F(Cli, ShowsHelpAndVersion) {
+  const ProgramRun help = run({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_NE(help.out.find("ketrilo-cli convert FONT... [-o KLASÖR] [--all] [--no-rename]"),
+            std::string::npos);
+  for (const std::string& method : Api::method_names()) {
+    EXPECT_NE(help.out.find(method), std::string::npos) << method;
+  }
+  const ProgramRun version = run({"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out, std::string("ketrilo-cli ") + KETRILO_VERSION + "\n");
+}
+
+TEST_F(Cli, AnalyzePrintsABlockPerFontAndFailsForAnUnreadableOne) {
+  const ProgramRun run = this->run({"analyze", "a.ttf", "missing.ttf", "b.otf"});
+  EXPECT_EQ(run.exit_status, 1);
+  const auto a = run.out.find("a.ttf — ");
+  const auto missing = run.out.find("missing.ttf\n  Font açılamadı: ");
+  const auto b = run.out.find("b.otf — ");
+  ASSERT_NE(a, std::string::npos) << run.out;
+  ASSERT_NE(missing, std::string::npos) << run.out;
+  ASSERT_NE(b, std::string::npos) << run.out;
+  EXPECT_LT(a, missing);
+  EXPECT_LT(missing, b);
+  EXPECT_NE(run.out.find("Desteklenmiyor: Ç ç Ğ ğ İ ı Ö ö Ş ş Ü ü"), std::string::npos);
+  EXPECT_TRUE(run.out.ends_with("3 font incelendi; 1 font dönüştürülebilir; 1 font okunamadı.\n"))
+      << run.out;
+
+  const ProgramRun good = this->run({"analyze", "a.ttf"});
+  EXPECT_EQ(good.exit_status, 0) << good.out;
+}
+
+TEST_F(Cli, AnalyzeJsonIsTheBatchAnalysis) {
+  const ProgramRun run = this->run({"analyze", "--json", "a.ttf", "b.otf"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  const Json direct = Api().analyze_fonts(
+      Json::array({(m_temp / "a.ttf").string(), (m_temp / "b.otf").string()}));
+  const Json printed = Json::parse(run.out);
+  ASSERT_EQ(printed["items"].size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(printed["items"][i]["chars"], direct["items"][i]["chars"]);
+    EXPECT_EQ(printed["items"][i]["format"], direct["items"][i]["format"]);
+  }
+}
+
+TEST_F(Cli, ConvertPrintsEachFontThenTheSummary) {
+  const ProgramRun run = this->run({"convert", "a.ttf", "-o", "out"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("a.ttf → out/a-TR.ttf\n  Eklendi: ")) << run.out;
+  EXPECT_TRUE(run.out.ends_with("1/1 font dönüştürüldü.\n")) << run.out;
+  EXPECT_TRUE(fs::is_regular_file(m_temp / "out" / "a-TR.ttf"));
+
+  const ProgramRun mixed = this->run({"convert", "b.otf", "a.ttf"});
+  EXPECT_EQ(mixed.exit_status, 1);
+  EXPECT_TRUE(mixed.out.starts_with("b.otf\n  Hata: Yalnızca TrueType (.ttf) desteklenir.\n"))
+      << mixed.out;
+  EXPECT_TRUE(fs::is_regular_file(m_temp / "a-TR.ttf"));
+}
+
+TEST_F(Cli, ConvertPassesItsOptionsOn) {
+  const ProgramRun run = this->run({"convert", "--json", "--all", "--no-rename", "a.ttf"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  const Json batch = Json::parse(run.out);
+  EXPECT_EQ(batch["results"][0]["skipped"], Json::array());
+  EXPECT_EQ(testing::family_of(m_temp / "a-TR.ttf"), testing::family_of(m_temp / "a.ttf"));
+}
+
+TEST_F(Cli, PrintsFileNamesThatAreNotUtf8AsValidJson) {
+  const std::string name = "\xff\xfe.ttf";
+  const ProgramRun run = this->run({"analyze", "--json", name});
+  EXPECT_EQ(run.exit_status, 1);
+  const Json printed = Json::parse(run.out); // throws on invalid UTF-8
+  EXPECT_EQ(printed["items"][0]["path"], "\xEF\xBF\xBD\xEF\xBF\xBD.ttf");
+}
+
+} // namespace
+} // namespace app

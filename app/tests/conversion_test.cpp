@@ -1,0 +1,202 @@
+// convert_font and convert_fonts: destinations, flags, failures, the batch
+// summary and fonts of one batch that would land on one file.
+
+#include <gtest/gtest.h>
+
+#include "app/api.h"
+#include "support.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+std::vector<std::string> keys_of(const Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) {
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+std::vector<std::string> letters_of(const Json& entries) {
+  std::vector<std::string> letters;
+  for (const Json& entry : entries) {
+    letters.push_back(entry["char"]);
+  }
+  return letters;
+}
+
+class Conversion : public ::testing::Test {
+protected:
+  fs::path font(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const fs::path path = m_temp / name;
+    testing::write_bytes(path, bytes);
+    return path;
+  }
+  fs::path temp(const std::string& relative) const { return m_temp / relative; }
+
+  Api m_api;
+  TempFolder m_temp;
+};
+
+TEST_F(Conversion, WritesIntoTheOutputFolderAndReturnsTheEngineResult) {
+  const fs::path source = font("in/Sample.ttf", testing::cedilla_font());
+  const fs::path out = temp("out/new/deeper");
+  const Json result = m_api.convert_font(source.string(), out.string());
+  EXPECT_EQ(keys_of(result), (std::vector<std::string>{"success", "output", "created", "skipped",
+                                                       "failed", "message"}));
+  EXPECT_EQ(result["success"], true);
+  EXPECT_EQ(result["output"], (out / "Sample-TR.ttf").string());
+  EXPECT_EQ(letters_of(result["created"]), (std::vector<std::string>{"Ç", "ç", "Ş", "ş"}));
+  EXPECT_EQ(result["message"], "4 karakter eklendi: Sample-TR.ttf");
+  EXPECT_TRUE(fs::is_regular_file(out / "Sample-TR.ttf"));
+  EXPECT_EQ(testing::family_of(out / "Sample-TR.ttf"), "Test Sans TR");
+}
+
+TEST_F(Conversion, WritesBesideTheSourceWithoutAnOutputFolder) {
+  const fs::path source = font("in/my.font.ttf", testing::cedilla_font());
+  for (const Json& output_dir : {Json(nullptr), Json("")}) {
+    const Json result = m_api.convert_font(source.string(), output_dir);
+    EXPECT_EQ(result["output"], temp("in/my.font-TR.ttf").string()) << output_dir;
+  }
+  // Missing trailing arguments take their defaults through the dispatcher too.
+  fs::remove(temp("in/my.font-TR.ttf"));
+  EXPECT_EQ(m_api.call("convert_font", Json::array({source.string()}))["success"], true);
+  EXPECT_TRUE(fs::exists(temp("in/my.font-TR.ttf")));
+}
+
+TEST_F(Conversion, ReadsTheOnlyMissingFlagByTruthiness) {
+  const fs::path source = font("Sample.ttf", testing::cedilla_font_with_ccedilla());
+  const std::vector<std::pair<Json, bool>> cases = {
+      {0, false}, {"", false}, {false, false}, {Json::array(), false},
+      {"false", true}, {1, true}, {nullptr, false}};
+  for (const auto& [flag, only_missing] : cases) {
+    const Json result = m_api.convert_font(source.string(), temp("out").string(), flag);
+    ASSERT_EQ(result["success"], true) << flag;
+    EXPECT_EQ(letters_of(result["skipped"]),
+              only_missing ? std::vector<std::string>{"Ç"} : std::vector<std::string>{})
+        << flag;
+  }
+}
+
+TEST_F(Conversion, ReadsTheRenameFlagByTruthiness) {
+  const fs::path source = font("Sample.ttf", testing::cedilla_font());
+  const std::vector<std::pair<Json, std::string>> cases = {
+      {0, "Test Sans"}, {"", "Test Sans"}, {"false", "Test Sans TR"}, {true, "Test Sans TR"}};
+  for (const auto& [flag, family] : cases) {
+    const Json result = m_api.convert_font(source.string(), temp("out").string(), true, flag);
+    ASSERT_EQ(result["success"], true) << flag;
+    EXPECT_EQ(testing::family_of(result["output"].get<std::string>()), family) << flag;
+  }
+}
+
+TEST_F(Conversion, TurnsErrorsIntoTheFailureObject) {
+  const fs::path source = font("Sample.ttf", testing::cedilla_font());
+  // An output "folder" that is a file cannot be created.
+  testing::write_bytes(temp("blocker"), {1, 2, 3});
+  const std::vector<std::pair<Json, Json>> cases = {
+      {temp("missing.ttf").string(), nullptr},
+      {nullptr, nullptr},
+      {source.string(), 5},
+      {source.string(), (temp("blocker") / "out").string()},
+  };
+  for (const auto& [path, output_dir] : cases) {
+    const Json result = m_api.convert_font(path, output_dir);
+    EXPECT_EQ(keys_of(result), (std::vector<std::string>{"success", "error"})) << path;
+    EXPECT_EQ(result["success"], false);
+    EXPECT_FALSE(result["error"].get<std::string>().empty());
+  }
+}
+
+TEST_F(Conversion, RefusesACffFont) {
+  const Json result = m_api.convert_font(testing::testdata_font("Prociono.otf").string(),
+                                         temp("out").string());
+  EXPECT_EQ(result.dump(), R"({"success":false,"error":"Yalnızca TrueType (.ttf) desteklenir."})");
+  EXPECT_FALSE(fs::exists(temp("out")));
+}
+
+TEST_F(Conversion, EmptyAndNullBatchesConvertNothing) {
+  for (const Json& paths : {Json(nullptr), Json::array()}) {
+    EXPECT_EQ(m_api.convert_fonts(paths).dump(),
+              R"({"success":false,"converted":0,"total":0,"results":[],)"
+              R"("message":"0/0 font dönüştürüldü."})");
+  }
+  EXPECT_THROW(m_api.convert_fonts("a.ttf"), CallError);
+}
+
+TEST_F(Conversion, BatchKeepsEveryFontInOrderWithItsOwnResult) {
+  const std::string good = font("good.ttf", testing::cedilla_font()).string();
+  const std::string missing = temp("missing.ttf").string();
+  const std::string cff = testing::testdata_font("Prociono.otf").string();
+  const std::string complete = font("complete.ttf", testing::complete_font()).string();
+  std::vector<Json> streamed;
+  const Json batch = m_api.convert_fonts(Json::array({good, missing, cff, complete}),
+                                         temp("out").string(), true, true,
+                                         [&](const Json& entry) { streamed.push_back(entry); });
+  EXPECT_EQ(keys_of(batch),
+            (std::vector<std::string>{"success", "converted", "total", "results", "message"}));
+  EXPECT_EQ(batch["success"], true);
+  EXPECT_EQ(batch["converted"], 1);
+  EXPECT_EQ(batch["total"], 4);
+  EXPECT_EQ(batch["message"], "1/4 font dönüştürüldü.");
+  const Json& results = batch["results"];
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_EQ(streamed, std::vector<Json>(results.begin(), results.end()));
+
+  EXPECT_EQ(keys_of(results[0]), (std::vector<std::string>{"path", "success", "output", "created",
+                                                           "skipped", "failed", "message"}));
+  EXPECT_EQ(results[0]["path"], good);
+  EXPECT_EQ(keys_of(results[1]), (std::vector<std::string>{"path", "success", "error"}));
+  EXPECT_EQ(results[1]["path"], missing);
+  EXPECT_EQ(results[2].dump(), Json({{"path", cff},
+                                     {"success", false},
+                                     {"error", "Yalnızca TrueType (.ttf) desteklenir."}})
+                                   .dump());
+  EXPECT_EQ(keys_of(results[3]),
+            (std::vector<std::string>{"path", "success", "error", "failed", "skipped"}));
+  EXPECT_EQ(results[3]["error"], "Hiçbir karakter oluşturulamadı.");
+  EXPECT_EQ(results[3]["failed"], Json::array());
+  EXPECT_EQ(results[3]["skipped"].size(), 12u);
+}
+
+TEST_F(Conversion, BatchWithNoFontConvertedIsNoSuccess) {
+  const Json batch = m_api.convert_fonts(Json::array({temp("missing.ttf").string()}));
+  EXPECT_EQ(batch["success"], false);
+  EXPECT_EQ(batch["message"], "0/1 font dönüştürüldü.");
+}
+
+TEST_F(Conversion, BatchGivesFontsThatWouldShareADestinationNumberedNames) {
+  const std::string a = font("a/Sample.ttf", testing::cedilla_font()).string();
+  const std::string b = font("b/Sample.ttf", testing::cedilla_font("Second")).string();
+  const std::string c = font("c/Sample.ttf", testing::cedilla_font("Third")).string();
+  const fs::path out = temp("out");
+  // A file from before the batch is replaced, as for a single conversion.
+  testing::write_bytes(out / "Sample-TR.ttf", {0});
+  const Json batch = m_api.convert_fonts(Json::array({a, b, c}), out.string());
+  ASSERT_EQ(batch["converted"], 3);
+  EXPECT_EQ(batch["results"][0]["output"], (out / "Sample-TR.ttf").string());
+  EXPECT_EQ(batch["results"][1]["output"], (out / "Sample-TR-2.ttf").string());
+  EXPECT_EQ(batch["results"][2]["output"], (out / "Sample-TR-3.ttf").string());
+  EXPECT_EQ(batch["results"][1]["message"], "4 karakter eklendi: Sample-TR-2.ttf");
+  // Each file holds its own font.
+  EXPECT_EQ(testing::family_of(out / "Sample-TR.ttf"), "Test Sans TR");
+  EXPECT_EQ(testing::family_of(out / "Sample-TR-2.ttf"), "Second TR");
+  EXPECT_EQ(testing::family_of(out / "Sample-TR-3.ttf"), "Third TR");
+}
+
+TEST_F(Conversion, BatchNumbersOnlyAfterAFontWasWritten) {
+  const std::string missing = temp("a/Sample.ttf").string();
+  const std::string b = font("b/Sample.ttf", testing::cedilla_font()).string();
+  const std::string same_b = (temp("b") / "." / "Sample.ttf").string();
+  const Json batch = m_api.convert_fonts(Json::array({missing, b, same_b}));
+  EXPECT_EQ(batch["results"][0]["success"], false);
+  EXPECT_EQ(batch["results"][1]["output"], temp("b/Sample-TR.ttf").string());
+  // Beside the source too, however the path is spelled.
+  EXPECT_TRUE(fs::equivalent(batch["results"][2]["output"].get<std::string>(),
+                             temp("b/Sample-TR-2.ttf")));
+}
+
+} // namespace
+} // namespace app
