@@ -4,6 +4,7 @@
 
 #include "app/api.h"
 #include "support.h"
+#include "turkify/convert.h"
 
 namespace app {
 namespace {
@@ -147,6 +148,48 @@ TEST_F(Cli, PrintsFileNamesThatAreNotUtf8AsValidJson) {
   EXPECT_EQ(run.exit_status, 1);
   const Json printed = Json::parse(run.out); // throws on invalid UTF-8
   EXPECT_EQ(printed["items"][0]["path"], "\xEF\xBF\xBD\xEF\xBF\xBD.ttf");
+}
+
+} // namespace
+} // namespace app
+
+namespace app {
+namespace {
+
+// The developers' whole font set through one batch call, when it is there.
+TEST(CliSharedFonts, ConvertsTheWholeSetIntoValidFonts) {
+  const fs::path shared = KETRILO_SHARED_FONTS_DIR;
+  if (!fs::is_directory(shared)) {
+    GTEST_SKIP() << "the developers' font set is not beside the project: " << shared;
+  }
+  Json paths = Json::array();
+  for (const auto& entry : fs::directory_iterator(shared)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension == ".ttf" || extension == ".otf") {
+      paths.push_back(entry.path().string());
+    }
+  }
+  TempFolder out;
+  const ProgramRun run =
+      testing::run_cli({"call", "convert_fonts", paths.dump(), Json(out.path().string()).dump()},
+                       out.path());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const Json batch = Json::parse(run.out);
+  ASSERT_EQ(batch["total"], paths.size());
+  int converted = 0;
+  for (const Json& entry : batch["results"]) {
+    if (entry["success"] != true) {
+      const std::string source = fs::path(entry["path"].get<std::string>()).filename().string();
+      EXPECT_FALSE(fs::exists(out / turkify::tr_file_name(source))) << source;
+      continue;
+    }
+    ++converted;
+    const fs::path output = entry["output"].get<std::string>();
+    std::string report;
+    EXPECT_TRUE(testing::ots_accepts(output, &report)) << output << "\n" << report;
+  }
+  EXPECT_EQ(batch["converted"], converted);
+  EXPECT_GT(converted, 0);
 }
 
 } // namespace
