@@ -1,0 +1,27 @@
+#pragma once
+
+// Reading a font file whole and replacing a file safely, with Turkish texts
+// for what the system reports.
+
+#include <filesystem>
+
+#include "bytes.h"
+
+namespace sfnt::detail {
+
+// The whole file. Its first bytes are checked before the rest is read, so a
+// large file that is no font is turned away at once. Throws Error: "Dosya
+// bulunamadı", "Dosya okunamadı: {reason}", or the texts of
+// check_font_signature.
+Bytes read_font_file(const std::filesystem::path& path);
+
+// Writes `data` to a new temporary file beside `destination` and renames it
+// over `destination`. On failure the temporary file is removed and a file
+// that was at `destination` is untouched. Throws Error ("Dosya yazılamadı:
+// {reason}").
+void replace_file(const std::filesystem::path& destination, ByteView data);
+
+// The Turkish text for an errno value.
+std::string system_reason(int error_number);
+
+} // namespace sfnt::detail

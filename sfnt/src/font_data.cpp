@@ -1,0 +1,458 @@
+#include "font_data.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "font_file.h"
+#include "glyph_names.h"
+#include "tables/glyf.h"
+#include "tables/post.h"
+
+namespace sfnt {
+
+using namespace detail;
+
+namespace {
+
+// Tables whose content the font object models: setting their bytes by hand
+// would go behind its back.
+constexpr std::string_view MODELLED_TABLES[] = {"head", "maxp", "loca", "glyf", "hhea",
+                                                "hmtx", "cmap", "name", "post"};
+// Tables without which the font object cannot stand.
+constexpr std::string_view STRUCTURAL_TABLES[] = {"head", "maxp", "loca", "glyf", "hhea", "hmtx"};
+
+// The preferred Unicode subtables, best first.
+constexpr std::pair<std::uint16_t, std::uint16_t> UNICODE_PREFERENCE[] = {
+    {3, 10}, {0, 6}, {0, 4}, {3, 1}, {0, 3}, {0, 2}, {0, 1}, {0, 0}};
+
+constexpr std::uint16_t FORMAT_VARIATION_SEQUENCES = 14;
+constexpr std::uint32_t MAX_CODE_POINT = 0x10FFFF;
+
+bool is_one_of(std::string_view tag, std::span<const std::string_view> tags) {
+  return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+std::string in_quotes(const std::string& name) { return "'" + name + "'"; }
+
+// Names made unique as other font tools make them: a later use of a name
+// gets "#1", "#2", ...; an empty name becomes "glyphNNNNN".
+void make_names_unique(std::vector<std::string>& names) {
+  std::unordered_map<std::string, std::size_t> next_suffix;
+  next_suffix.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string& name = names[i];
+    if (name.empty()) name = fmt::format("glyph{:05d}", i);
+    auto found = next_suffix.find(name);
+    if (found != next_suffix.end()) {
+      std::size_t n = found->second;
+      while (next_suffix.contains(name + "#" + std::to_string(n))) ++n;
+      found->second = n + 1;
+      name += "#" + std::to_string(n);
+    }
+    next_suffix.emplace(name, 1);
+  }
+}
+
+} // namespace
+
+FontData::FontData(Bytes file) : m_file(std::move(file)) {
+  const SfntDirectory dir = parse_directory(m_file);
+  m_sfnt_version = dir.version;
+  std::vector<TableRecord> by_offset = dir.tables;
+  std::stable_sort(by_offset.begin(), by_offset.end(),
+                   [](const TableRecord& a, const TableRecord& b) { return a.offset < b.offset; });
+  const ByteView file_view(m_file);
+  for (const TableRecord& t : by_offset) {
+    m_source.emplace(t.tag, file_view.subspan(t.offset, t.length));
+    m_physical_order.push_back(t.tag);
+  }
+  check_core_tables();
+  read_glyph_order();
+}
+
+void FontData::check_core_tables() {
+  const auto head = source_table("head");
+  if (!head) throw Error("Font dosyası bozuk: head tablosu yok");
+  m_head = parse_head(*head);
+  const auto maxp = source_table("maxp");
+  if (!maxp) throw Error("Font dosyası bozuk: maxp tablosu yok");
+  m_maxp = parse_maxp(*maxp);
+  m_num_glyphs = m_maxp.num_glyphs;
+
+  m_glyf = source_table("glyf");
+  if (m_glyf) {
+    const auto loca = source_table("loca");
+    if (!loca) throw Error("Font dosyası bozuk: loca tablosu yok");
+    m_loca = parse_loca(*loca, m_num_glyphs, m_head.index_to_loc_format, m_glyf->size());
+    m_has_glyf = true;
+  }
+  if (const auto hhea = source_table("hhea")) m_hhea = parse_metrics_header(*hhea, "hhea tablosu");
+  if (const auto hmtx = source_table("hmtx")) {
+    if (!m_hhea) throw Error("Font dosyası bozuk: hhea tablosu yok");
+    m_hmtx = MetricsView(*hmtx, m_hhea->number_of_long_metrics, m_num_glyphs, "hmtx tablosu");
+  }
+  if (source_table("cmap")) cmap_records();
+}
+
+void FontData::changed() { m_output.reset(); }
+
+// Tables
+
+std::optional<ByteView> FontData::source_table(std::string_view tag) const {
+  const auto found = m_source.find(tag);
+  if (found == m_source.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<ByteView> FontData::table(std::string_view tag) const {
+  if (m_removed_tables.contains(tag)) return std::nullopt;
+  if (const auto set = m_replaced_tables.find(tag); set != m_replaced_tables.end())
+    return ByteView(set->second);
+  return source_table(tag);
+}
+
+std::vector<std::string> FontData::table_tags() const {
+  std::set<std::string> tags;
+  for (const auto& [tag, data] : m_source)
+    if (!m_removed_tables.contains(tag)) tags.insert(tag);
+  for (const auto& [tag, data] : m_replaced_tables) tags.insert(tag);
+  return {tags.begin(), tags.end()};
+}
+
+ByteView FontData::written_table(std::string_view tag) const {
+  const Output& out = output();
+  if (const auto found = out.rewritten.find(tag); found != out.rewritten.end())
+    return found->second;
+  const auto current = table(tag);
+  if (!current || out.dropped.contains(tag))
+    throw Error("Fontta " + printable_tag(tag) + " tablosu yok");
+  return *current;
+}
+
+void FontData::set_table_bytes(std::string_view tag, Bytes bytes) {
+  if (tag.size() != 4) throw Error("Tablo etiketi dört karakter olmalı: " + printable_tag(tag));
+  if (is_one_of(tag, MODELLED_TABLES))
+    throw Error(std::string(tag) + " tablosu doğrudan değiştirilemez");
+  m_removed_tables.erase(std::string(tag));
+  m_replaced_tables.insert_or_assign(std::string(tag), std::move(bytes));
+  changed();
+}
+
+void FontData::remove_table(std::string_view tag) {
+  if (is_one_of(tag, STRUCTURAL_TABLES))
+    throw Error(std::string(tag) + " tablosu çıkarılamaz");
+  if (const auto set = m_replaced_tables.find(tag); set != m_replaced_tables.end())
+    m_replaced_tables.erase(set);
+  if (m_source.contains(tag)) m_removed_tables.insert(std::string(tag));
+  if (tag == "cmap") {
+    m_cmap_edits.clear();
+    m_cmap_records.reset();
+    m_cmap_entries.clear();
+  } else if (tag == "name") {
+    m_names.reset();
+    m_names_changed = false;
+  }
+  changed();
+}
+
+double FontData::italic_angle() const {
+  const auto post = table("post");
+  return post ? post_italic_angle(*post) : 0.0;
+}
+
+// Character map
+
+const std::vector<CmapEncodingRecord>& FontData::cmap_records() const {
+  if (!m_cmap_records) {
+    const auto cmap = table("cmap");
+    if (!cmap) throw Error("Fontta cmap tablosu yok");
+    m_cmap_records = parse_cmap_directory(*cmap);
+  }
+  return *m_cmap_records;
+}
+
+const CmapEntries& FontData::source_cmap_entries(std::size_t index) const {
+  auto found = m_cmap_entries.find(index);
+  if (found == m_cmap_entries.end()) {
+    const auto cmap = table("cmap");
+    if (!cmap) throw Error("Fontta cmap tablosu yok");
+    found = m_cmap_entries
+                .emplace(index, decode_cmap_subtable(*cmap, cmap_records().at(index).offset))
+                .first;
+  }
+  return found->second;
+}
+
+std::optional<std::size_t> FontData::best_unicode_subtable() const {
+  const auto& records = cmap_records();
+  for (const auto& [platform, encoding] : UNICODE_PREFERENCE) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const CmapEncodingRecord& r = records[i];
+      if (r.platform_id == platform && r.encoding_id == encoding &&
+          r.format != FORMAT_VARIATION_SEQUENCES)
+        return i;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<CodepointMap> FontData::best_unicode_map() const {
+  if (!table("cmap")) return std::nullopt;
+  const auto best = best_unicode_subtable();
+  if (!best) return std::nullopt;
+  return cmap_subtable_map(*best);
+}
+
+std::vector<CmapSubtableInfo> FontData::cmap_subtables() const {
+  std::vector<CmapSubtableInfo> infos;
+  for (const CmapEncodingRecord& r : cmap_records())
+    infos.push_back({r.platform_id, r.encoding_id, r.format,
+                     cmap_is_unicode(r.platform_id, r.encoding_id, r.format)});
+  return infos;
+}
+
+CodepointMap FontData::cmap_subtable_map(std::size_t index) const {
+  if (index >= cmap_records().size())
+    throw Error("cmap tablosunda " + std::to_string(index) + " numaralı alt tablo yok");
+  CodepointMap map;
+  for (const auto& [code_point, id] : source_cmap_entries(index))
+    if (id > 0 && id < m_num_glyphs) map.emplace_hint(map.end(), code_point, m_order[id]);
+  if (const auto edits = m_cmap_edits.find(index); edits != m_cmap_edits.end()) {
+    for (const auto& [code_point, name] : edits->second) {
+      if (name == m_order[0])
+        map.erase(code_point);
+      else
+        map.insert_or_assign(code_point, name);
+    }
+  }
+  return map;
+}
+
+void FontData::set_cmap_entry(std::size_t index, std::uint32_t code_point,
+                              const std::string& glyph_name) {
+  const auto& records = cmap_records();
+  if (index >= records.size())
+    throw Error("cmap tablosunda " + std::to_string(index) + " numaralı alt tablo yok");
+  if (records[index].format == FORMAT_VARIATION_SEQUENCES)
+    throw Error("cmap biçim 14 alt tablosuna karakter eklenemez");
+  if (code_point > MAX_CODE_POINT)
+    throw Error("Geçersiz Unicode kod noktası: " + std::to_string(code_point));
+  if (glyph_name.empty()) throw Error("cmap girdisi için glif adı boş");
+  m_cmap_edits[index].insert_or_assign(code_point, glyph_name);
+  changed();
+}
+
+CmapEntries FontData::written_cmap_entries(std::size_t index) const {
+  const CmapEntries& source = source_cmap_entries(index);
+  const auto edits = m_cmap_edits.find(index);
+  if (edits == m_cmap_edits.end()) return source;
+  CmapEntries out;
+  out.reserve(source.size() + edits->second.size());
+  auto edit = edits->second.begin();
+  auto add_edit = [&] {
+    const std::uint16_t id = written_glyph_id(edit->second);
+    if (id != 0) out.emplace_back(edit->first, id);
+    ++edit;
+  };
+  for (const auto& entry : source) {
+    while (edit != edits->second.end() && edit->first < entry.first) add_edit();
+    if (edit != edits->second.end() && edit->first == entry.first)
+      add_edit();
+    else
+      out.push_back(entry);
+  }
+  while (edit != edits->second.end()) add_edit();
+  return out;
+}
+
+// Glyph order
+
+void FontData::read_glyph_order() {
+  std::optional<std::vector<std::string>> stored;
+  if (const auto post = source_table("post")) stored = parse_post_names(*post, m_num_glyphs);
+  const std::size_t named = stored ? stored->size() : 0;
+  m_order = named == m_num_glyphs ? std::move(*stored) : names_without_post(named);
+  for (std::size_t i = 0; i < named && named < m_num_glyphs; ++i) m_order[i] = (*stored)[i];
+  make_names_unique(m_order);
+  m_ids.reserve(m_order.size());
+  for (std::size_t i = 0; i < m_order.size(); ++i)
+    m_ids.emplace(m_order[i], static_cast<std::uint16_t>(i));
+}
+
+// Names for the glyphs from `first` on in a font that stores none for
+// them: ".notdef" for glyph 0, the name of the lowest code point that the
+// best Unicode subtable maps to a glyph, else "glyphNNNNN".
+std::vector<std::string> FontData::names_without_post(std::size_t first) const {
+  constexpr std::uint32_t UNMAPPED = UINT32_MAX;
+  std::vector<std::uint32_t> lowest(m_num_glyphs, UNMAPPED);
+  if (source_table("cmap")) {
+    try {
+      if (const auto best = best_unicode_subtable()) {
+        for (const auto& [code_point, id] : source_cmap_entries(*best))
+          if (id < m_num_glyphs && lowest[id] == UNMAPPED) lowest[id] = code_point;
+      }
+    } catch (const Error&) {
+      // A damaged map only costs the names it would have given.
+    }
+  }
+  std::vector<std::string> names(m_num_glyphs);
+  for (std::size_t i = first; i < m_num_glyphs; ++i) {
+    if (i == 0)
+      names[i] = ".notdef";
+    else if (lowest[i] != UNMAPPED)
+      names[i] = code_point_glyph_name(lowest[i]);
+    else
+      names[i] = fmt::format("glyph{:05d}", i);
+  }
+  return names;
+}
+
+const std::vector<std::string>& FontData::glyph_order() const { return m_order; }
+
+std::optional<std::uint16_t> FontData::glyph_id(const std::string& name) const {
+  const auto found = m_ids.find(name);
+  if (found == m_ids.end()) return std::nullopt;
+  return found->second;
+}
+
+void FontData::set_glyph_order(std::vector<std::string> order) {
+  if (order.size() > UINT16_MAX) throw Error("Bir fontta en çok 65535 glif olabilir");
+  if (order.size() < m_num_glyphs) throw Error("Fontun kendi glifleri glif sırasından çıkarılamaz");
+  for (std::size_t i = 0; i < m_num_glyphs; ++i)
+    if (order[i] != m_order[i])
+      throw Error("Glif sırasında " + in_quotes(m_order[i]) + " glifinin yeri değiştirilemez");
+  std::set<std::string_view> added;
+  for (std::size_t i = m_num_glyphs; i < order.size(); ++i) {
+    const std::string& name = order[i];
+    if (name.empty()) throw Error("Glif sırasında boş ad olamaz");
+    const auto id = glyph_id(name);
+    if ((id && *id < m_num_glyphs) || !added.insert(name).second)
+      throw Error("Glif sırasında " + in_quotes(name) + " iki kez geçiyor");
+  }
+  for (std::size_t i = m_num_glyphs; i < m_order.size(); ++i) m_ids.erase(m_order[i]);
+  m_order = std::move(order);
+  for (std::size_t i = m_num_glyphs; i < m_order.size(); ++i)
+    m_ids.emplace(m_order[i], static_cast<std::uint16_t>(i));
+  changed();
+}
+
+// Glyphs
+
+ByteView FontData::glyph_data(std::uint16_t id) const {
+  return m_glyf->subspan(m_loca[id], m_loca[id + 1] - m_loca[id]);
+}
+
+const Glyph& FontData::font_glyph(std::uint16_t id) const {
+  auto found = m_decoded.find(id);
+  if (found == m_decoded.end()) {
+    Glyph g = decode_glyph(glyph_data(id), std::span(m_order).first(m_num_glyphs), m_order[id]);
+    found = m_decoded.emplace(id, std::move(g)).first;
+  }
+  return found->second;
+}
+
+const Glyph* FontData::find_glyph(const std::string& name) const {
+  if (!m_has_glyf) return nullptr;
+  if (const auto put = m_put.find(name); put != m_put.end()) return &put->second;
+  const auto id = glyph_id(name);
+  if (!id || *id >= m_num_glyphs) return nullptr;
+  return &font_glyph(*id);
+}
+
+bool FontData::has_glyph(const std::string& name) const {
+  if (!m_has_glyf) return false;
+  if (m_put.contains(name)) return true;
+  const auto id = glyph_id(name);
+  return id && *id < m_num_glyphs;
+}
+
+const Glyph& FontData::glyph(const std::string& name) const {
+  if (!m_has_glyf) throw Error("Fontta glyf tablosu yok");
+  const Glyph* g = find_glyph(name);
+  if (!g) throw Error(in_quotes(name) + " glifi yok");
+  return *g;
+}
+
+void FontData::put_glyph(const std::string& name, Glyph glyph) {
+  if (!m_has_glyf) throw Error("Fontta glyf tablosu yok");
+  if (name.empty()) throw Error("Glif adı boş olamaz");
+  check_storable(glyph, name);
+  m_put.insert_or_assign(name, std::move(glyph));
+  changed();
+}
+
+void FontData::remove_glyph(const std::string& name) {
+  if (m_put.erase(name) > 0) {
+    changed();
+    return;
+  }
+  if (has_glyph(name)) throw Error(in_quotes(name) + " fontun kendi glifi; çıkarılamaz");
+  throw Error(in_quotes(name) + " glifi yok");
+}
+
+Outline FontData::outline(const Glyph& glyph, const std::string* name) const {
+  return resolve_outline(glyph, name,
+                         [this](const std::string& n) -> const Glyph* { return find_glyph(n); });
+}
+
+// Metrics
+
+HorizontalMetrics FontData::metrics(const std::string& name) const {
+  if (!m_hmtx) throw Error("Fontta hmtx tablosu yok");
+  if (const auto set = m_set_metrics.find(name); set != m_set_metrics.end()) return set->second;
+  const auto id = glyph_id(name);
+  if (!id || *id >= m_num_glyphs) throw Error(in_quotes(name) + " glifinin yatay ölçüsü yok");
+  const LongMetric m = m_hmtx->at(*id);
+  return {m.advance, m.side_bearing};
+}
+
+void FontData::set_metrics(const std::string& name, HorizontalMetrics metrics) {
+  if (!m_hmtx) throw Error("Fontta hmtx tablosu yok");
+  if (name.empty()) throw Error("Glif adı boş olamaz");
+  m_set_metrics.insert_or_assign(name, metrics);
+  changed();
+}
+
+void FontData::set_metrics_model(const std::string& name, const std::string& model) {
+  if (name.empty() || model.empty()) throw Error("Glif adı boş olamaz");
+  m_metrics_models.insert_or_assign(name, model);
+  changed();
+}
+
+// Names
+
+const NameTable* FontData::name_table() const {
+  if (!m_names) {
+    const auto name = table("name");
+    if (!name) return nullptr;
+    m_names = parse_name_table(*name);
+  }
+  return &*m_names;
+}
+
+std::vector<NameRecord> FontData::name_records() const {
+  const NameTable* names = name_table();
+  if (!names) throw Error("Fontta name tablosu yok");
+  return names->records;
+}
+
+void FontData::set_name(const std::string& text, std::uint16_t name_id, std::uint16_t platform_id,
+                        std::uint16_t encoding_id, std::uint16_t language_id) {
+  Bytes encoded = encode_name_text(text, platform_id, encoding_id);
+  if (!name_table()) m_names = NameTable{};
+  auto& records = m_names->records;
+  const auto same = std::find_if(records.begin(), records.end(), [&](const NameRecord& r) {
+    return r.platform_id == platform_id && r.encoding_id == encoding_id &&
+           r.language_id == language_id && r.name_id == name_id;
+  });
+  if (same != records.end()) {
+    same->bytes = std::move(encoded);
+  } else {
+    records.push_back({platform_id, encoding_id, language_id, name_id, std::move(encoded)});
+  }
+  m_names_changed = true;
+  changed();
+}
+
+} // namespace sfnt

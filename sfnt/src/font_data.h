@@ -1,0 +1,164 @@
+#pragma once
+
+// The state behind sfnt::Font: the file's bytes, the parsed core tables,
+// lazily built caches, and the caller's changes until they are written.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "bytes.h"
+#include "outline.h"
+#include "sfnt/font.h"
+#include "tables/cmap.h"
+#include "tables/head.h"
+#include "tables/hhea.h"
+#include "tables/hmtx.h"
+#include "tables/maxp.h"
+#include "tables/name.h"
+
+namespace sfnt {
+
+class FontData {
+public:
+  // Takes the file's bytes and checks the directory and the core tables.
+  explicit FontData(detail::Bytes file);
+
+  // Tables as they stand: the file's, minus those removed, with those set.
+  std::optional<detail::ByteView> table(std::string_view tag) const;
+  bool has_table(std::string_view tag) const { return table(tag).has_value(); }
+  std::vector<std::string> table_tags() const;
+  detail::ByteView written_table(std::string_view tag) const;
+  void set_table_bytes(std::string_view tag, detail::Bytes bytes);
+  void remove_table(std::string_view tag);
+
+  std::uint16_t units_per_em() const { return m_head.units_per_em; }
+
+  std::optional<CodepointMap> best_unicode_map() const;
+  std::vector<CmapSubtableInfo> cmap_subtables() const;
+  CodepointMap cmap_subtable_map(std::size_t index) const;
+  void set_cmap_entry(std::size_t index, std::uint32_t code_point, const std::string& glyph_name);
+
+  const std::vector<std::string>& glyph_order() const;
+  std::optional<std::uint16_t> glyph_id(const std::string& name) const;
+  void set_glyph_order(std::vector<std::string> order);
+
+  bool has_glyf() const { return m_has_glyf; }
+  bool has_glyph(const std::string& name) const;
+  const Glyph& glyph(const std::string& name) const;
+  void put_glyph(const std::string& name, Glyph glyph);
+  void remove_glyph(const std::string& name);
+  detail::Outline outline(const Glyph& glyph, const std::string* name) const;
+
+  HorizontalMetrics metrics(const std::string& name) const;
+  void set_metrics(const std::string& name, HorizontalMetrics metrics);
+  void set_metrics_model(const std::string& name, const std::string& model);
+
+  std::vector<NameRecord> name_records() const;
+  void set_name(const std::string& text, std::uint16_t name_id, std::uint16_t platform_id,
+                std::uint16_t encoding_id, std::uint16_t language_id);
+
+  double italic_angle() const;
+
+  detail::Bytes to_bytes() const;
+
+private:
+  // The tables a save rewrites or leaves out; every other one is written
+  // as it stands.
+  struct Output {
+    std::map<std::string, detail::Bytes, std::less<>> rewritten;
+    std::set<std::string, std::less<>> dropped;
+  };
+  // What the glyph set looks like once written, for the tables built on it.
+  struct GlyphSummary {
+    bool has_outline = false;
+    detail::Bounds16 bounds;
+  };
+  struct GlyfOutput {
+    detail::Bytes glyf;
+    detail::Bytes loca;
+    bool short_loca = false;
+    detail::GlyphMaxima maxima;
+  };
+
+  std::optional<detail::ByteView> source_table(std::string_view tag) const;
+  void check_core_tables();
+  void changed();
+
+  // Glyph order and names.
+  void read_glyph_order();
+  std::vector<std::string> names_without_post(std::size_t first) const;
+
+  // Glyphs.
+  const Glyph* find_glyph(const std::string& name) const;
+  const Glyph& font_glyph(std::uint16_t id) const;
+  detail::ByteView glyph_data(std::uint16_t id) const;
+  std::uint16_t written_glyph_id(const std::string& name) const;
+
+  // Character map.
+  const std::vector<detail::CmapEncodingRecord>& cmap_records() const;
+  const detail::CmapEntries& source_cmap_entries(std::size_t index) const;
+  std::optional<std::size_t> best_unicode_subtable() const;
+  detail::CmapEntries written_cmap_entries(std::size_t index) const;
+
+  // Names.
+  const detail::NameTable* name_table() const;
+
+  // Saving.
+  const Output& output() const;
+  Output build_output() const;
+  bool glyph_set_changed() const;
+  std::vector<std::uint16_t> replaced_glyphs() const;
+  std::vector<GlyphSummary> summarize_glyphs(const std::vector<std::uint16_t>& replaced) const;
+  GlyfOutput build_glyf(const std::vector<std::uint16_t>& replaced,
+                        std::vector<GlyphSummary>& summary) const;
+  bool metrics_changed() const;
+  std::vector<detail::LongMetric> written_metrics() const;
+  std::optional<std::uint16_t> metrics_source(const std::string& name, int depth) const;
+  void build_metrics(const std::vector<GlyphSummary>& summary, Output& out) const;
+  void build_vertical_metrics(const std::vector<GlyphSummary>& summary, Output& out) const;
+  void build_device_tables(Output& out) const;
+  void build_cmap(Output& out) const;
+  std::vector<std::uint32_t> written_unicode_code_points() const;
+
+  // The file and what open found in it.
+  detail::Bytes m_file;
+  std::uint32_t m_sfnt_version = 0;
+  std::map<std::string, detail::ByteView, std::less<>> m_source;
+  std::vector<std::string> m_physical_order; // source tags by offset
+  detail::HeadTable m_head;
+  detail::MaxpTable m_maxp;
+  std::uint16_t m_num_glyphs = 0; // the font's own glyphs
+  bool m_has_glyf = false;
+  std::vector<std::uint32_t> m_loca;
+  std::optional<detail::MetricsHeader> m_hhea;
+  std::optional<detail::MetricsView> m_hmtx;
+
+  std::optional<detail::ByteView> m_glyf;
+
+  // The glyph order: the font's own names, then those the caller appended.
+  std::vector<std::string> m_order;
+  std::unordered_map<std::string, std::uint16_t> m_ids;
+
+  // Caches, filled when first needed.
+  mutable std::unordered_map<std::uint16_t, Glyph> m_decoded;
+  mutable std::optional<std::vector<detail::CmapEncodingRecord>> m_cmap_records;
+  mutable std::map<std::size_t, detail::CmapEntries> m_cmap_entries;
+  mutable std::optional<detail::NameTable> m_names;
+  mutable std::optional<Output> m_output;
+
+  // The caller's changes.
+  std::map<std::string, detail::Bytes, std::less<>> m_replaced_tables;
+  std::set<std::string, std::less<>> m_removed_tables;
+  std::unordered_map<std::string, Glyph> m_put;
+  std::unordered_map<std::string, HorizontalMetrics> m_set_metrics;
+  std::unordered_map<std::string, std::string> m_metrics_models;
+  std::map<std::size_t, std::map<std::uint32_t, std::string>> m_cmap_edits;
+  bool m_names_changed = false;
+};
+
+} // namespace sfnt

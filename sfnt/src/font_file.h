@@ -1,0 +1,53 @@
+#pragma once
+
+// The sfnt wrapper: the table directory on reading, the layout, directory
+// and checksums on writing.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+
+namespace sfnt::detail {
+
+inline constexpr std::uint32_t SFNT_VERSION_TRUETYPE = 0x00010000;
+inline constexpr std::uint32_t SFNT_VERSION_APPLE = 0x74727565; // 'true'
+inline constexpr std::uint32_t SFNT_VERSION_CFF = 0x4F54544F;   // 'OTTO'
+
+struct TableRecord {
+  std::string tag;
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+};
+
+struct SfntDirectory {
+  std::uint32_t version = 0;
+  std::vector<TableRecord> tables; // in directory order
+};
+
+// The kind of file the first bytes announce: throws Error with the Turkish
+// text for a collection, WOFF/WOFF2 or a file that is no sfnt font.
+void check_font_signature(ByteView head_of_file);
+
+// Reads and checks the table directory: every table lies inside the file and
+// no tag occurs twice. Throws Error ("Font dosyası bozuk: ...") otherwise.
+SfntDirectory parse_directory(ByteView file);
+
+// A tag fit for a message: unprintable bytes shown as '?'.
+std::string printable_tag(std::string_view tag);
+
+// The OpenType table checksum (sum of big-endian words, zero-padded).
+std::uint32_t table_checksum(ByteView data);
+
+struct OutputTable {
+  std::string tag;
+  ByteView data;
+};
+
+// The complete file: tables laid out in the given order, each padded to 4
+// bytes, the directory sorted by tag with its search fields and checksums,
+// and head's checkSumAdjustment set when there is a head.
+Bytes assemble_font(std::uint32_t version, const std::vector<OutputTable>& tables);
+
+} // namespace sfnt::detail

@@ -1,0 +1,417 @@
+// Writing a font: the tables that the caller's changes touch are rebuilt
+// from the glyph list and the changes; every other table is written as read.
+
+#include <algorithm>
+#include <cmath>
+
+#include "font_data.h"
+#include "font_file.h"
+#include "tables/glyf.h"
+#include "tables/gvar.h"
+#include "tables/hdmx.h"
+#include "tables/os2.h"
+#include "tables/post.h"
+
+namespace sfnt {
+
+using namespace detail;
+
+namespace {
+
+// Private source tables of hinting editors, one entry per glyph: they cannot
+// follow a grown glyph set.
+constexpr std::string_view EDITOR_GLYPH_TABLES[] = {"TSI0", "TSI1", "TSI2", "TSI3", "TSI5"};
+
+std::int16_t clamp16(double v) {
+  return static_cast<std::int16_t>(std::clamp(v, double{INT16_MIN}, double{INT16_MAX}));
+}
+
+std::int16_t clamp16(std::int64_t v) {
+  return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
+std::uint16_t clamp_u16(std::size_t v) {
+  return static_cast<std::uint16_t>(std::min<std::size_t>(v, UINT16_MAX));
+}
+
+// Integer box of an outline, each side rounded to the nearest unit.
+Bounds16 integer_bounds(const Outline& outline) {
+  const auto b = control_bounds(outline);
+  if (!b) return {};
+  auto round = [](double v) { return clamp16(std::floor(v + 0.5)); };
+  return {round((*b)[0]), round((*b)[1]), round((*b)[2]), round((*b)[3])};
+}
+
+bool has_outline(const Glyph& g) { return g.is_composite() || !g.end_points.empty(); }
+
+} // namespace
+
+const FontData::Output& FontData::output() const {
+  if (!m_output) m_output = build_output();
+  return *m_output;
+}
+
+std::vector<std::uint16_t> FontData::replaced_glyphs() const {
+  std::vector<std::uint16_t> ids;
+  for (const auto& [name, glyph] : m_put) {
+    const auto id = glyph_id(name);
+    if (id && *id < m_num_glyphs) ids.push_back(*id);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+std::uint16_t FontData::written_glyph_id(const std::string& name) const {
+  const auto id = glyph_id(name);
+  if (!id) throw Error("'" + name + "' glifi glif sırasında yok");
+  return *id;
+}
+
+// Outline presence and box of every glyph as stored, for a glyph set whose
+// glyf is not rebuilt.
+std::vector<FontData::GlyphSummary>
+FontData::summarize_glyphs(const std::vector<std::uint16_t>& replaced) const {
+  std::vector<GlyphSummary> summary(m_order.size());
+  if (!m_has_glyf) return summary;
+  for (std::uint16_t id = 0; id < m_num_glyphs; ++id) {
+    try {
+      if (const auto header = read_glyph_header(glyph_data(id), m_order[id]);
+          header && header->number_of_contours != 0)
+        summary[id] = {true, header->bounds};
+    } catch (const Error&) {
+      // A glyph whose header cannot be read is copied as it is and left out
+      // of the extremes.
+    }
+  }
+  for (std::uint16_t id : replaced) summary[id] = {};
+  return summary;
+}
+
+FontData::GlyfOutput FontData::build_glyf(const std::vector<std::uint16_t>& replaced,
+                                          std::vector<GlyphSummary>& summary) const {
+  const std::size_t count = m_order.size();
+  summary = summarize_glyphs(replaced);
+  GlyfOutput out;
+  std::vector<std::uint32_t> offsets(count + 1);
+  Writer w;
+  w.data().reserve(m_glyf->size() + 64 * (count - m_num_glyphs + replaced.size()));
+  const auto id_of = [this](const std::string& name) { return written_glyph_id(name); };
+
+  std::size_t next_replaced = 0;
+  const auto is_replaced = [&](std::size_t id) {
+    return next_replaced < replaced.size() && replaced[next_replaced] == id;
+  };
+  std::size_t id = 0;
+  while (id < count) {
+    if (id < m_num_glyphs && !is_replaced(id)) {
+      // Untouched glyphs are copied in one piece, keeping their bytes.
+      std::size_t end = id + 1;
+      while (end < m_num_glyphs && !is_replaced(end)) ++end;
+      const std::size_t base = w.size();
+      w.bytes(m_glyf->subspan(m_loca[id], m_loca[end] - m_loca[id]));
+      for (std::size_t k = id; k < end; ++k)
+        offsets[k] = static_cast<std::uint32_t>(base + (m_loca[k] - m_loca[id]));
+      id = end;
+      continue;
+    }
+    if (id < m_num_glyphs) ++next_replaced;
+    const std::string& name = m_order[id];
+    const auto put = m_put.find(name);
+    if (put == m_put.end()) throw Error("'" + name + "' glifi glyf tablosunda yok");
+    const Glyph& glyph = put->second;
+    const Outline outline = this->outline(glyph, &name);
+    const Bounds16 bounds = integer_bounds(outline);
+    offsets[id] = static_cast<std::uint32_t>(w.size());
+    w.bytes(encode_glyph(glyph, bounds, id_of));
+    summary[id] = {has_outline(glyph), bounds};
+
+    GlyphMaxima m;
+    if (glyph.is_composite()) {
+      m.max_composite_points = clamp_u16(outline.points.size());
+      m.max_composite_contours = clamp_u16(outline.end_points.size());
+      m.max_component_elements = clamp_u16(glyph.components.size());
+      m.max_component_depth = clamp_u16(static_cast<std::size_t>(outline.depth));
+    } else {
+      m.max_points = clamp_u16(glyph.points.size());
+      m.max_contours = clamp_u16(glyph.end_points.size());
+    }
+    m.max_size_of_instructions = clamp_u16(glyph.instructions.size());
+    out.maxima.raise_to(m);
+    ++id;
+  }
+  offsets[count] = static_cast<std::uint32_t>(w.size());
+  if (w.size() > UINT32_MAX) throw Error("glyf tablosu 4 GB sınırını aşıyor");
+  out.short_loca = loca_fits_short(offsets);
+  out.loca = write_loca(offsets, out.short_loca);
+  out.glyf = w.take();
+  return out;
+}
+
+bool FontData::metrics_changed() const {
+  for (const auto& [name, metrics] : m_set_metrics) {
+    const auto id = glyph_id(name);
+    if (!id) continue;
+    if (*id >= m_num_glyphs) return true;
+    const LongMetric source = m_hmtx->at(*id);
+    if (source.advance != metrics.advance_width || source.side_bearing != metrics.left_side_bearing)
+      return true;
+  }
+  return false;
+}
+
+std::vector<LongMetric> FontData::written_metrics() const {
+  const std::size_t count = m_order.size();
+  std::vector<LongMetric> metrics(count);
+  std::vector<bool> known(count, false);
+  for (std::uint16_t id = 0; id < m_num_glyphs; ++id) {
+    metrics[id] = m_hmtx->at(id);
+    known[id] = true;
+  }
+  for (const auto& [name, m] : m_set_metrics) {
+    if (const auto id = glyph_id(name)) {
+      metrics[*id] = {m.advance_width, m.left_side_bearing};
+      known[*id] = true;
+    }
+  }
+  for (std::size_t id = m_num_glyphs; id < count; ++id)
+    if (!known[id]) throw Error("'" + m_order[id] + "' glifinin yatay ölçüsü yok");
+  return metrics;
+}
+
+void FontData::build_metrics(const std::vector<GlyphSummary>& summary, Output& out) const {
+  const std::vector<LongMetric> metrics = written_metrics();
+  std::uint16_t long_count = 0;
+  out.rewritten["hmtx"] = write_long_metrics(metrics, long_count);
+
+  MetricsExtremes e;
+  std::int64_t min_lsb = INT64_MAX, min_rsb = INT64_MAX, max_extent = INT64_MIN;
+  for (std::size_t id = 0; id < metrics.size(); ++id) {
+    e.advance_max = std::max(e.advance_max, metrics[id].advance);
+    if (!summary[id].has_outline) continue;
+    const std::int64_t width = std::int64_t{summary[id].bounds.x_max} - summary[id].bounds.x_min;
+    const std::int64_t lsb = metrics[id].side_bearing;
+    min_lsb = std::min(min_lsb, lsb);
+    min_rsb = std::min(min_rsb, std::int64_t{metrics[id].advance} - lsb - width);
+    max_extent = std::max(max_extent, lsb + width);
+  }
+  if (max_extent != INT64_MIN) {
+    e.min_leading_bearing = clamp16(min_lsb);
+    e.min_trailing_bearing = clamp16(min_rsb);
+    e.max_extent = clamp16(max_extent);
+  }
+  out.rewritten["hhea"] = write_metrics_header(*table("hhea"), e, long_count);
+}
+
+// The font glyph whose per-glyph entries a glyph takes: the glyph itself
+// when it is the font's, else its metrics model's, else its USE_MY_METRICS
+// component's; none when nothing leads to a font glyph.
+std::optional<std::uint16_t> FontData::metrics_source(const std::string& name, int depth) const {
+  if (depth > MAX_COMPONENT_DEPTH) return std::nullopt;
+  const auto id = glyph_id(name);
+  if (id && *id < m_num_glyphs) return id;
+  if (const auto model = m_metrics_models.find(name); model != m_metrics_models.end()) {
+    if (!glyph_id(model->second) && !m_put.contains(model->second))
+      throw Error("Ölçüleri örnek alınacak '" + model->second + "' glifi yok");
+    return metrics_source(model->second, depth + 1);
+  }
+  if (const auto put = m_put.find(name); put != m_put.end()) {
+    for (const Component& c : put->second.components)
+      if (c.flags & component_flags::USE_MY_METRICS) return metrics_source(c.glyph_name, depth + 1);
+  }
+  return std::nullopt;
+}
+
+void FontData::build_vertical_metrics(const std::vector<GlyphSummary>& summary, Output& out) const {
+  const auto vhea = table("vhea");
+  const auto vmtx = table("vmtx");
+  if (!vhea || !vmtx) return;
+  MetricsHeader header;
+  MetricsView view;
+  try {
+    header = parse_metrics_header(*vhea, "vhea tablosu");
+    view = MetricsView(*vmtx, header.number_of_long_metrics, m_num_glyphs, "vmtx tablosu");
+  } catch (const Error&) {
+    // Vertical metrics that cannot be read cannot be extended either.
+    out.dropped.insert("vhea");
+    out.dropped.insert("vmtx");
+    return;
+  }
+  std::vector<LongMetric> metrics(m_order.size());
+  for (std::uint16_t id = 0; id < m_num_glyphs; ++id) metrics[id] = view.at(id);
+  MetricsExtremes e = header.extremes;
+  const std::uint16_t default_advance = view.at(static_cast<std::uint16_t>(m_num_glyphs - 1)).advance;
+  for (std::size_t id = m_num_glyphs; id < m_order.size(); ++id) {
+    const GlyphSummary& g = summary[id];
+    if (const auto source = metrics_source(m_order[id], 0)) {
+      metrics[id] = view.at(*source);
+    } else {
+      // Without a model the glyph hangs from the font's vertical ascender.
+      metrics[id] = {default_advance,
+                     g.has_outline ? clamp16(std::int64_t{header.ascender} - g.bounds.y_max)
+                                   : std::int16_t{0}};
+    }
+    e.advance_max = std::max(e.advance_max, metrics[id].advance);
+    if (!g.has_outline) continue;
+    const std::int64_t height = std::int64_t{g.bounds.y_max} - g.bounds.y_min;
+    const std::int64_t tsb = metrics[id].side_bearing;
+    e.min_leading_bearing = clamp16(std::min<std::int64_t>(e.min_leading_bearing, tsb));
+    e.min_trailing_bearing = clamp16(
+        std::min<std::int64_t>(e.min_trailing_bearing, metrics[id].advance - tsb - height));
+    e.max_extent = clamp16(std::max<std::int64_t>(e.max_extent, tsb + height));
+  }
+  std::uint16_t long_count = 0;
+  out.rewritten["vmtx"] = write_long_metrics(metrics, long_count);
+  out.rewritten["vhea"] = write_metrics_header(*vhea, e, long_count);
+}
+
+void FontData::build_device_tables(Output& out) const {
+  const auto hdmx = table("hdmx");
+  const auto ltsh = table("LTSH");
+  if (!hdmx && !ltsh) return;
+  std::vector<AddedGlyph> added;
+  for (std::size_t id = m_num_glyphs; id < m_order.size(); ++id) {
+    const std::string& name = m_order[id];
+    added.push_back({metrics_source(name, 0), m_hmtx ? metrics(name).advance_width : std::uint16_t{0}});
+  }
+  if (hdmx) {
+    if (auto bytes = extend_hdmx(*hdmx, m_num_glyphs, added, m_head.units_per_em))
+      out.rewritten["hdmx"] = std::move(*bytes);
+    else
+      out.dropped.insert("hdmx");
+  }
+  if (ltsh) {
+    if (auto bytes = extend_ltsh(*ltsh, m_num_glyphs, added))
+      out.rewritten["LTSH"] = std::move(*bytes);
+    else
+      out.dropped.insert("LTSH");
+  }
+}
+
+std::vector<std::uint32_t> FontData::written_unicode_code_points() const {
+  std::vector<std::uint32_t> code_points;
+  const auto& records = cmap_records();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const CmapEncodingRecord& r = records[i];
+    if (!cmap_is_unicode(r.platform_id, r.encoding_id, r.format)) continue;
+    try {
+      for (const auto& [code_point, id] : written_cmap_entries(i)) code_points.push_back(code_point);
+    } catch (const Error&) {
+      if (m_cmap_edits.contains(i)) throw;
+      // An untouched subtable that cannot be read is copied as it is.
+    }
+  }
+  std::sort(code_points.begin(), code_points.end());
+  code_points.erase(std::unique(code_points.begin(), code_points.end()), code_points.end());
+  return code_points;
+}
+
+void FontData::build_cmap(Output& out) const {
+  const ByteView cmap = *table("cmap");
+  const auto& records = cmap_records();
+  std::vector<CmapOutSubtable> subtables;
+  subtables.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const CmapEncodingRecord& r = records[i];
+    CmapOutSubtable sub{r.platform_id, r.encoding_id, {}};
+    if (m_cmap_edits.contains(i)) {
+      sub.bytes = encode_cmap_subtable(r.format, r.language, written_cmap_entries(i));
+    } else {
+      const ByteView stored = cmap_subtable_bytes(cmap, r.offset);
+      sub.bytes.assign(stored.begin(), stored.end());
+    }
+    subtables.push_back(std::move(sub));
+  }
+  out.rewritten["cmap"] = build_cmap_table(subtables);
+  if (const auto os2 = table("OS/2"))
+    out.rewritten["OS/2"] = update_os2(*os2, written_unicode_code_points());
+}
+
+FontData::Output FontData::build_output() const {
+  Output out;
+  const bool added = m_order.size() > m_num_glyphs;
+  const std::vector<std::uint16_t> replaced = replaced_glyphs();
+  const bool glyphs_changed = added || !replaced.empty();
+  if (glyphs_changed && !m_has_glyf)
+    throw Error("Yalnızca glyf tablolu fontlara glif eklenebilir");
+
+  std::vector<GlyphSummary> summary;
+  if (glyphs_changed) {
+    GlyfOutput glyf = build_glyf(replaced, summary);
+    out.rewritten["glyf"] = std::move(glyf.glyf);
+    out.rewritten["loca"] = std::move(glyf.loca);
+    Bounds16 box;
+    bool first = true;
+    for (const GlyphSummary& g : summary) {
+      if (!g.has_outline) continue;
+      if (first) {
+        box = g.bounds;
+        first = false;
+      }
+      box.x_min = std::min(box.x_min, g.bounds.x_min);
+      box.y_min = std::min(box.y_min, g.bounds.y_min);
+      box.x_max = std::max(box.x_max, g.bounds.x_max);
+      box.y_max = std::max(box.y_max, g.bounds.y_max);
+    }
+    out.rewritten["head"] = write_head(*table("head"), box, glyf.short_loca ? 0 : 1);
+    GlyphMaxima maxima = m_maxp.maxima;
+    maxima.raise_to(glyf.maxima);
+    out.rewritten["maxp"] =
+        write_maxp(*table("maxp"), static_cast<std::uint16_t>(m_order.size()), maxima);
+  }
+  if (m_hmtx && (glyphs_changed || metrics_changed())) {
+    if (summary.empty()) summary = summarize_glyphs({});
+    build_metrics(summary, out);
+  }
+  if (added) {
+    if (const auto post = table("post"))
+      out.rewritten["post"] = extend_post(*post, m_num_glyphs, m_order);
+    build_vertical_metrics(summary, out);
+    build_device_tables(out);
+    if (const auto gvar = table("gvar"))
+      out.rewritten["gvar"] = extend_gvar(*gvar, m_num_glyphs, m_order.size() - m_num_glyphs);
+    for (std::string_view tag : EDITOR_GLYPH_TABLES)
+      if (has_table(tag)) out.dropped.insert(std::string(tag));
+  }
+  if (!m_cmap_edits.empty()) build_cmap(out);
+  if (m_names_changed && m_names) out.rewritten["name"] = build_name_table(*m_names);
+
+  // A table rebuilt to the bytes it had is no change.
+  for (auto it = out.rewritten.begin(); it != out.rewritten.end();) {
+    const auto current = table(it->first);
+    if (current && std::equal(current->begin(), current->end(), it->second.begin(), it->second.end()))
+      it = out.rewritten.erase(it);
+    else
+      ++it;
+  }
+  // A signature no longer matches a font that changed.
+  const bool font_changed = !out.rewritten.empty() || !out.dropped.empty() ||
+                            !m_replaced_tables.empty() || !m_removed_tables.empty();
+  if (font_changed && has_table("DSIG") && !m_replaced_tables.contains("DSIG"))
+    out.dropped.insert("DSIG");
+  return out;
+}
+
+Bytes FontData::to_bytes() const {
+  const Output& out = output();
+  std::vector<OutputTable> tables;
+  std::set<std::string, std::less<>> placed;
+  auto place = [&](const std::string& tag) {
+    if (out.dropped.contains(tag) || placed.contains(tag)) return;
+    if (const auto rewritten = out.rewritten.find(tag); rewritten != out.rewritten.end()) {
+      tables.push_back({tag, rewritten->second});
+    } else if (const auto current = table(tag)) {
+      tables.push_back({tag, *current});
+    } else {
+      return;
+    }
+    placed.insert(tag);
+  };
+  // The source's physical order is kept, so a font without changes comes
+  // out as it went in; new tables follow.
+  for (const std::string& tag : m_physical_order) place(tag);
+  for (const auto& [tag, bytes] : m_replaced_tables) place(tag);
+  for (const auto& [tag, bytes] : out.rewritten) place(tag);
+  return assemble_font(m_sfnt_version, tables);
+}
+
+} // namespace sfnt
