@@ -96,6 +96,17 @@ std::uint16_t be16(const std::vector<std::uint8_t> &d, std::size_t at) {
   return static_cast<std::uint16_t>((d.at(at) << 8) | d.at(at + 1));
 }
 
+Component component(const std::string &name, int x, int y, std::vector<double> transform,
+                    std::uint16_t flags) {
+  Component c;
+  c.glyph_name = name;
+  c.x = x;
+  c.y = y;
+  c.transform = std::move(transform);
+  c.flags = flags;
+  return c;
+}
+
 // Three letters, a space, a mark and two composites: the usual test font.
 FontBuilder letters() {
   FontBuilder b;
@@ -134,9 +145,11 @@ void expect_consistent(const Json &facts) {
   EXPECT_EQ(facts["maxp"], facts["maxp_recalc"]);
   EXPECT_EQ(facts["hhea"], facts["hhea_recalc"]);
   EXPECT_EQ(facts["head_box"], facts["head_box_recalc"]);
-  for (const auto &g : facts["glyphs"])
-    if (g.contains("box"))
+  for (const auto &g : facts["glyphs"]) {
+    if (g.contains("box")) {
       EXPECT_EQ(g["box"], g["box_recalc"]);
+    }
+  }
   EXPECT_EQ(facts["os2"][1], facts["os2_avg_recalc"]);
 }
 
@@ -197,19 +210,15 @@ TEST_F(FontBuilderOracles, FontsPassOtsAndReadBackInFontTools) {
          {3, 1, 0x409, 4, "Deneme Şğİı Kalın"}}}},
       {"transforms_and_words",
        [] {
-         Component scaled{
-             .glyph_name = "A", .x = 300, .y = -200, .transform = {0.5}, .flags = 0x0002};
-         Component xy{
-             .glyph_name = "B", .x = -5, .y = 3, .transform = {1.5, 0.75}, .flags = 0x0002};
-         Component matrix{.glyph_name = "acutecomb",
-                          .x = 1000,
-                          .y = 0,
-                          .transform = {0, 1, -1, 0},
-                          .flags = 0x0006};
-         Component matched{.glyph_name = "acutecomb", .x = 2, .y = 0, .flags = 0x0000};
+         // Point matching: point 2 of the first component meets point 0.
+         const Component matched = component("acutecomb", 2, 0, {}, 0x0000);
          return letters()
-             .composite("scaled", {scaled, xy, matrix}, 900)
-             .composite("matched", {Component{.glyph_name = "A", .flags = 0x0202}, matched})
+             .composite("scaled",
+                        {component("A", 300, -200, {0.5}, 0x0002),
+                         component("B", -5, 3, {1.5, 0.75}, 0x0002),
+                         component("acutecomb", 1000, 0, {0, 1, -1, 0}, 0x0006)},
+                        900)
+             .composite("matched", {component("A", 0, 0, {}, 0x0202), matched})
              .units_per_em(2048);
        },
        {{".notdef", "A", "B", "space", "acutecomb", "Aacute", "scaled", "matched"},
@@ -248,11 +257,8 @@ TEST_F(FontBuilderOracles, GlyphsReadBackAsGiven) {
                  {{{0, 0, true}, {300, 0, false}, {300, 300, true}, {-400, 400, false}},
                   rect(1000, -300, 1200, 900)},
                  1300);
-  b.composite(
-      "scaled",
-      {Component{.glyph_name = "A", .x = 300, .y = -200, .transform = {0.5}, .flags = 2},
-       Component{.glyph_name = "B", .x = -5, .y = 3, .transform = {1.5, 0.75}, .flags = 2},
-       Component{.glyph_name = "acutecomb", .x = 1000, .transform = {0, 1, -1, 0}, .flags = 6}});
+  b.composite("scaled", {component("A", 300, -200, {0.5}, 2), component("B", -5, 3, {1.5, 0.75}, 2),
+                         component("acutecomb", 1000, 0, {0, 1, -1, 0}, 6)});
   const Json facts = facts_of(b.build(), "glyphs");
   const auto &glyphs = facts["glyphs"];
   ASSERT_EQ(glyphs.size(), 8u);

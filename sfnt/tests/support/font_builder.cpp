@@ -527,11 +527,18 @@ FontBuilder &FontBuilder::rect_glyph(const std::string &name, std::int32_t x0, s
 
 FontBuilder &FontBuilder::simple_glyph(const std::string &name, std::vector<Contour> contours,
                                        std::uint16_t advance) {
-  return glyph({.name = name, .contours = std::move(contours), .advance = advance});
+  GlyphSpec spec;
+  spec.name = name;
+  spec.contours = std::move(contours);
+  spec.advance = advance;
+  return glyph(std::move(spec));
 }
 
 FontBuilder &FontBuilder::empty_glyph(const std::string &name, std::uint16_t advance) {
-  return glyph({.name = name, .advance = advance});
+  GlyphSpec spec;
+  spec.name = name;
+  spec.advance = advance;
+  return glyph(std::move(spec));
 }
 
 FontBuilder &FontBuilder::composite(const std::string &name,
@@ -559,7 +566,11 @@ FontBuilder &FontBuilder::composite(const std::string &name,
 
 FontBuilder &FontBuilder::composite(const std::string &name, std::vector<Component> components,
                                     std::uint16_t advance) {
-  return glyph({.name = name, .components = std::move(components), .advance = advance});
+  GlyphSpec spec;
+  spec.name = name;
+  spec.components = std::move(components);
+  spec.advance = advance;
+  return glyph(std::move(spec));
 }
 
 FontBuilder &FontBuilder::map(std::uint32_t code_point, const std::string &glyph_name) {
