@@ -10,13 +10,13 @@ namespace {
 
 constexpr std::uint32_t SMALL_I = 0x0069;
 
-bool closes_contour(const sfnt::PenStep& step) {
+bool closes_contour(const sfnt::PenStep &step) {
   return step.name == "closePath" || step.name == "endPath";
 }
 
 // i's stem: the first counted component that is not its dot.
-std::optional<PlacedComponent> stem_of(const sfnt::Font& font, const CodepointMap& cmap,
-                                       const sfnt::Glyph& i) {
+std::optional<PlacedComponent> stem_of(const sfnt::Font &font, const CodepointMap &cmap,
+                                       const sfnt::Glyph &i) {
   const std::vector<PlacedComponent> counted = _counted_components(font, i);
   if (counted.size() == 1) {
     return counted.front();
@@ -30,9 +30,9 @@ std::optional<PlacedComponent> stem_of(const sfnt::Font& font, const CodepointMa
   return std::nullopt;
 }
 
-std::optional<DotlessIPlan> plan_from_components(const sfnt::Font& font,
-                                                 const CodepointMap& cmap, const sfnt::Glyph& i,
-                                                 const std::string& i_name, std::string new_name) {
+std::optional<DotlessIPlan> plan_from_components(const sfnt::Font &font, const CodepointMap &cmap,
+                                                 const sfnt::Glyph &i, const std::string &i_name,
+                                                 std::string new_name) {
   const auto stem = stem_of(font, cmap, i);
   if (!stem) {
     return std::nullopt;
@@ -42,8 +42,8 @@ std::optional<DotlessIPlan> plan_from_components(const sfnt::Font& font,
                       texts::dotless_from_component(stem->glyph_name)};
 }
 
-std::optional<DotlessIPlan> plan_from_contours(const sfnt::Font& font, const sfnt::Glyph& i,
-                                               const std::string& i_name,
+std::optional<DotlessIPlan> plan_from_contours(const sfnt::Font &font, const sfnt::Glyph &i,
+                                               const std::string &i_name,
                                                std::string new_name) noexcept {
   try {
     if (i.number_of_contours < 2) {
@@ -81,10 +81,10 @@ std::optional<DotlessIPlan> plan_from_contours(const sfnt::Font& font, const sfn
 
 } // namespace
 
-std::vector<std::vector<sfnt::PenStep>> split_contours(const std::vector<sfnt::PenStep>& steps) {
+std::vector<std::vector<sfnt::PenStep>> split_contours(const std::vector<sfnt::PenStep> &steps) {
   std::vector<std::vector<sfnt::PenStep>> contours;
   std::vector<sfnt::PenStep> run;
-  for (const sfnt::PenStep& step : steps) {
+  for (const sfnt::PenStep &step : steps) {
     run.push_back(step);
     if (closes_contour(step)) {
       contours.push_back(std::move(run));
@@ -97,7 +97,7 @@ std::vector<std::vector<sfnt::PenStep>> split_contours(const std::vector<sfnt::P
   return contours;
 }
 
-std::size_t top_contour(const std::vector<ContourEntry>& entries) {
+std::size_t top_contour(const std::vector<ContourEntry> &entries) {
   std::size_t top = 0;
   for (std::size_t k = 1; k < entries.size(); ++k) {
     if (entries[k].bounds->y_max > entries[top].bounds->y_max) {
@@ -107,7 +107,7 @@ std::size_t top_contour(const std::vector<ContourEntry>& entries) {
   return top;
 }
 
-std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font& font, const CodepointMap& cmap) {
+std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font &font, const CodepointMap &cmap) {
   const auto entry = cmap.find(SMALL_I);
   if (entry == cmap.end() || entry->second.empty() || !_has_glyph(font, entry->second)) {
     return std::nullopt;
@@ -121,8 +121,8 @@ std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font& font, const Codepo
   return plan_from_contours(font, i, i_name, std::move(new_name));
 }
 
-std::optional<std::pair<std::string, std::string>> _create_dotless_i(sfnt::Font& font,
-                                                                    const CodepointMap& cmap) {
+std::optional<std::pair<std::string, std::string>> _create_dotless_i(sfnt::Font &font,
+                                                                     const CodepointMap &cmap) {
   auto plan = _plan_dotless_i(font, cmap);
   if (!plan) {
     return std::nullopt;

@@ -35,6 +35,8 @@ int round_half_even(double value) {
   return clamp_to_int(rounded);
 }
 
-int truncate_toward_zero(double value) { return clamp_to_int(std::trunc(value)); }
+int truncate_toward_zero(double value) {
+  return clamp_to_int(std::trunc(value));
+}
 
 } // namespace turkify

@@ -5,7 +5,6 @@
 // truncated toward zero. Values beyond the int range are clamped to it, so a
 // damaged font's huge bounds cannot make the conversion undefined.
 
-
 namespace turkify {
 
 // Bounding box in font units, possibly fractional.
@@ -14,10 +13,10 @@ struct Bounds {
   double y_min = 0;
   double x_max = 0;
   double y_max = 0;
-  bool operator==(const Bounds&) const = default;
+  bool operator==(const Bounds &) const = default;
 };
 
-int round_half_even(double value);   // 300.5 -> 300, 301.5 -> 302, -2.5 -> -2
+int round_half_even(double value);      // 300.5 -> 300, 301.5 -> 302, -2.5 -> -2
 int truncate_toward_zero(double value); // 120.9 -> 120, -30.5 -> -30
 
 } // namespace turkify

@@ -39,11 +39,11 @@ inline constexpr std::string_view DOTLESS_FROM_CONTOURS = "i konturundan nokta �
 // Names: the family used when a font names none.
 inline constexpr std::string_view DEFAULT_FAMILY = "Font";
 
-std::string mark_found_detail(std::string_view mark_name);  // "işaret: …"
-std::string no_base_detail(std::uint32_t base_cp);          // "Taban harf yok (U+…)"
+std::string mark_found_detail(std::string_view mark_name); // "işaret: …"
+std::string no_base_detail(std::uint32_t base_cp);         // "Taban harf yok (U+…)"
 std::string mark_not_found_detail(std::string_view mark_kind);
-std::string open_failed(std::string_view error_text);       // "Font açılamadı: …"
-std::string no_mark_reason(std::string_view mark_kind);     // "… işareti yok"
+std::string open_failed(std::string_view error_text);   // "Font açılamadı: …"
+std::string no_mark_reason(std::string_view mark_kind); // "… işareti yok"
 std::string created_message(std::size_t count, std::string_view file_name);
 std::string dotless_from_component(std::string_view component_name);
 // "{base}+{mark} @({x},{y})", with " via {donor base}" when there is one.

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "conversion.h"
+#include "external_tools.h"
+#include "repertoire.h"
+#include "test_fonts.h"
+
+namespace turkify {
+namespace {
+
+using sfnt::testing::TempDir;
+using testing::add_marks;
+using testing::FontBuilder;
+using testing::latin_font;
+using testing::rect;
+
+// Latin letters and one stand-alone cedilla whose top stands 60 above the
+// baseline; no accented letter.
+FontBuilder cedilla_font() {
+  FontBuilder b = latin_font();
+  b.rect_glyph("cedilla", 100, -140, 200, 60, 300).map(0x00B8, "cedilla");
+  return b;
+}
+
+FontBuilder all_twelve_font() {
+  FontBuilder b = latin_font();
+  add_marks(b);
+  for (const TurkishChar &letter : TURKISH_CHARS) {
+    b.rect_glyph(std::string(letter.glyph_name), 0, 0, 100, 100)
+        .map(letter.cp, std::string(letter.glyph_name));
+  }
+  return b;
+}
+
+std::vector<std::string> name_texts(const sfnt::Font &font) {
+  std::vector<std::string> texts;
+  for (const sfnt::NameRecord &r : font.name_records()) {
+    texts.push_back(std::to_string(r.name_id) + "/" + std::to_string(r.platform_id) + ": " +
+                    r.decode());
+  }
+  return texts;
+}
+
+std::string letters_of(const nlohmann::ordered_json &entries) {
+  std::string out;
+  for (const auto &e : entries) {
+    out += e["char"].get<std::string>();
+  }
+  return out;
+}
+
+TEST(FileNames, SplitStemAndExtensionAtTheLastInnerDot) {
+  const struct {
+    const char *name;
+    const char *stem;
+    const char *extension;
+    const char *tr;
+  } cases[] = {
+      {"Sample.ttf", "Sample", ".ttf", "Sample-TR.ttf"},
+      {"my.font.ttf", "my.font", ".ttf", "my.font-TR.ttf"},
+      {"Font", "Font", "", "Font-TR"},
+      {".hidden", ".hidden", "", ".hidden-TR"},
+      {"Font.", "Font.", "", "Font.-TR"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(file_stem(c.name), c.stem);
+    EXPECT_EQ(file_extension(c.name), c.extension);
+    EXPECT_EQ(tr_file_name(c.name), c.tr);
+  }
+}
+
+TEST(DefaultDestination, LiesBesideTheSourceAndNeedsAFileName) {
+  EXPECT_EQ(default_destination("/fonts/my.font.ttf"),
+            std::filesystem::path("/fonts/my.font-TR.ttf"));
+  EXPECT_EQ(default_destination("Font"), std::filesystem::path("Font-TR"));
+  EXPECT_THROW(default_destination("/fonts/"), std::runtime_error);
+}
+
+TEST(Convert, BuildsChainsMapsRenamesAndSaves) {
+  TempDir dir;
+  const auto source = dir.write("Test.ttf", cedilla_font().build());
+  const auto destination = dir.path() / "out" / "Test-TR.ttf";
+  const auto result = convert(source, destination);
+  // ç, Ş and ş take the cedilla and its height from the Ç and ç built before them.
+  const std::string expected =
+      R"j({"success":true,"output":")j" + destination.string() +
+      R"j(","created":[)j"
+      R"j({"char":"Ç","glyph":"Ccedilla","how":"C+cedilla @(170,-78)"},)j"
+      R"j({"char":"ç","glyph":"ccedilla","how":"c+cedilla @(90,-78) via C"},)j"
+      R"j({"char":"ı","glyph":"dotlessi","how":"i konturundan nokta çıkarıldı"},)j"
+      R"j({"char":"Ş","glyph":"Scedilla","how":"S+cedilla @(140,-78) via C"},)j"
+      R"j({"char":"ş","glyph":"scedilla","how":"s+cedilla @(92,-78) via c"}],)j"
+      R"j("skipped":[],"failed":[)j"
+      R"j({"char":"Ğ","reason":"breve işareti yok"},{"char":"ğ","reason":"breve işareti yok"},)j"
+      R"j({"char":"İ","reason":"dotaccent işareti yok"},)j"
+      R"j({"char":"Ö","reason":"dieresis işareti yok"},{"char":"ö","reason":"dieresis işareti yok"},)j"
+      R"j({"char":"Ü","reason":"dieresis işareti yok"},{"char":"ü","reason":"dieresis işareti yok"}],)j"
+      R"j("message":"5 karakter eklendi: Test-TR.ttf"})j";
+  EXPECT_EQ(result.dump(), expected);
+
+  const sfnt::Font font = sfnt::Font::open(destination);
+  const sfnt::Glyph &ccedilla = font.glyph("Ccedilla");
+  ASSERT_EQ(ccedilla.components.size(), 2u);
+  EXPECT_EQ(ccedilla.components[0].glyph_name, "C");
+  EXPECT_EQ(ccedilla.components[1].glyph_name, "cedilla");
+  EXPECT_EQ(ccedilla.components[1].x, 170);
+  EXPECT_EQ(ccedilla.components[1].y, -78);
+  EXPECT_EQ(font.metrics("Ccedilla"), font.metrics("C"));
+  EXPECT_EQ(font.metrics("dotlessi"), font.metrics("i"));
+  for (std::size_t i = 0; i < font.cmap_subtables().size(); ++i) {
+    EXPECT_EQ(font.cmap_subtable_map(i).at(0x015F), "scedilla");
+    EXPECT_EQ(font.cmap_subtable_map(i).at(0x0131), "dotlessi");
+  }
+  EXPECT_EQ(font.glyph_order().back(), "scedilla");
+  EXPECT_EQ(font.best_unicode_map()->at(0x00C7), "Ccedilla");
+  const auto names = name_texts(font);
+  EXPECT_NE(std::find(names.begin(), names.end(), "1/3: Test Sans TR"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "6/1: TestSansTR"), names.end());
+}
+
+TEST(Convert, KeepsTheNamesWhenRenameIsOff) {
+  TempDir dir;
+  const auto source = dir.write("Test.ttf", cedilla_font().build());
+  const auto destination = dir.path() / "Test-TR.ttf";
+  ASSERT_TRUE(convert(source, destination, true, false)["success"].get<bool>());
+  EXPECT_EQ(name_texts(sfnt::Font::open(destination)), name_texts(sfnt::Font::open(source)));
+}
+
+TEST(Convert, ChangesNoNameTextOfAConvertedFont) {
+  TempDir dir;
+  const auto source = dir.write("Test.ttf", cedilla_font().build());
+  const auto once = dir.path() / "Test-TR.ttf";
+  const auto twice = dir.path() / "Test-TR-TR.ttf";
+  ASSERT_TRUE(convert(source, once)["success"].get<bool>());
+  ASSERT_TRUE(convert(once, twice, false)["success"].get<bool>());
+  EXPECT_EQ(name_texts(sfnt::Font::open(twice)), name_texts(sfnt::Font::open(once)));
+}
+
+TEST(Convert, SkipsAllTwelveLettersOfAFontThatHasThemAndWritesNothing) {
+  TempDir dir;
+  const auto source = dir.write("Full.ttf", all_twelve_font().build());
+  const auto destination = dir.path() / "Full-TR.ttf";
+  const auto result = convert(source, destination);
+  std::string skipped;
+  for (const TurkishChar &letter : TURKISH_CHARS) {
+    skipped += std::string(R"j({"char":")j") + std::string(letter.letter) +
+               R"j(","reason":"zaten var"},)j";
+  }
+  skipped.pop_back();
+  EXPECT_EQ(result.dump(), R"j({"success":false,"error":"Hiçbir karakter oluşturulamadı.",)j"
+                           R"j("failed":[],"skipped":[)j" +
+                               skipped + "]}");
+  EXPECT_FALSE(std::filesystem::exists(destination));
+}
+
+TEST(Convert, RebuildsPresentLettersUnderFreeNamesWhenAskedForAll) {
+  TempDir dir;
+  const auto source = dir.write("Full.ttf", all_twelve_font().build());
+  const auto destination = dir.path() / "Full-TR.ttf";
+  const auto result = convert(source, destination, false);
+  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
+  EXPECT_TRUE(result["skipped"].empty());
+  EXPECT_EQ(letters_of(result["created"]), "ÇçĞğİıÖöŞşÜü");
+  EXPECT_EQ(result["created"][0]["glyph"], "Ccedilla.1");
+  EXPECT_EQ(result["created"][5]["glyph"], "dotlessi.1");
+  const sfnt::Font font = sfnt::Font::open(destination);
+  EXPECT_TRUE(font.glyph_id("Ccedilla").has_value()); // the old glyph stays, unmapped
+  for (std::size_t i = 0; i < font.cmap_subtables().size(); ++i) {
+    EXPECT_EQ(font.cmap_subtable_map(i).at(0x00C7), "Ccedilla.1");
+  }
+}
+
+TEST(Convert, BuildsALetterMappedToAnEmptyGlyphBesideIt) {
+  FontBuilder b = cedilla_font();
+  b.empty_glyph("Ccedilla").map(0x00C7, "Ccedilla");
+  TempDir dir;
+  const auto result = convert(dir.write("T.ttf", b.build()), dir.path() / "T-TR.ttf");
+  EXPECT_EQ(result["created"][0]["glyph"], "Ccedilla.1");
+}
+
+TEST(Convert, ReportsEachLetterThatCannotBeBuilt) {
+  FontBuilder b = cedilla_font();
+  b.empty_glyph("C");                                 // no usable base for Ç
+  b.simple_glyph("i", {rect(100, 0, 200, 700)}, 300); // an i of one contour
+  TempDir dir;
+  const auto result = convert(dir.write("T.ttf", b.build()), dir.path() / "T-TR.ttf");
+  ASSERT_TRUE(result["success"].get<bool>());
+  EXPECT_EQ(result["failed"][0].dump(), R"j({"char":"Ç","reason":"taban harf yok"})j");
+  EXPECT_EQ(result["failed"][4].dump(),
+            R"j({"char":"ı","reason":"ı üretilemedi (i'den nokta ayrılamadı)"})j");
+  EXPECT_EQ(letters_of(result["created"]), "çŞş");
+  EXPECT_EQ(result["created"][0]["how"], "c+cedilla @(90,-78)"); // no Ç to lend
+}
+
+TEST(Convert, RefusesAFontWithoutGlyfAndWritesNothing) {
+  FontBuilder b = latin_font();
+  b.without_table("glyf").without_table("loca").raw_table("CFF ", {1, 0, 4, 1});
+  TempDir dir;
+  const auto destination = dir.path() / "T-TR.ttf";
+  EXPECT_EQ(convert(dir.write("T.otf", b.build()), destination).dump(),
+            R"j({"success":false,"error":"Yalnızca TrueType (.ttf) desteklenir."})j");
+  EXPECT_FALSE(std::filesystem::exists(destination));
+}
+
+TEST(Convert, WritesBesideTheSourceByDefaultAndReplacesAnOldFile) {
+  TempDir dir;
+  const auto source = dir.write("my.font.ttf", cedilla_font().build());
+  const auto expected = dir.path() / "my.font-TR.ttf";
+  dir.write("my.font-TR.ttf", std::string("old"));
+  const auto result = convert(source);
+  EXPECT_EQ(result["output"], expected.string());
+  EXPECT_EQ(result["message"], "5 karakter eklendi: my.font-TR.ttf");
+  EXPECT_NO_THROW(sfnt::Font::open(expected));
+}
+
+TEST(Convert, LetsOpeningAndFolderErrorsPass) {
+  TempDir dir;
+  EXPECT_THROW(convert(dir.path() / "missing.ttf", dir.path() / "out.ttf"), sfnt::Error);
+  const auto source = dir.write("T.ttf", cedilla_font().build());
+  dir.write("file", std::string("x"));
+  EXPECT_THROW(convert(source, dir.path() / "file" / "T-TR.ttf"), std::exception);
+}
+
+// The real fonts whose mark-first donors would give Ş the letter C as its
+// "cedilla": the converted letters carry the cedilla, placed at the donor's
+// height.
+TEST(Convert, BuildsTheCedillaLettersOfMarkFirstFonts) {
+  const struct {
+    const char *file;
+    std::string created;
+    std::string s_how_prefix; // how Ş was built
+  } cases[] = {
+      {"DejaVuSansMono-latin1.ttf", "ıŞş", "S+uni0327 @("},
+      {"Century-Catalogue.ttf", "İŞş", "S+cedilla @("},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    const auto result = convert(testing::testdata_font(c.file), dir.path() / "out.ttf");
+    ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
+    EXPECT_EQ(letters_of(result["created"]), c.created);
+    for (const auto &entry : result["created"]) {
+      if (entry["char"] == "Ş") {
+        const std::string how = entry["how"];
+        EXPECT_EQ(how.rfind(c.s_how_prefix, 0), 0u) << how;
+        EXPECT_TRUE(how.ends_with(",0) via C")) << how;
+      }
+    }
+  }
+}
+
+} // namespace
+} // namespace turkify

@@ -1,0 +1,229 @@
+#!/usr/bin/python3
+"""Converts every TrueType font of a folder with the engine, once with the
+defaults and once building every letter, and checks each written font with
+tools independent of the font library:
+
+- ots-sanitize accepts it;
+- fontTools opens it and decompiles every table and every glyph;
+- FreeType draws each created letter with the base's advance and an outline
+  that is the base's followed by the mark's at the offset of its "how" text
+  (ı: i's outline without its top contour, or i's stem component);
+- a font converted again keeps every name text;
+- a result that is not a success leaves no file behind.
+
+Prints a table of created, failed and skipped letters per font (defaults).
+Exit status 0 when every check holds, 1 when one fails, 77 when the folder or
+a tool is missing (CTest counts that as skipped).
+
+Usage: check_converted_fonts.py --convert TOOL --ft-dump TOOL --fonts FOLDER [--report FILE]
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+
+try:
+    from fontTools.ttLib import TTFont
+except ImportError:  # pragma: no cover - only without python3-fonttools
+    TTFont = None
+
+
+class Checker:
+    def __init__(self, convert_tool, ft_dump, workdir):
+        self.convert_tool = convert_tool
+        self.ft_dump = ft_dump
+        self.workdir = workdir
+        self.failures = []
+
+    def fail(self, font, message):
+        self.failures.append(f"{font}: {message}")
+
+    def convert(self, source, destination, build_all):
+        argv = [self.convert_tool, source, destination] + (["--all"] if build_all else [])
+        proc = subprocess.run(argv, capture_output=True, text=True)
+        if proc.returncode not in (0, 2):
+            raise RuntimeError(f"{argv} failed ({proc.returncode}): {proc.stderr}")
+        return json.loads(proc.stdout)
+
+    def freetype(self, path, gids):
+        proc = subprocess.run([self.ft_dump, path] + [str(g) for g in gids],
+                              capture_output=True, text=True)
+        if not proc.stdout.strip():
+            raise RuntimeError(f"FreeType: {proc.stderr.strip()}")
+        return json.loads(proc.stdout)
+
+    # One written font.
+    def check_written(self, label, source, result):
+        out = result["output"]
+        ots = subprocess.run(["ots-sanitize", out, os.devnull], capture_output=True, text=True)
+        if ots.returncode != 0:
+            self.fail(label, f"ots-sanitize: {(ots.stdout + ots.stderr).strip()}")
+        try:
+            font = TTFont(out)
+            for tag in font.keys():
+                if tag != "GlyphOrder":
+                    font[tag]  # decompiles the table
+            glyf = font["glyf"]
+            for name in font.getGlyphOrder():
+                glyf[name].expand(glyf)
+        except Exception as error:  # fontTools raises many kinds
+            self.fail(label, f"fontTools: {error!r}")
+            return
+        cmap = font.getBestCmap()
+        for entry in result["created"]:
+            self.check_letter(label, font, cmap, out, entry)
+
+    def check_letter(self, label, font, cmap, path, entry):
+        letter, glyph, how = entry["char"], entry["glyph"], entry["how"]
+        where = f"{label} {letter} ({how})"
+        if cmap.get(ord(letter)) != glyph:
+            self.fail(where, f"cmap maps it to {cmap.get(ord(letter))!r}, not {glyph!r}")
+            return
+        gid = font.getGlyphID
+        if letter == "ı":
+            self.check_dotless_i(where, font, cmap, path, glyph, how)
+            return
+        parsed = parse_how(how, set(font.getGlyphOrder()))
+        if parsed is None:
+            self.fail(where, "cannot read the how text")
+            return
+        base, mark, x, y = parsed
+        drawn = self.freetype(path, [gid(glyph), gid(base), gid(mark)])
+        new, b, m = (drawn[str(gid(n))] for n in (glyph, base, mark))
+        if not new.get("rendered"):
+            self.fail(where, "FreeType does not render it")
+        if new.get("advance") != b.get("advance"):
+            self.fail(where, f"advance {new.get('advance')} is not the base's {b.get('advance')}")
+        expected = b["contours"] + shifted(m["contours"], x, y)
+        if new.get("contours") != expected:
+            self.fail(where, "outline is not the base's plus the mark's at the offset")
+
+    def check_dotless_i(self, where, font, cmap, path, glyph, how):
+        gid = font.getGlyphID
+        i_name = cmap[ord("i")]
+        stem = re.fullmatch(r"i bileşeninden \((.+)\)", how)
+        names = [glyph, i_name] + ([stem.group(1)] if stem else [])
+        drawn = self.freetype(path, [gid(n) for n in names])
+        new, i = drawn[str(gid(glyph))], drawn[str(gid(i_name))]
+        if not new.get("rendered"):
+            self.fail(where, "FreeType does not render it")
+        if new.get("advance") != i.get("advance"):
+            self.fail(where, f"advance {new.get('advance')} is not i's {i.get('advance')}")
+        if stem:
+            component = font["glyf"][glyph].components[0]
+            expected = shifted(drawn[str(gid(stem.group(1)))]["contours"], component.x, component.y)
+            if component.glyphName != stem.group(1) or new.get("contours") != expected:
+                self.fail(where, "outline is not i's stem")
+            return
+        contours = i["contours"]
+        tops = [max(p[1] for p in c) for c in contours]
+        top = tops.index(max(tops))
+        if new.get("contours") != contours[:top] + contours[top + 1:]:
+            self.fail(where, "outline is not i's without its top contour")
+
+    def check_names_kept(self, label, first_output):
+        again = os.path.join(self.workdir, "again.ttf")
+        result = self.convert(first_output, again, build_all=True)
+        if not result.get("success"):
+            self.fail(label, f"second conversion: {result}")
+            return
+        if name_texts(first_output) != name_texts(again):
+            self.fail(label, "converting the converted font changed a name text")
+        os.remove(again)
+
+
+def parse_how(how, glyph_names):
+    m = re.fullmatch(r"(.+) @\((-?\d+),(-?\d+)\)(?: via .+)?", how)
+    if not m:
+        return None
+    head = m.group(1)
+    for i, ch in enumerate(head):
+        if ch == "+" and head[:i] in glyph_names and head[i + 1:] in glyph_names:
+            return head[:i], head[i + 1:], int(m.group(2)), int(m.group(3))
+    return None
+
+
+def shifted(contours, dx, dy):
+    return [[[p[0] + dx, p[1] + dy, p[2]] for p in c] for c in contours]
+
+
+def name_texts(path):
+    font = TTFont(path)
+    return sorted((r.nameID, r.platformID, r.platEncID, r.langID, r.toUnicode())
+                  for r in font["name"].names)
+
+
+def summary_row(name, result):
+    if "exception" in result:
+        return f"| {name} | – | – | – | {result['exception']} |"
+    if "created" not in result and "failed" not in result:
+        return f"| {name} | – | – | – | {result.get('error', '')} |"
+    created = " ".join(e["char"] for e in result.get("created", [])) or "–"
+    failed = "; ".join(f"{e['char']}: {e['reason']}" for e in result.get("failed", [])) or "–"
+    skipped = " ".join(e["char"] for e in result.get("skipped", [])) or "–"
+    note = "" if result.get("success") else result.get("error", "")
+    return f"| {name} | {created} | {failed} | {skipped} | {note} |"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--convert", required=True)
+    parser.add_argument("--ft-dump", required=True)
+    parser.add_argument("--fonts", required=True)
+    parser.add_argument("--report")
+    args = parser.parse_args()
+
+    if not os.path.isdir(args.fonts):
+        print(f"SKIP: no font folder at {args.fonts}")
+        return SKIP
+    if TTFont is None or shutil.which("ots-sanitize") is None:
+        print("SKIP: fontTools (python3-fonttools) or ots-sanitize is not installed")
+        return SKIP
+
+    fonts = sorted(f for f in os.listdir(args.fonts) if f.lower().endswith(".ttf"))
+    rows = ["| font | created | failed (reason) | skipped | result |", "|---|---|---|---|---|"]
+    with tempfile.TemporaryDirectory(prefix="ketrilo-check-") as workdir:
+        checker = Checker(args.convert, args.ft_dump, workdir)
+        for name in fonts:
+            source = os.path.join(args.fonts, name)
+            for build_all in (False, True):
+                label = f"{name} ({'all' if build_all else 'defaults'})"
+                destination = os.path.join(workdir, "out", "TR-" + name)
+                try:
+                    result = checker.convert(source, destination, build_all)
+                    if not build_all:
+                        rows.append(summary_row(name, result))
+                    if result.get("success"):
+                        checker.check_written(label, source, result)
+                        if not build_all:
+                            checker.check_names_kept(label, destination)
+                    elif os.path.exists(destination):
+                        checker.fail(label, "a result without success wrote a file")
+                    if name == "Vera.ttf" and not build_all:
+                        skipped = [e["char"] for e in result.get("skipped", [])]
+                        if result.get("error") != "Hiçbir karakter oluşturulamadı." or \
+                                "".join(skipped) != "ÇçĞğİıÖöŞşÜü":
+                            checker.fail(label, f"expected the empty form: {result}")
+                except Exception as error:
+                    checker.fail(label, f"{error!r}")
+                if os.path.exists(destination):
+                    os.remove(destination)
+        report = "\n".join(rows)
+        print(report)
+        if args.report:
+            with open(args.report, "w", encoding="utf-8") as out:
+                out.write(report + "\n")
+        for failure in checker.failures:
+            print("FAIL:", failure)
+        print(f"{len(fonts)} fonts, {len(checker.failures)} failures")
+        return 1 if checker.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
