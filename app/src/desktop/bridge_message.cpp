@@ -1,0 +1,61 @@
+#include "bridge_message.h"
+
+#include <exception>
+
+#include <fmt/core.h>
+
+#include "glib_ptr.h"
+
+namespace app::desktop {
+
+namespace {
+
+struct Message {
+  std::string method;
+  Json args;
+};
+
+Message parse_message(const std::string& message_json) {
+  const auto message = Json::parse(message_json, nullptr, false);
+  if (message.is_discarded()) {
+    throw CallError("Geçersiz köprü çağrısı: ileti JSON değil.");
+  }
+  if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
+    throw CallError("Geçersiz köprü çağrısı: yöntem adı yok.");
+  }
+  Json args = message.value("args", Json::array());
+  if (args.is_null()) {
+    args = Json::array();
+  }
+  if (!args.is_array()) {
+    throw CallError("Geçersiz köprü çağrısı: bağımsız değişkenler bir liste olmalı.");
+  }
+  return {message["method"].get<std::string>(), std::move(args)};
+}
+
+} // namespace
+
+std::string valid_utf8(const std::string& text) {
+  return take_string(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+}
+
+std::string dump_for_page(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+BridgeReply answer_bridge_message(const BridgeCall& call, const std::string& message_json) {
+  try {
+    const auto message = parse_message(message_json);
+    return {true, dump_for_page(call(message.method, message.args))};
+  } catch (const std::exception& e) {
+    return {false, valid_utf8(e.what())};
+  } catch (...) {
+    return {false, "Beklenmeyen bir hata oluştu."};
+  }
+}
+
+std::string files_dropped_script(const std::vector<std::string>& paths) {
+  return fmt::format("window.ketriloShell?.filesDropped({});", dump_for_page(Json(paths)));
+}
+
+} // namespace app::desktop

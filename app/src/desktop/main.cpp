@@ -1,0 +1,52 @@
+// ketrilo: the desktop program. One bridge object, one main window showing
+// the local page; the program ends when the window closes. It takes no
+// command-line options.
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+
+#include "app/api.h"
+#include "gtk_window_host.h"
+
+namespace {
+
+app::desktop::WindowSettings main_window_settings() {
+  app::desktop::WindowSettings settings;
+  settings.title = "Ketrilo — Türkçe Font";
+  settings.width = 1080;
+  settings.height = 720;
+  settings.min_width = 880;
+  settings.min_height = 580;
+  settings.background = "#f8fafc";
+  settings.page = app::resource_path("index.html");
+  settings.bridge_script = app::resource_path("bridge.js");
+  settings.icon = app::resource_path("icon.svg");
+  return settings;
+}
+
+// WebDriver sessions (the end-to-end tests) are allowed only when the
+// environment asks for them.
+bool automation_requested() {
+  const char* value = std::getenv("KETRILO_AUTOMATION");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+} // namespace
+
+int main() {
+  try {
+    auto host = app::desktop::make_gtk_window_host(automation_requested());
+    app::Api api(&host->dialogs());
+    host->open_window(main_window_settings(),
+                      [&api](const std::string& method, const app::Json& args) {
+                        return api.call(method, args);
+                      });
+    host->run();
+    return EXIT_SUCCESS;
+  } catch (const std::exception& e) {
+    std::cerr << "ketrilo: " << e.what() << '\n';
+    return EXIT_FAILURE;
+  }
+}

@@ -1,0 +1,235 @@
+#include <fnmatch.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bridge_message.h"
+#include "dropped_files.h"
+#include "file_filters.h"
+#include "glib_ptr.h"
+#include "navigation.h"
+
+namespace app::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- dialog filters ----
+
+TEST(FileFilter, KeepsTheLabelAndMakesPatternsCaseInsensitive) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> patterns;
+  };
+  const std::vector<Case> cases = {
+      {"Font dosyaları (*.ttf;*.otf)", {"*.[tT][tT][fF]", "*.[oO][tT][fF]"}},
+      {"TrueType (*.ttf)", {"*.[tT][tT][fF]"}},
+      {"OpenType (*.otf)", {"*.[oO][tT][fF]"}},
+      {"Tüm Dosyalar (*.*)", {"*"}},
+      {"Ayrık ( *.ttf ; ;*.otf )", {"*.[tT][tT][fF]", "*.[oO][tT][fF]"}},
+      {"Desensiz", {"*"}},
+  };
+  for (const auto& c : cases) {
+    const auto filter = parse_file_filter(c.text);
+    EXPECT_EQ(filter.name, c.text);
+    EXPECT_EQ(filter.patterns, c.patterns) << c.text;
+  }
+}
+
+TEST(FileFilter, FontPatternsMatchFileNamesInAnyCase) {
+  const auto filter = parse_file_filter("Font dosyaları (*.ttf;*.otf)");
+  auto matches = [&](const std::string& name) {
+    for (const auto& pattern : filter.patterns) {
+      if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const char* name : {"a.ttf", "B.TTF", "Çizgi.Otf", "x.oTf"}) {
+    EXPECT_TRUE(matches(name)) << name;
+  }
+  for (const char* name : {"a.ttc", "notlar.txt", "ttf", "a.ttf.bak"}) {
+    EXPECT_FALSE(matches(name)) << name;
+  }
+}
+
+TEST(FileFilter, LeavesBracketExpressionsAlone) {
+  EXPECT_EQ(case_insensitive_glob("*.[ot]tf"), "*.[ot][tT][fF]");
+}
+
+// ---- navigation ----
+
+TEST(Navigation, AllowsOnlyThePageAndSendsWebLinksOut) {
+  const std::string page = "file:///opt/ketrilo/share/%C3%87izgi/index.html";
+  struct Case {
+    std::string target;
+    NavigationVerdict verdict;
+  };
+  const std::vector<Case> cases = {
+      {page, NavigationVerdict::Allow},
+      {page + "#fontlar", NavigationVerdict::Allow},
+      {"file:///opt/ketrilo/share/%c3%87izgi/index.html", NavigationVerdict::Allow},
+      {"file:///opt/ketrilo/share/Çizgi/index.html", NavigationVerdict::Allow},
+      {"file:///opt/ketrilo/share/%C3%87izgi/index.html?x=1", NavigationVerdict::Refuse},
+      {"file:///opt/ketrilo/share/%C3%87izgi/other.html", NavigationVerdict::Refuse},
+      {"file:///home/user/Font.ttf", NavigationVerdict::Refuse},
+      {"https://example.org/", NavigationVerdict::OpenExternally},
+      {"http://example.org/a?b#c", NavigationVerdict::OpenExternally},
+      {"HTTPS://EXAMPLE.ORG/", NavigationVerdict::OpenExternally},
+      {"about:blank", NavigationVerdict::Refuse},
+      {"data:text/html,<p>x</p>", NavigationVerdict::Refuse},
+      {"javascript:alert(1)", NavigationVerdict::Refuse},
+      {"ftp://example.org/", NavigationVerdict::Refuse},
+      {"", NavigationVerdict::Refuse},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(judge_navigation(page, c.target), c.verdict) << c.target;
+  }
+}
+
+TEST(Navigation, RefusesEverythingLocalBeforeThePageIsKnown) {
+  EXPECT_EQ(judge_navigation("", ""), NavigationVerdict::Refuse);
+  EXPECT_EQ(judge_navigation("", "file:///index.html"), NavigationVerdict::Refuse);
+}
+
+// ---- bridge messages ----
+
+struct Recorder {
+  std::string method;
+  Json args;
+  BridgeCall call(Json result) {
+    return [this, result](const std::string& m, const Json& a) {
+      method = m;
+      args = a;
+      return result;
+    };
+  }
+};
+
+TEST(BridgeMessage, PassesMethodAndArgumentsAndReturnsTheResultAsJson) {
+  Recorder recorder;
+  const Json result = {{"success", true}, {"items", Json::array()}, {"ad", "Çağrı"}};
+  const auto reply = answer_bridge_message(
+      recorder.call(result), R"({"method":"analyze_fonts","args":[["/a/Ğ.ttf"],null,0]})");
+  ASSERT_TRUE(reply.ok) << reply.text;
+  EXPECT_EQ(recorder.method, "analyze_fonts");
+  EXPECT_EQ(recorder.args, Json::parse(R"([["/a/Ğ.ttf"],null,0])"));
+  // Keys keep their order and Turkish text stays unescaped.
+  EXPECT_EQ(reply.text, R"({"success":true,"items":[],"ad":"Çağrı"})");
+}
+
+TEST(BridgeMessage, MissingArgumentsAreAnEmptyList) {
+  for (const char* message : {R"({"method":"select_fonts"})", R"({"method":"select_fonts","args":null})"}) {
+    Recorder recorder;
+    const auto reply = answer_bridge_message(recorder.call(Json::array()), message);
+    ASSERT_TRUE(reply.ok) << message;
+    EXPECT_EQ(recorder.args, Json::array());
+    EXPECT_EQ(reply.text, "[]");
+  }
+}
+
+TEST(BridgeMessage, RejectsMalformedMessagesWithoutCalling) {
+  for (const char* message : {"not json", "[]", R"({"args":[]})", R"({"method":3})",
+                              R"({"method":"open_url","args":"https://x"})"}) {
+    bool called = false;
+    const auto reply = answer_bridge_message(
+        [&](const std::string&, const Json&) {
+          called = true;
+          return Json();
+        },
+        message);
+    EXPECT_FALSE(reply.ok) << message;
+    EXPECT_FALSE(reply.text.empty()) << message;
+    EXPECT_FALSE(called) << message;
+  }
+}
+
+TEST(BridgeMessage, AnEscapingErrorRejectsWithItsMessage) {
+  const auto reply = answer_bridge_message(
+      [](const std::string&, const Json&) -> Json { throw CallError("Bilinmeyen yöntem: x"); },
+      R"({"method":"x","args":[]})");
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.text, "Bilinmeyen yöntem: x");
+
+  const auto odd = answer_bridge_message([](const std::string&, const Json&) -> Json { throw 42; },
+                                         R"({"method":"x"})");
+  EXPECT_FALSE(odd.ok);
+  EXPECT_FALSE(odd.text.empty());
+}
+
+TEST(BridgeMessage, FileNameBytesThatAreNotUtf8DoNotFailTheCall) {
+  const std::string bad_name = "/tmp/\xff\xfe-font.ttf";
+  const auto reply = answer_bridge_message(
+      [&](const std::string&, const Json&) { return Json::array({bad_name}); },
+      R"({"method":"select_fonts"})");
+  ASSERT_TRUE(reply.ok);
+  const auto parsed = Json::parse(reply.text);
+  EXPECT_EQ(parsed[0], "/tmp/\xEF\xBF\xBD\xEF\xBF\xBD-font.ttf");
+
+  const auto rejected = answer_bridge_message(
+      [&](const std::string&, const Json&) -> Json {
+        throw std::runtime_error("Font açılamadı: " + bad_name);
+      },
+      R"({"method":"x"})");
+  EXPECT_FALSE(rejected.ok);
+  EXPECT_TRUE(g_utf8_validate(rejected.text.c_str(), -1, nullptr));
+  EXPECT_EQ(rejected.text.rfind("Font açılamadı: /tmp/", 0), 0u);
+}
+
+TEST(BridgeMessage, DroppedFilesReachThePageAsAJsonList) {
+  const std::vector<std::string> paths = {"/a/\"tırnak\".ttf", "/b/ters\\bölü.ttf"};
+  const auto script = files_dropped_script(paths);
+  const std::string head = "window.ketriloShell?.filesDropped(";
+  ASSERT_EQ(script.rfind(head, 0), 0u) << script;
+  ASSERT_EQ(script.substr(script.size() - 2), ");");
+  const auto list = script.substr(head.size(), script.size() - head.size() - 2);
+  EXPECT_EQ(Json::parse(list), Json(paths));
+}
+
+// ---- dropped files ----
+
+class DroppedFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_dir = take_string(g_dir_make_tmp("ketrilo-drop-XXXXXX", nullptr));
+    ASSERT_FALSE(m_dir.empty());
+    fs::create_directories(m_dir / "klasör");
+    std::ofstream(m_dir / "Örnek Font.ttf") << "x";
+    std::ofstream(m_dir / "b.otf") << "x";
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  std::string uri(const fs::path& path) const {
+    return take_string(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+  }
+
+  fs::path m_dir;
+};
+
+TEST_F(DroppedFiles, KeepsExistingFilesInOrderOnce) {
+  const auto font = m_dir / "Örnek Font.ttf";
+  const auto other = m_dir / "b.otf";
+  const std::vector<std::string> uris = {
+      uri(other),
+      uri(m_dir / "klasör"),
+      uri(font),
+      uri(m_dir / "yok.ttf"),
+      "https://example.org/a.ttf",
+      "not a uri",
+      uri(other),
+  };
+  EXPECT_EQ(dropped_file_paths(uris), (std::vector<std::string>{other.string(), font.string()}));
+}
+
+TEST_F(DroppedFiles, NothingUsableGivesNothing) {
+  EXPECT_TRUE(dropped_file_paths({}).empty());
+  EXPECT_TRUE(dropped_file_paths({uri(m_dir / "klasör"), "file:///yok/yok.ttf"}).empty());
+}
+
+} // namespace
+} // namespace app::desktop

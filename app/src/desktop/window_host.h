@@ -1,0 +1,38 @@
+#pragma once
+
+// The seam between the program and the platform's web-view host. Only the
+// GTK implementation exists; another platform would implement this.
+
+#include <string>
+
+#include "app/api.h"
+#include "bridge_message.h"
+
+namespace app::desktop {
+
+struct WindowSettings {
+  std::string title;
+  int width = 0;
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+  std::string background; // "#rrggbb"
+  std::string page;          // path of the page's index.html
+  std::string bridge_script; // path of the script injected before the page's own
+  std::string icon;          // path of the window icon
+};
+
+class WindowHost {
+public:
+  virtual ~WindowHost() = default;
+  // The native dialogs, opened on the main window.
+  virtual DialogHost& dialogs() = 0;
+  // Creates the main window showing the page; the page's calls go to
+  // `bridge`. Throws std::runtime_error (Turkish) when the page files cannot
+  // be read.
+  virtual void open_window(const WindowSettings& settings, BridgeCall bridge) = 0;
+  // Runs the event loop until the main window is closed.
+  virtual void run() = 0;
+};
+
+} // namespace app::desktop

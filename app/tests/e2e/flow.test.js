@@ -1,0 +1,246 @@
+// The whole job in the real window: pick fonts in the native dialog, read the
+// analysis cards, choose the output folder, convert with progress, read each
+// font's result, see the before/after preview and open the output folder.
+"use strict";
+
+const assert = require("node:assert/strict");
+const crypto = require("node:crypto");
+const fs = require("node:fs");
+const path = require("node:path");
+const { after, before, test } = require("node:test");
+const h = require("./harness");
+
+h.requireEnvironment();
+
+const SOURCES = {
+  "FreeSerif-ascii-marks.ttf": "FreeSerif-ascii-marks.ttf", // every letter can be built
+  "Humor-Sans.ttf": "Humor-Sans.ttf", // analysis hopes for ı, conversion builds none
+  "Prociono.otf": "Prociono.otf", // CFF: refused
+  "Şık Ünlü.TTF": "AtariSmall.ttf", // Turkish name, upper-case extension
+};
+
+let sandbox;
+let app;
+let fontsDir;
+let outDir;
+const digests = new Map();
+
+const sha = (file) => crypto.createHash("sha256").update(fs.readFileSync(file)).digest("hex");
+const card = (name) => `.font-card[data-path="${path.join(fontsDir, name)}"]`;
+
+before(async () => {
+  sandbox = h.makeSandbox();
+  fontsDir = path.join(sandbox.work, "Fontlar ğüşiöç");
+  outDir = path.join(sandbox.work, "Çıktı klasörü");
+  fs.mkdirSync(fontsDir);
+  fs.mkdirSync(outDir);
+  for (const [name, source] of Object.entries(SOURCES)) {
+    fs.copyFileSync(h.testdata(source), path.join(fontsDir, name));
+    digests.set(name, sha(path.join(fontsDir, name)));
+  }
+  fs.writeFileSync(path.join(fontsDir, "notlar.txt"), "font değil\n");
+  app = await h.launch({ sandbox });
+});
+
+after(async () => {
+  await app?.close();
+  sandbox?.remove();
+});
+
+test("the window opens on the local page with its title and size", async () => {
+  const s = app.session;
+  assert.equal(await s.command("GET", "/title"), "Ketrilo — Türkçe Font");
+  assert.match(await s.command("GET", "/url"), /^file:\/\/.*\/index\.html$/);
+  const rect = await s.command("GET", "/window/rect");
+  assert.deepEqual([rect.width, rect.height], [1080, 720]);
+});
+
+test("a cancelled open dialog adds no font and shows no error", async () => {
+  const s = app.session;
+  await s.click("#pick-fonts");
+  await h.cancelDialog(app.display, "Fontları seçin");
+  await s.waitForScript("düğmeler yeniden etkin", "return !document.getElementById('pick-fonts').disabled;");
+  assert.equal(await s.exec("return document.querySelectorAll('.font-card').length;"), 0);
+  assert.equal(await s.exec("return document.getElementById('alert').hidden;"), true);
+});
+
+test("fonts picked in the native dialog appear as cards that show the bridge's analysis", async () => {
+  const s = app.session;
+  await s.click("#pick-fonts");
+  await h.chooseAllFontsIn(app.display, fontsDir);
+  await s.waitForScript("dört kart", "return document.querySelectorAll('.font-card').length === 4;");
+
+  // The dialog's font filter hides notlar.txt and shows the .TTF file.
+  const shown = await s.exec(
+    "return [...document.querySelectorAll('.font-card')].map((c) => c.dataset.path);",
+  );
+  assert.deepEqual(
+    shown.map((p) => path.basename(p)).sort(),
+    Object.keys(SOURCES).sort(),
+  );
+
+  const analysis = await s.bridge("analyze_fonts", shown);
+  for (const [index, item] of analysis.value.items.entries()) {
+    const view = await s.exec(
+      `const c = document.querySelectorAll('.font-card')[arguments[0]];
+       return {
+         family: c.querySelector('.family').textContent,
+         format: c.querySelector('.badge.format').textContent,
+         counts: [...c.querySelectorAll('.pill')].map((p) => p.textContent),
+         message: c.querySelector('.message')?.textContent ?? '',
+         rows: [...c.querySelectorAll('tr.letter')].map((r) =>
+           [r.cells[0].textContent, r.className.replace('letter status-', ''),
+            r.cells[2].textContent, r.cells[3].textContent]),
+       };`,
+      index,
+    );
+    const name = path.basename(item.path);
+    assert.equal(view.family, item.family, name);
+    assert.equal(view.format, item.format, name);
+    assert.equal(view.message, item.message, name);
+    assert.deepEqual(view.counts.slice(0, 3), [
+      `Var${item.present}`,
+      `Eklenecek${item.will_create}`,
+      `Eklenemez${item.missing_deps}`,
+    ]);
+    assert.deepEqual(
+      view.rows,
+      item.chars.map((c) => [c.char, c.status, c.glyph_name, c.detail]),
+      name,
+    );
+  }
+  const byName = new Map(analysis.value.items.map((i) => [path.basename(i.path), i]));
+  assert.equal(byName.get("Prociono.otf").format, "CFF");
+  assert.ok(byName.get("Prociono.otf").chars.every((c) => c.status === "unsupported"));
+  assert.equal(byName.get("FreeSerif-ascii-marks.ttf").will_create, 12);
+});
+
+test("the chosen output folder is shown, and a cancelled folder dialog keeps it", async () => {
+  const s = app.session;
+  await s.click("#choose-output");
+  await h.chooseFolder(app.display, outDir);
+  await s.waitForScript(
+    "klasör gösterildi",
+    `return document.getElementById('output-folder').textContent === ${JSON.stringify(outDir)};`,
+  );
+  await s.click("#choose-output");
+  await h.cancelDialog(app.display, "Çıktı klasörünü seçin");
+  await s.waitForScript("düğmeler etkin", "return !document.getElementById('choose-output').disabled;");
+  assert.equal(await s.text("#output-folder"), outDir);
+});
+
+test("converting shows progress font by font and each font's result", async () => {
+  const s = app.session;
+  // Record every state of the progress line while the batch runs.
+  await s.exec(`
+    window.__progress = [];
+    const line = document.getElementById('progress-text');
+    new MutationObserver(() => window.__progress.push(line.textContent))
+      .observe(line, { childList: true, characterData: true, subtree: true });`);
+  await s.click("#convert");
+  await s.waitForScript(
+    "toplu sonuç",
+    "return !document.getElementById('batch-summary').hidden;",
+    { timeout: 60000 },
+  );
+  assert.equal(await s.text("#batch-summary"), "2/4 font dönüştürüldü.");
+
+  const progress = await s.exec("return window.__progress;");
+  const done = progress.map((t) => Number(t.split(" / ")[0]));
+  assert.deepEqual([...new Set(done)], [0, 1, 2, 3, 4], progress.join(" | "));
+  assert.ok(progress.some((t) => t.includes("dönüştürülüyor…")));
+  assert.equal(progress.at(-1), "4 / 4 font");
+
+  const result = (name) =>
+    s.exec(
+      `const r = document.querySelector(arguments[0] + ' .result');
+       return { kind: r.dataset.kind, hidden: r.hidden,
+                title: r.querySelector('.result-title').textContent,
+                message: r.querySelector('.result-message').textContent,
+                output: r.querySelector('.output-path')?.textContent ?? null,
+                created: [...r.querySelectorAll('.changes.created li')].map((li) => li.textContent),
+                failed: [...r.querySelectorAll('.changes.failed li')]
+                          .map((li) => [...li.children].map((c) => c.textContent)) };`,
+      card(name),
+    );
+
+  const serif = await result("FreeSerif-ascii-marks.ttf");
+  assert.equal(serif.kind, "created");
+  assert.equal(serif.hidden, false);
+  assert.equal(serif.message, "12 karakter eklendi: FreeSerif-ascii-marks-TR.ttf");
+  assert.equal(serif.output, path.join(outDir, "FreeSerif-ascii-marks-TR.ttf"));
+  assert.equal(serif.created.length, 12);
+  assert.match(h.familyOf(serif.output), / TR$/);
+
+  const turkish = await result("Şık Ünlü.TTF");
+  assert.equal(turkish.kind, "created");
+  assert.equal(turkish.output, path.join(outDir, "Şık Ünlü-TR.TTF"));
+  assert.ok(fs.existsSync(turkish.output));
+
+  const humor = await result("Humor-Sans.ttf");
+  assert.equal(humor.kind, "unchanged");
+  assert.equal(humor.message, "Hiçbir karakter oluşturulamadı.");
+  assert.deepEqual(humor.failed, [["ı", "ı üretilemedi (i'den nokta ayrılamadı)"]]);
+
+  const cff = await result("Prociono.otf");
+  assert.equal(cff.kind, "failed");
+  assert.equal(cff.title, "Dönüştürülemedi");
+  assert.equal(cff.message, "Yalnızca TrueType (.ttf) desteklenir.");
+
+  assert.deepEqual(fs.readdirSync(outDir).sort(), ["FreeSerif-ascii-marks-TR.ttf", "Şık Ünlü-TR.TTF"]);
+  for (const [name, digest] of digests) {
+    assert.equal(sha(path.join(fontsDir, name)), digest, `${name} değişmemeli`);
+  }
+  await s.exec("window.scrollTo(0, 0);");
+  await s.screenshot(h.artifactPath("window-after-conversion.png"));
+});
+
+test("the preview sets the sample before and after conversion in the font itself", async () => {
+  const s = app.session;
+  const serif = card("FreeSerif-ascii-marks.ttf");
+  await s.waitForScript(
+    "önizlemeler",
+    "return document.querySelectorAll('.preview[data-changed]').length === 4;",
+    { timeout: 30000 },
+  );
+  const view = await s.exec(
+    `const p = document.querySelector(arguments[0] + ' .preview');
+     const samples = [...p.querySelectorAll('.sample')];
+     return { changed: p.dataset.changed, note: p.querySelector('.note').textContent,
+              texts: samples.map((e) => e.textContent),
+              widths: samples.map((e) => e.getBoundingClientRect().width),
+              faces: [...document.fonts].filter((f) => f.family.startsWith('ketrilo-onizleme'))
+                       .map((f) => f.status) };`,
+    serif,
+  );
+  assert.equal(view.changed, "true");
+  assert.equal(view.note, "Önizleme: 12 karakter eklendi (geçici dosya).");
+  assert.deepEqual(view.texts, ["ÇĞİÖŞÜ çğıöşü", "ÇĞİÖŞÜ çğıöşü"]);
+  assert.ok(view.faces.length >= 5 && view.faces.every((f) => f === "loaded"), view.faces.join());
+  // Before, the twelve letters are the placeholder's equal boxes; after,
+  // FreeSerif's own letters of different widths.
+  assert.notEqual(Math.round(view.widths[0]), Math.round(view.widths[1]));
+
+  const previews = fs.readdirSync(path.join(sandbox.appdata, "Ketrilo", "preview"));
+  assert.ok(previews.some((f) => /^FreeSerif-ascii-marks-[0-9a-f]{10}-TR\.ttf$/.test(f)), previews.join());
+
+  const cff = await s.exec(
+    "const p = document.querySelector(arguments[0] + ' .preview'); return [p.dataset.changed, p.querySelector('.note').textContent];",
+    card("Prociono.otf"),
+  );
+  assert.deepEqual(cff, [
+    "false",
+    "Bu sürüm yalnızca TrueType (.ttf) destekler. OTF için dönüştürüp tekrar deneyin.",
+  ]);
+  await s.exec("document.querySelector(arguments[0]).scrollIntoView();", serif);
+  await s.screenshot(h.artifactPath("preview.png"), `${serif} .preview`);
+  await s.screenshot(h.artifactPath("window-preview.png"));
+});
+
+test("the open-folder button hands the output folder to the desktop", async () => {
+  const s = app.session;
+  await s.click(`${card("FreeSerif-ascii-marks.ttf")} .open-folder`);
+  await h.waitFor("klasör açıldı", () => sandbox.opened().length > 0);
+  assert.deepEqual(sandbox.opened(), [outDir]);
+  assert.equal(await s.exec("return document.getElementById('alert').hidden;"), true);
+});
