@@ -1,0 +1,55 @@
+#pragma once
+
+// Kerning and mark positioning for glyphs added to a font: each new glyph is
+// made to behave in the layout tables exactly like an existing model glyph.
+// The functions work on raw table bytes and know nothing of how the glyphs
+// were made.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sfnt {
+
+class Font;
+
+// A glyph of the font (`new_glyph`) that should kern and take marks as
+// `model_glyph` does. A model may have several clones; a clone is never
+// itself treated as a model, and a clone of itself is ignored.
+struct GlyphClone {
+  std::uint16_t new_glyph = 0;
+  std::uint16_t model_glyph = 0;
+};
+
+// Each function returns the rewritten table, or std::nullopt when the table
+// should be kept exactly as it is: nothing in it names a model glyph, the
+// rewritten table would not fit the format's offset or count limits, or the
+// table is damaged. None throws for damaged input, reads out of bounds or
+// runs without bound.
+
+// kern, Microsoft (version 0) or Apple (version 1) header. In format 0
+// subtables every pair with a model on either side gains the same pair for
+// each of its clones, pairs of two clones included; other formats are kept.
+std::optional<std::vector<std::uint8_t>> clone_in_kern(std::span<const std::uint8_t> kern,
+                                                       std::span<const GlyphClone> clones);
+
+// GPOS pair adjustment (lookup type 2) and mark-to-base attachment (type 4),
+// directly or behind Extension lookups. Rewritten subtables are appended to
+// the table and the references to them repointed; everything else keeps its
+// bytes and place. A lookup whose new subtables lie beyond the reach of its
+// 16-bit offsets is turned into an Extension lookup in place.
+std::optional<std::vector<std::uint8_t>> clone_in_gpos(std::span<const std::uint8_t> gpos,
+                                                       std::span<const GlyphClone> clones);
+
+// GDEF glyph class and mark attachment class definitions: each clone takes
+// its model's class.
+std::optional<std::vector<std::uint8_t>> clone_in_gdef(std::span<const std::uint8_t> gdef,
+                                                       std::span<const GlyphClone> clones);
+
+// Applies the three to the font's kern, GPOS and GDEF tables and replaces
+// those that changed. Returns the tags of the replaced tables, in that order.
+std::vector<std::string> clone_glyph_layout(Font &font, std::span<const GlyphClone> clones);
+
+} // namespace sfnt

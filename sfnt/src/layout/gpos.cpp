@@ -1,0 +1,517 @@
+// GPOS: pair adjustment (lookup type 2) and mark-to-base attachment (type 4),
+// directly or behind Extension lookups (type 9).
+//
+// The table is not laid out anew: only the subtables that name a model are
+// rebuilt, appended after the original bytes, and the offsets to them
+// repointed. Lookups of other types stay where they are, so their extent
+// never has to be known. A plain lookup that cannot reach its appended
+// subtables with 16-bit offsets becomes an Extension lookup: each of its
+// subtables' first eight bytes are overwritten with an Extension subtable
+// pointing (32-bit) at the rebuilt copy.
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "layout/common.h"
+
+namespace sfnt {
+
+namespace {
+
+using detail::Bytes;
+using detail::ByteView;
+using detail::Reader;
+using detail::Writer;
+using detail::layout::ClassDef;
+using detail::layout::CloneMap;
+using detail::layout::GlyphId;
+using detail::layout::Packer;
+using detail::layout::TableReader;
+using detail::layout::Unfit;
+using detail::layout::ValueRecord;
+using detail::layout::write_class_def;
+using detail::layout::write_coverage;
+
+constexpr std::uint16_t PAIR_ADJUSTMENT = 2;
+constexpr std::uint16_t MARK_TO_BASE = 4;
+constexpr std::uint16_t EXTENSION = 9;
+constexpr std::size_t EXTENSION_SUBTABLE_SIZE = 8;
+
+// A subtable of the input read as one lookup type: the same bytes could be
+// named by lookups of two types in a damaged table.
+using SourceKey = std::pair<std::size_t, std::uint16_t>;
+
+// Rebuilt subtables, appended in the order they are first needed.
+class Appendix {
+public:
+  explicit Appendix(std::size_t original_size) : m_end((original_size + 1) & ~std::size_t{1}) {}
+
+  // The position of `blob` in the output, placing it when it is new.
+  std::size_t place(SourceKey source, Bytes blob) {
+    const auto it = m_positions.find(source);
+    if (it != m_positions.end())
+      return it->second;
+    const std::size_t position = m_end;
+    m_end = (m_end + blob.size() + 1) & ~std::size_t{1};
+    m_blobs.emplace_back(position, std::move(blob));
+    m_positions.emplace(source, position);
+    return position;
+  }
+  bool empty() const { return m_blobs.empty(); }
+
+  void write_after(Writer &out) const {
+    for (const auto &[position, blob] : m_blobs) {
+      out.pad_to(2);
+      out.zeros(position - out.size());
+      out.bytes(blob);
+    }
+  }
+
+private:
+  std::size_t m_end;
+  std::vector<std::pair<std::size_t, Bytes>> m_blobs;
+  std::map<SourceKey, std::size_t> m_positions; // source subtable to output position
+};
+
+// --- Pair adjustment --------------------------------------------------------
+
+struct PairValue {
+  GlyphId second = 0;
+  ValueRecord first_value;
+  ValueRecord second_value;
+};
+using PairSet = std::vector<PairValue>;
+
+PairSet read_pair_set(TableReader &table, std::size_t position, std::uint16_t format1,
+                      std::uint16_t format2) {
+  Reader r = table.at(position);
+  const std::uint16_t count = r.need_u16();
+  const std::size_t record_size =
+      2 + value_record_size(table, format1) + value_record_size(table, format2);
+  table.charge(record_size * count);
+  PairSet set(count);
+  for (PairValue &p : set) {
+    p.second = r.need_u16();
+    p.first_value = read_value_record(table, r, format1, position);
+    p.second_value = read_value_record(table, r, format2, position);
+  }
+  return set;
+}
+
+Bytes write_pair_set(const PairSet &set, std::uint16_t format1, std::uint16_t format2) {
+  Packer packer;
+  packer.head().u16(static_cast<std::uint16_t>(set.size()));
+  for (const PairValue &p : set) {
+    packer.head().u16(p.second);
+    write_value_record(packer, format1, p.first_value);
+    write_value_record(packer, format2, p.second_value);
+  }
+  return packer.finish();
+}
+
+// A record for each clone wherever its model is the second glyph.
+bool add_clone_seconds(PairSet &set, const CloneMap &clones) {
+  std::set<GlyphId> seconds;
+  for (const PairValue &p : set)
+    seconds.insert(p.second);
+  const std::size_t original = set.size();
+  for (std::size_t i = 0; i < original; ++i) {
+    for (GlyphId clone : clones.clones_of(set[i].second)) {
+      if (!seconds.insert(clone).second)
+        continue;
+      PairValue copy = set[i];
+      copy.second = clone;
+      set.push_back(std::move(copy));
+    }
+  }
+  if (set.size() == original)
+    return false;
+  std::stable_sort(set.begin(), set.end(),
+                   [](const PairValue &a, const PairValue &b) { return a.second < b.second; });
+  return true;
+}
+
+std::optional<Bytes> rebuild_pair_pos1(TableReader &table, std::size_t position,
+                                       const CloneMap &clones, bool force) {
+  Reader r = table.at(position, 2);
+  const std::uint16_t coverage_offset = r.need_u16();
+  const std::uint16_t format1 = r.need_u16();
+  const std::uint16_t format2 = r.need_u16();
+  const std::uint16_t set_count = r.need_u16();
+  std::vector<GlyphId> coverage = read_coverage(table, position + coverage_offset);
+  if (set_count < coverage.size())
+    table.damaged("çift kümesi sayısı");
+  std::vector<PairSet> sets;
+  sets.reserve(coverage.size());
+  for (std::size_t i = 0; i < coverage.size(); ++i) {
+    const std::uint16_t offset = r.need_u16();
+    sets.push_back(offset ? read_pair_set(table, position + offset, format1, format2) : PairSet{});
+  }
+
+  bool changed = false;
+  for (PairSet &set : sets)
+    changed |= add_clone_seconds(set, clones);
+  const std::vector<std::size_t> sources = add_clones_to_coverage(coverage, clones);
+  if (!sources.empty()) {
+    std::vector<PairSet> reordered;
+    reordered.reserve(sources.size());
+    for (std::size_t source : sources)
+      reordered.push_back(sets[source]);
+    sets = std::move(reordered);
+    changed = true;
+  }
+  if (!changed && !force)
+    return std::nullopt;
+
+  Packer packer;
+  Writer &w = packer.head();
+  w.u16(1);
+  packer.offset_to(write_coverage(coverage));
+  w.u16(format1);
+  w.u16(format2);
+  w.u16(static_cast<std::uint16_t>(sets.size()));
+  for (const PairSet &set : sets)
+    packer.offset_to(write_pair_set(set, format1, format2));
+  return packer.finish();
+}
+
+ClassDef read_optional_class_def(TableReader &table, std::size_t position, std::uint16_t offset) {
+  return offset ? read_class_def(table, position + offset) : ClassDef{};
+}
+
+std::optional<Bytes> rebuild_pair_pos2(TableReader &table, std::size_t position,
+                                       const CloneMap &clones, bool force) {
+  Reader r = table.at(position, 2);
+  const std::uint16_t coverage_offset = r.need_u16();
+  const std::uint16_t format1 = r.need_u16();
+  const std::uint16_t format2 = r.need_u16();
+  const std::uint16_t class_def1_offset = r.need_u16();
+  const std::uint16_t class_def2_offset = r.need_u16();
+  const std::uint16_t class1_count = r.need_u16();
+  const std::uint16_t class2_count = r.need_u16();
+  const std::size_t records = std::size_t{class1_count} * class2_count;
+  const std::size_t record_size =
+      value_record_size(table, format1) + value_record_size(table, format2);
+  table.charge(records * std::max<std::size_t>(record_size, 1));
+  if (records * record_size > r.remaining())
+    table.damaged("sınıf kayıtları");
+
+  std::vector<GlyphId> coverage = read_coverage(table, position + coverage_offset);
+  ClassDef class_def1 = read_optional_class_def(table, position, class_def1_offset);
+  ClassDef class_def2 = read_optional_class_def(table, position, class_def2_offset);
+  // Device offsets in class records are from the subtable.
+  std::vector<std::pair<ValueRecord, ValueRecord>> values(record_size ? records : 0);
+  for (auto &[first, second] : values) {
+    first = read_value_record(table, r, format1, position);
+    second = read_value_record(table, r, format2, position);
+  }
+
+  bool changed = !add_clones_to_coverage(coverage, clones).empty();
+  changed |= add_clones_to_class_def(class_def1, clones);
+  changed |= add_clones_to_class_def(class_def2, clones);
+  if (!changed && !force)
+    return std::nullopt;
+
+  Packer packer;
+  Writer &w = packer.head();
+  w.u16(2);
+  packer.offset_to(write_coverage(coverage));
+  w.u16(format1);
+  w.u16(format2);
+  packer.offset_to(write_class_def(class_def1));
+  packer.offset_to(write_class_def(class_def2));
+  w.u16(class1_count);
+  w.u16(class2_count);
+  for (const auto &[first, second] : values) {
+    write_value_record(packer, format1, first);
+    write_value_record(packer, format2, second);
+  }
+  return packer.finish();
+}
+
+// --- Mark-to-base attachment ------------------------------------------------
+
+struct MarkRecord {
+  std::uint16_t mark_class = 0;
+  Bytes anchor; // empty for a null offset
+};
+using BaseRecord = std::vector<Bytes>; // an anchor (or none) per mark class
+
+Bytes read_optional_anchor(TableReader &table, std::size_t parent, std::uint16_t offset) {
+  return offset ? read_anchor(table, parent + offset) : Bytes{};
+}
+
+std::vector<MarkRecord> read_mark_array(TableReader &table, std::size_t position,
+                                        std::size_t needed) {
+  Reader r = table.at(position);
+  const std::uint16_t count = r.need_u16();
+  if (count < needed)
+    table.damaged("işaret sayısı");
+  table.charge(4 * needed);
+  std::vector<MarkRecord> marks(needed);
+  for (MarkRecord &m : marks) {
+    m.mark_class = r.need_u16();
+    m.anchor = read_optional_anchor(table, position, r.need_u16());
+  }
+  return marks;
+}
+
+std::vector<BaseRecord> read_base_array(TableReader &table, std::size_t position,
+                                        std::size_t needed, std::uint16_t class_count) {
+  Reader r = table.at(position);
+  const std::uint16_t count = r.need_u16();
+  if (count < needed)
+    table.damaged("taban sayısı");
+  table.charge(2 * needed * std::max<std::size_t>(class_count, 1));
+  std::vector<BaseRecord> bases(needed, BaseRecord(class_count));
+  for (BaseRecord &base : bases)
+    for (Bytes &anchor : base)
+      anchor = read_optional_anchor(table, position, r.need_u16());
+  return bases;
+}
+
+std::optional<Bytes> rebuild_mark_base_pos(TableReader &table, std::size_t position,
+                                           const CloneMap &clones, bool force) {
+  Reader r = table.at(position);
+  if (r.need_u16() != 1)
+    table.damaged("işaret-taban biçimi");
+  const std::uint16_t mark_coverage_offset = r.need_u16();
+  const std::uint16_t base_coverage_offset = r.need_u16();
+  const std::uint16_t class_count = r.need_u16();
+  const std::uint16_t mark_array_offset = r.need_u16();
+  const std::uint16_t base_array_offset = r.need_u16();
+  const std::vector<GlyphId> mark_coverage = read_coverage(table, position + mark_coverage_offset);
+  std::vector<GlyphId> base_coverage = read_coverage(table, position + base_coverage_offset);
+  const std::vector<MarkRecord> marks =
+      read_mark_array(table, position + mark_array_offset, mark_coverage.size());
+  std::vector<BaseRecord> bases =
+      read_base_array(table, position + base_array_offset, base_coverage.size(), class_count);
+
+  const std::vector<std::size_t> sources = add_clones_to_coverage(base_coverage, clones);
+  if (sources.empty() && !force)
+    return std::nullopt;
+  if (!sources.empty()) {
+    std::vector<BaseRecord> reordered;
+    reordered.reserve(sources.size());
+    for (std::size_t source : sources)
+      reordered.push_back(bases[source]);
+    bases = std::move(reordered);
+  }
+
+  Packer mark_array;
+  mark_array.head().u16(static_cast<std::uint16_t>(marks.size()));
+  for (const MarkRecord &m : marks) {
+    mark_array.head().u16(m.mark_class);
+    mark_array.nullable_offset_to(m.anchor);
+  }
+  Packer base_array;
+  base_array.head().u16(static_cast<std::uint16_t>(bases.size()));
+  for (const BaseRecord &base : bases)
+    for (const Bytes &anchor : base)
+      base_array.nullable_offset_to(anchor);
+
+  Packer packer;
+  Writer &w = packer.head();
+  w.u16(1);
+  packer.offset_to(write_coverage(mark_coverage));
+  packer.offset_to(write_coverage(base_coverage));
+  w.u16(class_count);
+  packer.offset_to(mark_array.finish());
+  packer.offset_to(base_array.finish());
+  return packer.finish();
+}
+
+// The subtable rebuilt with the clones, or nullopt when it names no model
+// (and `force` is off). Types other than 2 and 4 are never rebuilt.
+std::optional<Bytes> rebuild_subtable(TableReader &table, std::uint16_t type, std::size_t position,
+                                      const CloneMap &clones, bool force) {
+  if (type == MARK_TO_BASE)
+    return rebuild_mark_base_pos(table, position, clones, force);
+  if (type != PAIR_ADJUSTMENT)
+    return std::nullopt;
+  const std::uint16_t format = table.at(position).need_u16();
+  if (format == 1)
+    return rebuild_pair_pos1(table, position, clones, force);
+  if (format == 2)
+    return rebuild_pair_pos2(table, position, clones, force);
+  table.damaged("çift konumlandırma biçimi");
+}
+
+// --- Lookups ----------------------------------------------------------------
+
+struct SubtableRef {
+  std::size_t field = 0;  // the offset field that points at the subtable
+  std::size_t base = 0;   // what that offset counts from
+  std::size_t target = 0; // the subtable itself
+};
+
+struct Lookup {
+  std::size_t position = 0;
+  std::uint16_t type = 0; // for an Extension lookup, the type of its subtables
+  bool extension = false;
+  std::vector<SubtableRef> subtables;
+};
+
+std::vector<Lookup> read_lookups(TableReader &table) {
+  Reader header = table.at(0);
+  if (header.need_u16() != 1)
+    table.damaged("sürüm");
+  header.skip(6); // minor version, script and feature list offsets
+  const std::uint16_t list = header.need_u16();
+  if (list == 0)
+    return {};
+  Reader r = table.at(list);
+  const std::uint16_t count = r.need_u16();
+  std::set<std::size_t> seen;
+  std::vector<Lookup> lookups;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const std::size_t position = std::size_t{list} + r.need_u16();
+    if (!seen.insert(position).second)
+      continue; // a lookup shared by two list entries
+    Reader l = table.at(position);
+    Lookup lookup;
+    lookup.position = position;
+    lookup.type = l.need_u16();
+    lookup.extension = lookup.type == EXTENSION;
+    l.skip(2); // lookupFlag
+    const std::uint16_t subtables = l.need_u16();
+    table.charge(2 * std::size_t{subtables});
+    for (std::uint16_t j = 0; j < subtables; ++j) {
+      const std::size_t field = l.offset();
+      const std::size_t target = position + l.need_u16();
+      if (!lookup.extension) {
+        lookup.subtables.push_back({field, position, target});
+        continue;
+      }
+      Reader e = table.at(target);
+      if (e.need_u16() != 1)
+        table.damaged("uzantı biçimi");
+      const std::uint16_t type = e.need_u16();
+      const std::uint32_t offset = e.need_u32();
+      // An Extension may not point at another: no cycles, no depth.
+      if (type == EXTENSION)
+        table.damaged("uzantı içinde uzantı");
+      table.at(target, offset);
+      if (j == 0)
+        lookup.type = type;
+      if (type != lookup.type)
+        table.damaged("uzantı türleri");
+      lookup.subtables.push_back({target + 4, target, target + offset});
+    }
+    lookups.push_back(std::move(lookup));
+  }
+  return lookups;
+}
+
+// How many lookup-level references reach each position.
+std::map<std::size_t, int> count_references(const std::vector<Lookup> &lookups) {
+  std::map<std::size_t, int> references;
+  for (const Lookup &lookup : lookups) {
+    for (const SubtableRef &s : lookup.subtables) {
+      ++references[s.target];
+      if (lookup.extension)
+        ++references[s.base];
+    }
+  }
+  return references;
+}
+
+bool fits_u16(std::size_t from, std::size_t to) {
+  return to >= from && to - from <= UINT16_MAX;
+}
+
+// Repoints a plain lookup at rebuilt copies of all its subtables through
+// Extension subtables written over the old ones. Throws Unfit when an old
+// subtable is shared, as overwriting it would change its other users.
+void promote_to_extension(TableReader &table, Writer &out, const Lookup &lookup,
+                          const std::map<std::size_t, std::size_t> &placed,
+                          const std::map<std::size_t, int> &references, Appendix &appendix,
+                          const CloneMap &clones) {
+  for (const SubtableRef &s : lookup.subtables)
+    if (references.at(s.target) != 1 || !table.at(s.target).sub(s.target, EXTENSION_SUBTABLE_SIZE))
+      throw Unfit{};
+  for (const SubtableRef &s : lookup.subtables) {
+    std::size_t position = 0;
+    if (const auto it = placed.find(s.target); it != placed.end()) {
+      position = it->second;
+    } else {
+      position = appendix.place({s.target, lookup.type},
+                                *rebuild_subtable(table, lookup.type, s.target, clones, true));
+    }
+    out.patch_u16(s.target, 1);
+    out.patch_u16(s.target + 2, lookup.type);
+    out.patch_u32(s.target + 4, static_cast<std::uint32_t>(position - s.target));
+  }
+  out.patch_u16(lookup.position, EXTENSION);
+}
+
+std::optional<Bytes> rewrite_gpos(ByteView gpos, const CloneMap &clones) {
+  TableReader table(gpos, "GPOS tablosu");
+  const std::vector<Lookup> lookups = read_lookups(table);
+  const std::map<std::size_t, int> references = count_references(lookups);
+
+  Writer out;
+  out.bytes(gpos);
+  Appendix appendix(gpos.size());
+  std::map<SourceKey, std::optional<Bytes>> rebuilt;
+  for (const Lookup &lookup : lookups) {
+    if (lookup.type != PAIR_ADJUSTMENT && lookup.type != MARK_TO_BASE)
+      continue;
+    std::map<std::size_t, std::size_t> placed; // subtable position to output position
+    for (const SubtableRef &s : lookup.subtables) {
+      const SourceKey key{s.target, lookup.type};
+      auto it = rebuilt.find(key);
+      if (it == rebuilt.end())
+        it = rebuilt.emplace(key, rebuild_subtable(table, lookup.type, s.target, clones, false))
+                 .first;
+      if (it->second)
+        placed.emplace(s.target, appendix.place(key, *it->second));
+    }
+    if (placed.empty())
+      continue;
+    const bool fits =
+        lookup.extension || std::all_of(placed.begin(), placed.end(), [&](const auto &p) {
+          return fits_u16(lookup.position, p.second);
+        });
+    if (!fits) {
+      promote_to_extension(table, out, lookup, placed, references, appendix, clones);
+      continue;
+    }
+    for (const SubtableRef &s : lookup.subtables) {
+      const auto p = placed.find(s.target);
+      if (p == placed.end())
+        continue;
+      const std::size_t offset = p->second - s.base;
+      if (lookup.extension) {
+        if (offset > UINT32_MAX)
+          throw Unfit{};
+        out.patch_u32(s.field, static_cast<std::uint32_t>(offset));
+      } else {
+        out.patch_u16(s.field, static_cast<std::uint16_t>(offset));
+      }
+    }
+  }
+  if (appendix.empty())
+    return std::nullopt;
+  appendix.write_after(out);
+  return out.take();
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> clone_in_gpos(std::span<const std::uint8_t> gpos,
+                                                       std::span<const GlyphClone> clones) {
+  const CloneMap map(clones);
+  if (map.empty())
+    return std::nullopt;
+  try {
+    return rewrite_gpos(gpos, map);
+  } catch (const Error &) {
+    return std::nullopt;
+  } catch (const Unfit &) {
+    return std::nullopt;
+  }
+}
+
+} // namespace sfnt
