@@ -152,6 +152,23 @@ TEST(CmapEncoding, RejectsFormat4PastItsSixteenBitLength) {
   EXPECT_EQ(decode_single(encode_cmap_subtable(12, 0, entries)), entries);
 }
 
+TEST(CmapEncoding, OtsAcceptsBuiltTables) {
+  if (!testing::ots_available()) GTEST_SKIP() << "ots-sanitize is not installed";
+  const CmapEntries bmp = concat({run(0x20, 0x7E, 1), scrambled(0xA0, 0x24F, 7),
+                                  concat({scrambled(0x400, 0x40F, 1), run(0x410, 0x44F, 900),
+                                          scrambled(0x450, 0x45F, 2)})});
+  const CmapEntries full = concat({bmp, scrambled(0x1F300, 0x1F3FF, 9)});
+  const Bytes cmap = build_cmap_table({{3, 1, encode_cmap_subtable(4, 0, bmp)},
+                                       {0, 3, encode_cmap_subtable(4, 0, bmp)},
+                                       {3, 10, encode_cmap_subtable(12, 0, full)}});
+  testing::FontBuilder b;
+  for (int i = 1; i <= 3001; ++i) b.empty_glyph("g" + std::to_string(i));
+  b.raw_table("cmap", cmap);
+  testing::TempDir dir;
+  std::string output;
+  EXPECT_TRUE(testing::ots_accepts(dir.write("cmap.ttf", b.build()), &output)) << output;
+}
+
 TEST(CmapEncoding, Format12MergesConsecutiveRunsIntoGroups) {
   const CmapEntries entries = concat({run(0x20, 0x7E, 1), run(0x7F, 0x80, 200), {{0x10000, 5}}});
   const Bytes sub = encode_cmap_subtable(12, 0, entries);
