@@ -4,6 +4,7 @@
 "use strict";
 
 const assert = require("node:assert/strict");
+const { execFileSync } = require("node:child_process");
 const crypto = require("node:crypto");
 const fs = require("node:fs");
 const path = require("node:path");
@@ -53,6 +54,12 @@ test("the window opens on the local page with its title and size", async () => {
   assert.match(await s.command("GET", "/url"), /^file:\/\/.*\/index\.html$/);
   const rect = await s.command("GET", "/window/rect");
   assert.deepEqual([rect.width, rect.height], [1080, 720]);
+  const [window] = h.windowsNamed(app.display, "Ketrilo — Türkçe Font");
+  const hints = execFileSync("xprop", ["-id", window, "WM_NORMAL_HINTS"], {
+    env: { ...process.env, DISPLAY: app.display },
+    encoding: "utf8",
+  });
+  assert.match(hints, /program specified minimum size: 880 by 580/);
 });
 
 test("a cancelled open dialog adds no font and shows no error", async () => {

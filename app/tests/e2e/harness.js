@@ -12,7 +12,7 @@ const os = require("node:os");
 const path = require("node:path");
 
 const ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf";
-const TOOLS = ["Xvfb", "WebKitWebDriver", "xdotool", "xclip"];
+const TOOLS = ["Xvfb", "WebKitWebDriver", "xdotool", "xclip", "xprop"];
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -444,6 +444,42 @@ async function cancelDialog(display, title) {
   assert.ok(await dialogClosed(display, title, 4000), `"${title}" Escape ile kapanmadı`);
 }
 
+// ---- drag and drop ---------------------------------------------------------------
+
+// Drags `files` from a helper window (as a file manager would offer them)
+// and drops them at (x, y) of the screen, over the main window.
+async function dragFiles(display, files, { x = 360, y = 200 } = {}) {
+  const helper = process.env.KETRILO_DRAG_SOURCE;
+  const source = spawn(helper, ["1100", "100", ...files], {
+    env: { ...process.env, DISPLAY: display, NO_AT_BRIDGE: "1", GSETTINGS_BACKEND: "memory" },
+    stdio: "ignore",
+  });
+  try {
+    const [win] = await waitFor("sürükleme penceresi", () => {
+      const found = windowsNamed(display, "ketrilo-drag-source");
+      return found.length ? found : null;
+    });
+    xdotool(display, "windowmove", win, "1100", "100");
+    await sleep(300);
+    xdotool(display, "mousemove", "1180", "160");
+    await sleep(150);
+    xdotool(display, "mousedown", "1");
+    // Past GTK's drag threshold, then across to the target in small steps so
+    // that both sides see the XDND positions.
+    for (let step = 1; step <= 12; step += 1) {
+      const px = Math.round(1180 + ((x - 1180) * step) / 12);
+      const py = Math.round(160 + ((y - 160) * step) / 12);
+      xdotool(display, "mousemove", String(px), String(py));
+      await sleep(60);
+    }
+    await sleep(400);
+    xdotool(display, "mouseup", "1");
+    await waitFor("sürükleme bitti", () => source.exitCode !== null, { timeout: 5000 });
+  } finally {
+    stopProcess(source);
+  }
+}
+
 // ---- fonts made for a test ----------------------------------------------------------
 
 // A copy of `source` whose family (name IDs 1, 4, 16) is `family`.
@@ -479,6 +515,7 @@ module.exports = {
   waitFor,
   sleep,
   chooseAllFontsIn,
+  dragFiles,
   chooseFolder,
   cancelDialog,
   fontWithFamily,

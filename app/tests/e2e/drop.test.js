@@ -1,0 +1,59 @@
+// Fonts dropped onto the window are taken as if picked in the open dialog.
+"use strict";
+
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
+const { after, before, test } = require("node:test");
+const h = require("./harness");
+
+h.requireEnvironment();
+
+let sandbox;
+let app;
+let fonts;
+let folder;
+
+const cards = (s) =>
+  s.exec("return [...document.querySelectorAll('.font-card')].map((c) => c.dataset.path);");
+
+before(async () => {
+  if (!process.env.KETRILO_DRAG_SOURCE) {
+    throw new Error("KETRILO_DRAG_SOURCE is not set");
+  }
+  sandbox = h.makeSandbox();
+  const dir = path.join(sandbox.work, "Bırakılan fontlar");
+  fs.mkdirSync(path.join(dir, "bir klasör"), { recursive: true });
+  fonts = ["Ağır Harf.ttf", "Humor-Sans.ttf", "Prociono.otf"].map((name) => path.join(dir, name));
+  fs.copyFileSync(h.testdata("AtariSmall.ttf"), fonts[0]);
+  fs.copyFileSync(h.testdata("Humor-Sans.ttf"), fonts[1]);
+  fs.copyFileSync(h.testdata("Prociono.otf"), fonts[2]);
+  folder = path.join(dir, "bir klasör");
+  app = await h.launch({ sandbox });
+});
+
+after(async () => {
+  await app?.close();
+  sandbox?.remove();
+});
+
+test("dropped font files become analysis cards, folders among them are left out", async () => {
+  const s = app.session;
+  await h.dragFiles(app.display, [fonts[0], folder, fonts[1]]);
+  await s.waitForScript("iki kart", "return document.querySelectorAll('.font-card').length === 2;");
+  assert.deepEqual(await cards(s), [fonts[0], fonts[1]]);
+  const rows = await s.exec(
+    "return document.querySelectorAll('.font-card')[0].querySelectorAll('tr.letter').length;",
+  );
+  assert.equal(rows, 12);
+  assert.equal(await s.command("GET", "/url"), await s.exec("return location.href;"));
+  assert.match(await s.command("GET", "/url"), /index\.html$/);
+});
+
+test("a later drop adds only the fonts not in the list yet", async () => {
+  const s = app.session;
+  await h.dragFiles(app.display, [fonts[1], fonts[2]]);
+  await s.waitForScript("üç kart", "return document.querySelectorAll('.font-card').length === 3;");
+  assert.deepEqual(await cards(s), fonts);
+  assert.equal(await s.exec("return document.getElementById('drop-zone').classList.contains('dragging');"), false);
+});

@@ -1,0 +1,72 @@
+// `cmake --install` gives a working program: the installed binary finds its
+// page in share/ketrilo, and the desktop entry and icon are in place.
+"use strict";
+
+const assert = require("node:assert/strict");
+const { execFileSync, spawnSync } = require("node:child_process");
+const fs = require("node:fs");
+const path = require("node:path");
+const { after, before, test } = require("node:test");
+const h = require("./harness");
+
+h.requireEnvironment();
+
+let sandbox;
+let prefix;
+
+before(() => {
+  sandbox = h.makeSandbox();
+  prefix = path.join(sandbox.work, "kurulum");
+  execFileSync(
+    "cmake",
+    ["--install", process.env.KETRILO_BUILD_DIR, "--prefix", prefix, "--component", "ketrilo_desktop"],
+    { stdio: "pipe" },
+  );
+});
+
+after(() => sandbox?.remove());
+
+test("the installed layout holds the program, its page, a desktop entry and an icon", () => {
+  for (const file of [
+    "bin/ketrilo",
+    "share/ketrilo/index.html",
+    "share/ketrilo/bridge.js",
+    "share/ketrilo/placeholder.ttf",
+    "share/applications/ketrilo.desktop",
+    "share/icons/hicolor/scalable/apps/ketrilo.svg",
+  ]) {
+    assert.ok(fs.existsSync(path.join(prefix, file)), file);
+  }
+  assert.equal(fs.existsSync(path.join(prefix, "bin", "index.html")), false);
+  const entry = fs.readFileSync(path.join(prefix, "share/applications/ketrilo.desktop"), "utf8");
+  assert.match(entry, /^Exec=ketrilo$/m);
+  assert.match(entry, /^Icon=ketrilo$/m);
+  const validator = spawnSync("desktop-file-validate", [path.join(prefix, "share/applications/ketrilo.desktop")], {
+    encoding: "utf8",
+  });
+  if (validator.error === undefined) {
+    assert.equal(validator.status, 0, validator.stdout + validator.stderr);
+  }
+});
+
+test("the installed program shows its page from share/ketrilo and answers bridge calls", async () => {
+  const app = await h.launch({ sandbox, binary: path.join(prefix, "bin", "ketrilo") });
+  try {
+    const s = app.session;
+    assert.equal(
+      decodeURIComponent(await s.command("GET", "/url")),
+      `file://${path.join(prefix, "share", "ketrilo", "index.html")}`,
+    );
+    assert.equal(await s.text("h1"), "Ketrilo");
+    const answer = await s.bridge("analyze_font", h.testdata("AtariSmall.ttf"));
+    assert.equal(answer.value.success, true);
+    assert.equal(answer.value.analysis.chars.length, 12);
+    // The page's own style sheet loaded (the drop zone is not unstyled).
+    const border = await s.exec(
+      "return getComputedStyle(document.getElementById('drop-zone')).borderTopStyle;",
+    );
+    assert.equal(border, "dashed");
+  } finally {
+    await app.close();
+  }
+});
