@@ -1,5 +1,6 @@
 #include "dotless_i.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "mark_discovery.h"
@@ -38,8 +39,12 @@ std::optional<DotlessIPlan> plan_from_components(const sfnt::Font &font, const C
     return std::nullopt;
   }
   sfnt::Glyph glyph = _make_composite_glyph({{stem->glyph_name, double(stem->x), double(stem->y)}});
-  return DotlessIPlan{std::move(new_name), std::move(glyph), i_name,
-                      texts::dotless_from_component(stem->glyph_name)};
+  return DotlessIPlan{std::move(new_name),
+                      std::move(glyph),
+                      i_name,
+                      texts::dotless_from_component(stem->glyph_name),
+                      false,
+                      std::nullopt};
 }
 
 std::optional<DotlessIPlan> plan_from_contours(const sfnt::Font &font, const sfnt::Glyph &i,
@@ -72,14 +77,27 @@ std::optional<DotlessIPlan> plan_from_contours(const sfnt::Font &font, const sfn
         outline.insert(outline.end(), kept[k].steps.begin(), kept[k].steps.end());
       }
     }
-    return DotlessIPlan{std::move(new_name), _build_outline(outline), i_name,
-                        std::string(texts::DOTLESS_FROM_CONTOURS), true};
+    sfnt::Glyph cut = _build_outline(outline);
+    const std::int16_t side_bearing =
+        cut_side_bearing(_metrics(font, i_name).left_side_bearing, i.x_min, cut.x_min);
+    return DotlessIPlan{std::move(new_name),
+                        std::move(cut),
+                        i_name,
+                        std::string(texts::DOTLESS_FROM_CONTOURS),
+                        true,
+                        side_bearing};
   } catch (...) {
     return std::nullopt;
   }
 }
 
 } // namespace
+
+std::int16_t cut_side_bearing(std::int16_t i_side_bearing, std::int16_t i_x_min,
+                              std::int16_t cut_x_min) {
+  const int moved = int(i_side_bearing) + int(cut_x_min) - int(i_x_min);
+  return static_cast<std::int16_t>(std::clamp(moved, -32768, 32767));
+}
 
 std::vector<std::vector<sfnt::PenStep>> split_contours(const std::vector<sfnt::PenStep> &steps) {
   std::vector<std::vector<sfnt::PenStep>> contours;
@@ -128,7 +146,8 @@ std::optional<std::pair<std::string, std::string>> _create_dotless_i(sfnt::Font 
     return std::nullopt;
   }
   try {
-    _add_glyph(font, plan->glyph_name, std::move(plan->glyph), plan->metrics_from);
+    _add_glyph(font, plan->glyph_name, std::move(plan->glyph), plan->metrics_from,
+               plan->left_side_bearing);
   } catch (...) {
     if (plan->from_contours) {
       return std::nullopt;

@@ -28,7 +28,15 @@ struct DotlessIPlan {
   std::string metrics_from;   // i's glyph
   std::string how;            // the method text
   bool from_contours = false; // the contour way, whose every failure means "none"
+  // The contour way keeps i's advance but not its side bearing: the stem
+  // keeps i's offset from the origin, however far the dot reached left.
+  std::optional<std::int16_t> left_side_bearing;
 };
+
+// The side bearing that puts a glyph cut from `i` where i's rasterizer
+// origin puts i: i's own, moved by how much the cut glyph's xMin differs.
+std::int16_t cut_side_bearing(std::int16_t i_side_bearing, std::int16_t i_x_min,
+                              std::int16_t cut_x_min);
 
 // Cuts a recording into contours at each "closePath" / "endPath"; steps
 // after the last closing step form one more contour.

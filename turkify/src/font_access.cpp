@@ -176,8 +176,11 @@ std::optional<Bounds> _bounds_of_outline(const sfnt::Font &font, const sfnt::Gly
 }
 
 void _add_glyph(sfnt::Font &font, const std::string &name, sfnt::Glyph glyph,
-                const std::string &metrics_from) {
-  const sfnt::HorizontalMetrics metrics = font.metrics(metrics_from);
+                const std::string &metrics_from, std::optional<std::int16_t> left_side_bearing) {
+  sfnt::HorizontalMetrics metrics = font.metrics(metrics_from);
+  if (left_side_bearing) {
+    metrics.left_side_bearing = *left_side_bearing;
+  }
   font.put_glyph(name, std::move(glyph));
   try {
     font.set_metrics(name, metrics);
@@ -187,6 +190,10 @@ void _add_glyph(sfnt::Font &font, const std::string &name, sfnt::Glyph glyph,
     _remove_added_glyph(font, name);
     throw;
   }
+}
+
+sfnt::HorizontalMetrics _metrics(const sfnt::Font &font, const std::string &name) {
+  return font.metrics(name);
 }
 
 void _remove_added_glyph(sfnt::Font &font, const std::string &name) noexcept {

@@ -76,13 +76,18 @@ sfnt::Glyph _build_outline(const std::vector<sfnt::PenStep> &steps);
 std::optional<Bounds> _bounds_of_outline(const sfnt::Font &font, const sfnt::Glyph &glyph);
 
 // Adds a new glyph: puts it, gives it the metrics of `metrics_from` (for
-// hmtx and for the per-glyph tables beside it) and appends its name to the
-// glyph order. On failure nothing of it stays in the font.
+// hmtx and for the per-glyph tables beside it), with `left_side_bearing` in
+// place of that glyph's when given, and appends its name to the glyph order.
+// On failure nothing of it stays in the font.
 void _add_glyph(sfnt::Font &font, const std::string &name, sfnt::Glyph glyph,
-                const std::string &metrics_from);
+                const std::string &metrics_from,
+                std::optional<std::int16_t> left_side_bearing = std::nullopt);
 // Takes out a glyph `_add_glyph` added, as far as that can be done; used to
 // undo a letter whose later step failed. Never throws.
 void _remove_added_glyph(sfnt::Font &font, const std::string &name) noexcept;
+
+// Throws when the metrics table has no entry for the name.
+sfnt::HorizontalMetrics _metrics(const sfnt::Font &font, const std::string &name);
 
 // Naming table.
 std::vector<sfnt::NameRecord> _name_records(const sfnt::Font &font);

@@ -103,21 +103,34 @@ TEST(CreateDotlessI, BuildsNothingFromACompositeIWithoutAVisibleComponent) {
 }
 
 TEST(CreateDotlessI, DropsTheTopmostContourOfASimpleI) {
+  // i's side bearing is 7 in each case; the cut glyph's moves with its xMin,
+  // so that the stem stays where it was in i.
   const struct {
     const char *what;
     std::vector<Contour> i;
     std::vector<Contour> expected;
+    std::int16_t side_bearing;
   } cases[] = {
       {"stem and dot",
        {rect(100, 0, 200, 500), rect(100, 600, 200, 700)},
-       {rect(100, 0, 200, 500)}},
-      {"dot first", {rect(100, 600, 200, 700), rect(100, 0, 200, 500)}, {rect(100, 0, 200, 500)}},
+       {rect(100, 0, 200, 500)},
+       7},
+      {"dot first",
+       {rect(100, 600, 200, 700), rect(100, 0, 200, 500)},
+       {rect(100, 0, 200, 500)},
+       7},
       {"stem, serif and dot",
        {rect(100, 30, 200, 500), rect(60, 0, 240, 30), rect(100, 600, 200, 700)},
-       {rect(100, 30, 200, 500), rect(60, 0, 240, 30)}},
+       {rect(100, 30, 200, 500), rect(60, 0, 240, 30)},
+       7},
       {"equal tops: the first goes",
        {rect(0, 0, 50, 500), rect(100, 0, 150, 500)},
-       {rect(100, 0, 150, 500)}},
+       {rect(100, 0, 150, 500)},
+       107},
+      {"a dot wider than the stem",
+       {rect(100, 0, 200, 500), rect(80, 600, 220, 700)},
+       {rect(100, 0, 200, 500)},
+       27},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,7 +142,7 @@ TEST(CreateDotlessI, DropsTheTopmostContourOfASimpleI) {
     EXPECT_EQ(made->first, "dotlessi");
     EXPECT_EQ(made->second, "i konturundan nokta çıkarıldı");
     EXPECT_EQ(contours_of(font.glyph("dotlessi")), contours_of(c.expected));
-    EXPECT_EQ(font.metrics("dotlessi"), (sfnt::HorizontalMetrics{310, 7}));
+    EXPECT_EQ(font.metrics("dotlessi"), (sfnt::HorizontalMetrics{310, c.side_bearing}));
     EXPECT_EQ(font.glyph_order().back(), "dotlessi");
   }
 }

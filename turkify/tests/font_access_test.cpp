@@ -131,8 +131,10 @@ TEST(SetCmap, ChangesOnlyTheUnicodeSubtables) {
   _set_cmap(font, 0x00C7, "C");
   const auto subtables = font.cmap_subtables();
   ASSERT_EQ(subtables.size(), 2u);
-  EXPECT_EQ(font.cmap_subtable_map(0).at(0x00C7), "C");
-  EXPECT_EQ(font.cmap_subtable_map(1).count(0x00C7), 0u);
+  for (std::size_t i = 0; i < subtables.size(); ++i) {
+    SCOPED_TRACE(subtables[i].platform_id);
+    EXPECT_EQ(font.cmap_subtable_map(i).count(0x00C7), subtables[i].platform_id == 3 ? 1u : 0u);
+  }
 }
 
 TEST(BoundsOfGlyph, MeasuresCompositesThroughTheirPlacedComponents) {

@@ -75,57 +75,72 @@ class Checker:
         except Exception as error:  # fontTools raises many kinds
             self.fail(label, f"fontTools: {error!r}")
             return
-        cmap = font.getBestCmap()
+        # Glyph IDs do not move, so names in the result are resolved in the
+        # source: a font without stored names (post format 3) names its glyphs
+        # anew from the new character map.
+        src = TTFont(source)
         for entry in result["created"]:
-            self.check_letter(label, font, cmap, out, entry)
+            self.check_letter(label, src, font, out, entry)
 
-    def check_letter(self, label, font, cmap, path, entry):
+    def check_letter(self, label, src, font, path, entry):
         letter, glyph, how = entry["char"], entry["glyph"], entry["how"]
         where = f"{label} {letter} ({how})"
-        if cmap.get(ord(letter)) != glyph:
-            self.fail(where, f"cmap maps it to {cmap.get(ord(letter))!r}, not {glyph!r}")
+        mapped = font.getBestCmap().get(ord(letter))
+        if mapped is None:
+            self.fail(where, "not in the character map")
             return
-        gid = font.getGlyphID
+        new_gid = font.getGlyphID(mapped)
+        if new_gid < len(src.getGlyphOrder()):
+            self.fail(where, f"mapped to an old glyph, {mapped!r}")
+            return
+        if font["post"].formatType != 3 and mapped != glyph:
+            self.fail(where, f"mapped to {mapped!r}, not {glyph!r}")
         if letter == "ı":
-            self.check_dotless_i(where, font, cmap, path, glyph, how)
+            self.check_dotless_i(where, src, font, path, new_gid, how)
             return
-        parsed = parse_how(how, set(font.getGlyphOrder()))
+        parsed = parse_how(how, set(src.getGlyphOrder()))
         if parsed is None:
             self.fail(where, "cannot read the how text")
             return
         base, mark, x, y = parsed
-        drawn = self.freetype(path, [gid(glyph), gid(base), gid(mark)])
-        new, b, m = (drawn[str(gid(n))] for n in (glyph, base, mark))
+        base_gid = src.getGlyphID(base)
+        drawn = self.freetype(path, [new_gid, base_gid])
+        new, b = drawn[str(new_gid)], drawn[str(base_gid)]
         if not new.get("rendered"):
             self.fail(where, "FreeType does not render it")
         if new.get("advance") != b.get("advance"):
             self.fail(where, f"advance {new.get('advance')} is not the base's {b.get('advance')}")
-        expected = b["contours"] + shifted(m["contours"], x, y)
-        if new.get("contours") != expected:
+        # The rasterizer places a composite by its first component's metrics:
+        # the mark moves with the base's offset from its own outline.
+        raw_base = raw_contours(src, base)
+        sx, sy = (b["contours"][0][0][k] - raw_base[0][0][k] for k in (0, 1)) if raw_base else (0, 0)
+        contours = new.get("contours", [])
+        base_part, mark_part = contours[:len(b["contours"])], contours[len(b["contours"]):]
+        # A scaled mark component has fractional points that FreeType rounds.
+        if base_part != b["contours"] or not close(mark_part, shifted(raw_contours(src, mark), x + sx, y + sy)):
             self.fail(where, "outline is not the base's plus the mark's at the offset")
 
-    def check_dotless_i(self, where, font, cmap, path, glyph, how):
-        gid = font.getGlyphID
-        i_name = cmap[ord("i")]
+    def check_dotless_i(self, where, src, font, path, new_gid, how):
+        i_gid = src.getGlyphID(src.getBestCmap()[ord("i")])
         stem = re.fullmatch(r"i bileşeninden \((.+)\)", how)
-        names = [glyph, i_name] + ([stem.group(1)] if stem else [])
-        drawn = self.freetype(path, [gid(n) for n in names])
-        new, i = drawn[str(gid(glyph))], drawn[str(gid(i_name))]
+        gids = [new_gid, i_gid] + ([src.getGlyphID(stem.group(1))] if stem else [])
+        drawn = self.freetype(path, gids)
+        new, i = drawn[str(new_gid)], drawn[str(i_gid)]
         if not new.get("rendered"):
             self.fail(where, "FreeType does not render it")
         if new.get("advance") != i.get("advance"):
             self.fail(where, f"advance {new.get('advance')} is not i's {i.get('advance')}")
         if stem:
-            component = font["glyf"][glyph].components[0]
-            expected = shifted(drawn[str(gid(stem.group(1)))]["contours"], component.x, component.y)
-            if component.glyphName != stem.group(1) or new.get("contours") != expected:
+            component = font["glyf"][font.getGlyphName(new_gid)].components[0]
+            expected = shifted(drawn[str(gids[2])]["contours"], component.x, component.y)
+            if new.get("contours") != expected:
                 self.fail(where, "outline is not i's stem")
             return
         contours = i["contours"]
         tops = [max(p[1] for p in c) for c in contours]
         top = tops.index(max(tops))
         if new.get("contours") != contours[:top] + contours[top + 1:]:
-            self.fail(where, "outline is not i's without its top contour")
+            self.fail(where, "outline is not i's without its top contour, in i's place")
 
     def check_names_kept(self, label, first_output):
         again = os.path.join(self.workdir, "again.ttf")
@@ -147,6 +162,25 @@ def parse_how(how, glyph_names):
         if ch == "+" and head[:i] in glyph_names and head[i + 1:] in glyph_names:
             return head[:i], head[i + 1:], int(m.group(2)), int(m.group(3))
     return None
+
+
+def raw_contours(font, name):
+    """A glyph's points as stored (components resolved), as [[x, y, on], ...]."""
+    coords, ends, flags = font["glyf"][name].getCoordinates(font["glyf"])
+    contours, start = [], 0
+    for end in ends:
+        contours.append([[coords[k][0], coords[k][1], bool(flags[k] & 1)]
+                         for k in range(start, end + 1)])
+        start = end + 1
+    return contours
+
+
+def close(drawn, expected):
+    """Same contours and point kinds, each coordinate within one unit."""
+    return len(drawn) == len(expected) and all(
+        len(a) == len(b) and all(p[2] == q[2] and abs(p[0] - q[0]) <= 1 and abs(p[1] - q[1]) <= 1
+                                 for p, q in zip(a, b))
+        for a, b in zip(drawn, expected))
 
 
 def shifted(contours, dx, dy):
