@@ -136,7 +136,7 @@
       row.dataset.cp = String(entry.cp);
       body.appendChild(row);
     }
-    return el("table", "letters", null, [head, body]);
+    return el("table", "letter-table", null, [head, body]);
   }
 
   function fontCard(font) {
@@ -171,10 +171,12 @@
       body.appendChild(letterTable(a.chars));
     }
 
+    // The result of a conversion comes first: after converting, it is what
+    // the user looks for.
     font.result = el("section", "result");
     font.result.hidden = true;
 
-    const card = el("article", "font-card", null, [head, body, font.result]);
+    const card = el("article", "font-card", null, [head, font.result, body]);
     card.dataset.path = font.path;
     return card;
   }

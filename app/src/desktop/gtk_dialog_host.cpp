@@ -10,7 +10,9 @@ namespace {
 using DialogPtr = GObjectPtr<GtkFileChooserNative>;
 
 DialogPtr make_chooser(GtkWindow* parent, const char* title, GtkFileChooserAction action) {
-  return DialogPtr(gtk_file_chooser_native_new(title, parent, action, "_Seç", "_İptal"));
+  DialogPtr dialog(gtk_file_chooser_native_new(title, parent, action, "_Seç", "_İptal"));
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog.get()), TRUE);
+  return dialog;
 }
 
 void add_filter(GtkFileChooser* chooser, const std::string& text) {

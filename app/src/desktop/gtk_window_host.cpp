@@ -143,6 +143,10 @@ private:
     }
     GObjectPtr<JSCValue> value(
         jsc_value_new_from_json(jsc_value_get_context(message), answer.text.c_str()));
+    if (!value) {
+      webkit_script_message_reply_return_error_message(reply, "Yanıt sayfaya aktarılamadı.");
+      return;
+    }
     webkit_script_message_reply_return_value(reply, value.get());
   }
 

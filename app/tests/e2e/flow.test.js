@@ -187,7 +187,10 @@ test("converting shows progress font by font and each font's result", async () =
   const humor = await result("Humor-Sans.ttf");
   assert.equal(humor.kind, "unchanged");
   assert.equal(humor.message, "Hiçbir karakter oluşturulamadı.");
-  assert.deepEqual(humor.failed, [["ı", "ı üretilemedi (i'den nokta ayrılamadı)"]]);
+  // Every letter was tried and failed, each with its own reason.
+  assert.equal(humor.failed.length, 12);
+  assert.deepEqual(humor.failed[5], ["ı", "ı üretilemedi (i'den nokta ayrılamadı)"]);
+  assert.deepEqual(humor.failed[2], ["Ğ", "breve işareti yok"]);
 
   const cff = await result("Prociono.otf");
   assert.equal(cff.kind, "failed");
@@ -239,9 +242,10 @@ test("the preview sets the sample before and after conversion in the font itself
     "false",
     "Bu sürüm yalnızca TrueType (.ttf) destekler. OTF için dönüştürüp tekrar deneyin.",
   ]);
-  await s.exec("document.querySelector(arguments[0]).scrollIntoView();", serif);
-  await s.screenshot(h.artifactPath("preview.png"), `${serif} .preview`);
+  await s.exec("document.querySelector(arguments[0] + ' .preview').scrollIntoView({ block: 'center' });", serif);
+  await h.sleep(300);
   await s.screenshot(h.artifactPath("window-preview.png"));
+  await s.screenshot(h.artifactPath("preview.png"), `${serif} .preview`);
 });
 
 test("the open-folder button hands the output folder to the desktop", async () => {
