@@ -1,0 +1,74 @@
+// Analysis over the developers' font set, against the statuses its manifest
+// expects. Skipped when the set is not beside the project.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis.h"
+#include "test_fonts.h"
+
+namespace turkify {
+namespace {
+
+// "will_create: direct U+02D8: breve" -> ("will_create", "breve" as the
+// expected mark, when the entry names a mark found directly or as the dot of
+// i). Donor entries are read by the manifest's builder with the literal
+// donor rule, so only their status is compared.
+std::pair<std::string, std::string> expected_of(const std::string &entry) {
+  const std::string status = entry.substr(0, entry.find_first_of(": "));
+  std::string mark;
+  if (entry.find(": direct ") != std::string::npos ||
+      entry.find(": dot of i: ") != std::string::npos) {
+    mark = entry.substr(entry.rfind(": ") + 2);
+  }
+  return {status, mark};
+}
+
+TEST(SharedFonts, AnalysisGivesTheStatusesTheManifestExpects) {
+  const auto manifest_path = testing::shared_font("manifest.json");
+  if (!manifest_path) {
+    GTEST_SKIP() << testing::NO_SHARED_FONTS;
+  }
+  std::ifstream in(*manifest_path);
+  const auto manifest = nlohmann::json::parse(in);
+  int fonts = 0;
+  for (const auto &font : manifest["fonts"]) {
+    if (!font.contains("expected_analysis") || font["expected_analysis"].is_null()) {
+      continue;
+    }
+    const std::string file = font["file"];
+    SCOPED_TRACE(file);
+    const Analysis analysis = analyze(*testing::shared_font(file));
+    ASSERT_EQ(analysis.chars.size(), 12u);
+    for (const CharStatus &c : analysis.chars) {
+      SCOPED_TRACE(c.char_);
+      const auto [status, mark] = expected_of(font["expected_analysis"][c.char_]);
+      EXPECT_EQ(c.status, status);
+      if (!mark.empty()) {
+        EXPECT_EQ(c.detail, "işaret: " + mark);
+      }
+    }
+    EXPECT_EQ(analysis.glyph_count, font["mapped_code_points"].get<int>());
+    ++fonts;
+  }
+  EXPECT_GT(fonts, 20);
+}
+
+TEST(SharedFonts, UnreadableFilesGiveTheOpenFailure) {
+  for (const char *file : {"not-a-font.ttf", "progenisis-truncated.ttf"}) {
+    const auto path = testing::shared_font(file);
+    if (!path) {
+      GTEST_SKIP() << testing::NO_SHARED_FONTS;
+    }
+    SCOPED_TRACE(file);
+    const Analysis analysis = analyze(*path);
+    EXPECT_EQ(analysis.message.rfind("Font açılamadı: ", 0), 0u) << analysis.message;
+    EXPECT_TRUE(analysis.chars.empty());
+  }
+}
+
+} // namespace
+} // namespace turkify
