@@ -153,16 +153,18 @@ TEST(CmapEncoding, RejectsFormat4PastItsSixteenBitLength) {
 }
 
 TEST(CmapEncoding, OtsAcceptsBuiltTables) {
-  if (!testing::ots_available()) GTEST_SKIP() << "ots-sanitize is not installed";
-  const CmapEntries bmp = concat({run(0x20, 0x7E, 1), scrambled(0xA0, 0x24F, 7),
-                                  concat({scrambled(0x400, 0x40F, 1), run(0x410, 0x44F, 900),
-                                          scrambled(0x450, 0x45F, 2)})});
+  if (!testing::ots_available())
+    GTEST_SKIP() << "ots-sanitize is not installed";
+  const CmapEntries bmp = concat(
+      {run(0x20, 0x7E, 1), scrambled(0xA0, 0x24F, 7),
+       concat({scrambled(0x400, 0x40F, 1), run(0x410, 0x44F, 900), scrambled(0x450, 0x45F, 2)})});
   const CmapEntries full = concat({bmp, scrambled(0x1F300, 0x1F3FF, 9)});
   const Bytes cmap = build_cmap_table({{3, 1, encode_cmap_subtable(4, 0, bmp)},
                                        {0, 3, encode_cmap_subtable(4, 0, bmp)},
                                        {3, 10, encode_cmap_subtable(12, 0, full)}});
   testing::FontBuilder b;
-  for (int i = 1; i <= 3001; ++i) b.empty_glyph("g" + std::to_string(i));
+  for (int i = 1; i <= 3001; ++i)
+    b.empty_glyph("g" + std::to_string(i));
   b.raw_table("cmap", cmap);
   testing::TempDir dir;
   std::string output;
@@ -288,19 +290,30 @@ TEST(CmapDecoding, ReadsEveryFormat) {
   }
 }
 
-TEST(CmapDecoding, RejectsUnknownFormats) {
+TEST(CmapDecoding, RejectsUnknownFormatsButLetsThemBeCopied) {
   Writer w;
   w.u16(7);
-  w.u16(6);
+  w.u16(0x1234); // not a length this library knows to read
   w.u16(0);
-  const Bytes table = single_table(3, 1, w.take());
-  EXPECT_EQ(parse_cmap_directory(table).at(0).format, 7);
+  w.u16(0);
+  const Bytes unknown = w.take();
+  const Bytes table = build_cmap_table({{1, 0, unknown}, {3, 1, format6()}, {3, 7, unknown}});
+  const auto records = parse_cmap_directory(table);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].format, 7);
   try {
-    decode_cmap_subtable(table, 12);
+    decode_cmap_subtable(table, records[0].offset);
     FAIL() << "no error";
   } catch (const Error &e) {
     EXPECT_NE(std::string(e.what()).find("desteklenmiyor"), std::string::npos) << e.what();
   }
+  // Copied up to the next subtable; the shared last one up to the table end.
+  const ByteView copied = cmap_subtable_bytes(table, records[0].offset);
+  EXPECT_EQ(Bytes(copied.begin(), copied.end()), unknown);
+  EXPECT_EQ(records[2].offset, records[0].offset);
+  const Bytes last_unknown = build_cmap_table({{3, 1, format6()}, {3, 7, unknown}});
+  const auto last = parse_cmap_directory(last_unknown).at(1);
+  EXPECT_EQ(cmap_subtable_bytes(last_unknown, last.offset).size(), unknown.size());
 }
 
 // A format 4 subtable from raw segment arrays.

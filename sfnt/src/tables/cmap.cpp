@@ -212,16 +212,32 @@ void decode_groups(const Fields &f, std::size_t count_at, bool many_to_one, Coll
   }
 }
 
-ByteView subtable_view(ByteView cmap, std::uint32_t offset, std::uint16_t *format_out) {
+// Where the subtable at `offset` ends when its format does not say: at the
+// next subtable, or at the end of the table.
+std::size_t next_subtable_start(ByteView cmap, std::uint32_t offset) {
+  std::size_t end = cmap.size();
+  const std::size_t count = cmap.size() >= 4 ? load_u16(cmap, 2) : 0;
+  for (std::size_t i = 0; i < count && 4 + 8 * (i + 1) <= cmap.size(); ++i) {
+    const std::uint32_t other = load_u32(cmap, 4 + 8 * i + 4);
+    if (other > offset && other < end)
+      end = other;
+  }
+  return end;
+}
+
+ByteView subtable_view(ByteView cmap, std::uint32_t offset, std::uint16_t *format_out,
+                       bool any_format) {
   Fields table(cmap);
   const std::uint16_t format = table.u16(offset, "alt tablo biçimi");
-  std::uint32_t length = 0;
+  std::size_t length = 0;
   if (has_short_header(format)) {
     length = table.u16(offset + std::size_t{2}, "alt tablo boyu");
   } else if (has_long_header(format)) {
     length = table.u32(offset + std::size_t{4}, "alt tablo boyu");
   } else if (format == 14) {
     length = table.u32(offset + std::size_t{2}, "alt tablo boyu");
+  } else if (any_format) {
+    length = next_subtable_start(cmap, offset) - offset;
   } else {
     unsupported(format);
   }
@@ -409,12 +425,12 @@ std::vector<CmapEncodingRecord> parse_cmap_directory(ByteView cmap) {
 }
 
 ByteView cmap_subtable_bytes(ByteView cmap, std::uint32_t offset) {
-  return subtable_view(cmap, offset, nullptr);
+  return subtable_view(cmap, offset, nullptr, true);
 }
 
 CmapEntries decode_cmap_subtable(ByteView cmap, std::uint32_t offset) {
   std::uint16_t format = 0;
-  const Fields f(subtable_view(cmap, offset, &format));
+  const Fields f(subtable_view(cmap, offset, &format, false));
   Collector out;
   switch (format) {
   case 0:
