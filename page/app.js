@@ -90,6 +90,7 @@
       font.removeButton.disabled = !idle;
     }
     $("fonts-section").hidden = state.fonts.length === 0;
+    $("drop-zone").classList.toggle("compact", state.fonts.length > 0);
     $("font-count").textContent = state.fonts.length ? `(${state.fonts.length})` : "";
   }
 
