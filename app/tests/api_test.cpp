@@ -24,8 +24,8 @@ std::vector<std::string> keys_of(const Json& object) {
 }
 
 const std::vector<std::string> ANALYSIS_KEYS = {
-    "path",    "family", "format",      "glyph_count", "can_convert",
-    "message", "chars",  "present",     "will_create", "missing_deps"};
+    "path",    "family", "format",  "glyph_count", "can_convert",
+    "message", "chars",  "present", "will_create", "missing_deps"};
 
 // Records what the bridge hands to the desktop; optionally fails.
 class RecordingLauncher : public Launcher {
@@ -61,10 +61,21 @@ public:
 
 TEST(Truthy, ReadsFlagsAsThePageMeansThem) {
   const std::vector<std::pair<Json, bool>> cases = {
-      {nullptr, false},      {false, false},        {0, false},           {0.0, false},
-      {"", false},           {Json::array(), false}, {Json::object(), false}, {true, true},
-      {1, true},             {-1, true},            {0.5, true},          {"false", true},
-      {"0", true},           {" ", true},           {Json::array({0}), true},
+      {nullptr, false},
+      {false, false},
+      {0, false},
+      {0.0, false},
+      {"", false},
+      {Json::array(), false},
+      {Json::object(), false},
+      {true, true},
+      {1, true},
+      {-1, true},
+      {0.5, true},
+      {"false", true},
+      {"0", true},
+      {" ", true},
+      {Json::array({0}), true},
       {Json::object({{"a", 0}}), true},
   };
   for (const auto& [value, expected] : cases) {
@@ -80,8 +91,9 @@ TEST(JsonText, KeepsTurkishAndReplacesBytesThatAreNotUtf8) {
 }
 
 TEST(BridgeConstants, HoldTheFiltersAndTheSampleText) {
-  EXPECT_EQ(FONT_TYPES, (std::vector<std::string>{"Font dosyaları (*.ttf;*.otf)", "TrueType (*.ttf)",
-                                                  "OpenType (*.otf)", "Tüm Dosyalar (*.*)"}));
+  EXPECT_EQ(FONT_TYPES,
+            (std::vector<std::string>{"Font dosyaları (*.ttf;*.otf)", "TrueType (*.ttf)",
+                                      "OpenType (*.otf)", "Tüm Dosyalar (*.*)"}));
   EXPECT_EQ(SAMPLE_TEXT, "ÇĞİÖŞÜ çğıöşü");
 }
 
@@ -143,8 +155,8 @@ TEST(AnalyzeFonts, FallsBackToAnItemOfItsOwnForAnErrorAfterOpening) {
   const std::string message = item["message"];
   EXPECT_FALSE(message.empty());
   EXPECT_FALSE(message.starts_with("Font açılamadı"));
-  Json expected = {{"path", path},          {"family", "my.broken"}, {"format", ""},
-                   {"glyph_count", 0},      {"can_convert", false},  {"message", message},
+  Json expected = {{"path", path},           {"family", "my.broken"}, {"format", ""},
+                   {"glyph_count", 0},       {"can_convert", false},  {"message", message},
                    {"chars", Json::array()}, {"present", 0},          {"will_create", 0},
                    {"missing_deps", 0}};
   EXPECT_EQ(item.dump(), expected.dump());
@@ -193,8 +205,7 @@ TEST(OpenFolder, OpensExistingEntriesOnly) {
   EXPECT_TRUE(launcher.opened.empty());
   EXPECT_EQ(api.open_folder(temp.path().string()), true);
   EXPECT_EQ(api.open_folder((temp / "file.txt").string()), true);
-  EXPECT_EQ(launcher.opened,
-            (std::vector<std::filesystem::path>{temp.path(), temp / "file.txt"}));
+  EXPECT_EQ(launcher.opened, (std::vector<std::filesystem::path>{temp.path(), temp / "file.txt"}));
 }
 
 TEST(OpenPath, OpensTheFolderOfAFileOrTheFolderItself) {
@@ -206,8 +217,7 @@ TEST(OpenPath, OpensTheFolderOfAFileOrTheFolderItself) {
   EXPECT_EQ(api.open_path(temp.path().string()), true);
   EXPECT_EQ(api.open_path((temp / "missing.ttf").string()), false);
   EXPECT_EQ(api.open_path(""), true); // the current folder
-  EXPECT_EQ(launcher.opened,
-            (std::vector<std::filesystem::path>{temp.path(), temp.path(), "."}));
+  EXPECT_EQ(launcher.opened, (std::vector<std::filesystem::path>{temp.path(), temp.path(), "."}));
 }
 
 TEST(OpenPath, LetsLauncherErrorsThrough) {
@@ -223,12 +233,15 @@ TEST(OpenUrl, OpensOnlyWebAddressesAndIgnoresTheBrowsersAnswer) {
   RecordingLauncher launcher;
   launcher.fail = true;
   Api api(nullptr, &launcher);
-  const std::vector<std::pair<Json, bool>> cases = {
-      {"http://example.org", true},  {"https://example.org/a?b=1", true},
-      {"HTTPS://example.org", false}, {"ftp://example.org", false},
-      {"mailto:a@example.org", false}, {"file:///etc/passwd", false},
-      {" https://example.org", false}, {"", false},
-      {nullptr, false}};
+  const std::vector<std::pair<Json, bool>> cases = {{"http://example.org", true},
+                                                    {"https://example.org/a?b=1", true},
+                                                    {"HTTPS://example.org", false},
+                                                    {"ftp://example.org", false},
+                                                    {"mailto:a@example.org", false},
+                                                    {"file:///etc/passwd", false},
+                                                    {" https://example.org", false},
+                                                    {"", false},
+                                                    {nullptr, false}};
   for (const auto& [url, expected] : cases) {
     EXPECT_EQ(api.open_url(url), expected) << url;
   }
@@ -258,11 +271,11 @@ TEST(Dispatcher, RefusesCallsThatCannotBeMade) {
   Api api;
   const std::vector<std::pair<std::string, Json>> cases = {
       {"no_such_method", Json::array()},
-      {"analyze_font", Json::object()},                // arguments not a list
-      {"analyze_font", Json::array()},                 // required argument missing
-      {"analyze_font", Json::array({"a.ttf", "b"})},   // one too many
+      {"analyze_font", Json::object()},              // arguments not a list
+      {"analyze_font", Json::array()},               // required argument missing
+      {"analyze_font", Json::array({"a.ttf", "b"})}, // one too many
       {"convert_font", Json::array({"a", nullptr, true, true, 1})},
-      {"select_fonts", Json::array()},                 // no window
+      {"select_fonts", Json::array()}, // no window
   };
   for (const auto& [method, args] : cases) {
     EXPECT_THROW(api.call(method, args), CallError) << method << " " << args;

@@ -110,8 +110,8 @@ TEST_F(Cli, AnalyzePrintsABlockPerFontAndFailsForAnUnreadableOne) {
 TEST_F(Cli, AnalyzeJsonIsTheBatchAnalysis) {
   const ProgramRun run = this->run({"analyze", "--json", "a.ttf", "b.otf"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  const Json direct = Api().analyze_fonts(
-      Json::array({(m_temp / "a.ttf").string(), (m_temp / "b.otf").string()}));
+  const Json direct =
+      Api().analyze_fonts(Json::array({(m_temp / "a.ttf").string(), (m_temp / "b.otf").string()}));
   const Json printed = Json::parse(run.out);
   ASSERT_EQ(printed["items"].size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
@@ -170,9 +170,8 @@ TEST(CliSharedFonts, ConvertsTheWholeSetIntoValidFonts) {
     }
   }
   TempFolder out;
-  const ProgramRun run =
-      testing::run_cli({"call", "convert_fonts", paths.dump(), Json(out.path().string()).dump()},
-                       out.path());
+  const ProgramRun run = testing::run_cli(
+      {"call", "convert_fonts", paths.dump(), Json(out.path().string()).dump()}, out.path());
   ASSERT_EQ(run.exit_status, 0) << run.err;
   const Json batch = Json::parse(run.out);
   ASSERT_EQ(batch["total"], paths.size());

@@ -70,8 +70,8 @@ TEST_F(Conversion, WritesBesideTheSourceWithoutAnOutputFolder) {
 TEST_F(Conversion, ReadsTheOnlyMissingFlagByTruthiness) {
   const fs::path source = font("Sample.ttf", testing::cedilla_font_with_ccedilla());
   const std::vector<std::pair<Json, bool>> cases = {
-      {0, false}, {"", false}, {false, false}, {Json::array(), false},
-      {"false", true}, {1, true}, {nullptr, false}};
+      {0, false},      {"", false}, {false, false},  {Json::array(), false},
+      {"false", true}, {1, true},   {nullptr, false}};
   for (const auto& [flag, only_missing] : cases) {
     const Json result = m_api.convert_font(source.string(), temp("out").string(), flag);
     ASSERT_EQ(result["success"], true) << flag;
@@ -111,8 +111,8 @@ TEST_F(Conversion, TurnsErrorsIntoTheFailureObject) {
 }
 
 TEST_F(Conversion, RefusesACffFont) {
-  const Json result = m_api.convert_font(testing::testdata_font("Prociono.otf").string(),
-                                         temp("out").string());
+  const Json result =
+      m_api.convert_font(testing::testdata_font("Prociono.otf").string(), temp("out").string());
   EXPECT_EQ(result.dump(), R"({"success":false,"error":"Yalnızca TrueType (.ttf) desteklenir."})");
   EXPECT_FALSE(fs::exists(temp("out")));
 }
@@ -132,9 +132,9 @@ TEST_F(Conversion, BatchKeepsEveryFontInOrderWithItsOwnResult) {
   const std::string cff = testing::testdata_font("Prociono.otf").string();
   const std::string complete = font("complete.ttf", testing::complete_font()).string();
   std::vector<Json> streamed;
-  const Json batch = m_api.convert_fonts(Json::array({good, missing, cff, complete}),
-                                         temp("out").string(), true, true,
-                                         [&](const Json& entry) { streamed.push_back(entry); });
+  const Json batch =
+      m_api.convert_fonts(Json::array({good, missing, cff, complete}), temp("out").string(), true,
+                          true, [&](const Json& entry) { streamed.push_back(entry); });
   EXPECT_EQ(keys_of(batch),
             (std::vector<std::string>{"success", "converted", "total", "results", "message"}));
   EXPECT_EQ(batch["success"], true);
@@ -150,10 +150,10 @@ TEST_F(Conversion, BatchKeepsEveryFontInOrderWithItsOwnResult) {
   EXPECT_EQ(results[0]["path"], good);
   EXPECT_EQ(keys_of(results[1]), (std::vector<std::string>{"path", "success", "error"}));
   EXPECT_EQ(results[1]["path"], missing);
-  EXPECT_EQ(results[2].dump(), Json({{"path", cff},
-                                     {"success", false},
-                                     {"error", "Yalnızca TrueType (.ttf) desteklenir."}})
-                                   .dump());
+  EXPECT_EQ(
+      results[2].dump(),
+      Json({{"path", cff}, {"success", false}, {"error", "Yalnızca TrueType (.ttf) desteklenir."}})
+          .dump());
   EXPECT_EQ(keys_of(results[3]),
             (std::vector<std::string>{"path", "success", "error", "failed", "skipped"}));
   EXPECT_EQ(results[3]["error"], "Hiçbir karakter oluşturulamadı.");
@@ -194,8 +194,8 @@ TEST_F(Conversion, BatchNumbersOnlyAfterAFontWasWritten) {
   EXPECT_EQ(batch["results"][0]["success"], false);
   EXPECT_EQ(batch["results"][1]["output"], temp("b/Sample-TR.ttf").string());
   // Beside the source too, however the path is spelled.
-  EXPECT_TRUE(fs::equivalent(batch["results"][2]["output"].get<std::string>(),
-                             temp("b/Sample-TR-2.ttf")));
+  EXPECT_TRUE(
+      fs::equivalent(batch["results"][2]["output"].get<std::string>(), temp("b/Sample-TR-2.ttf")));
 }
 
 } // namespace

@@ -81,8 +81,7 @@ TEST_F(GioLauncher, HandsFoldersAndAddressesToTheDefaultProgramVerbatim) {
   EXPECT_EQ(api.open_url("https://example.org/a?b=1&c=$(x)"), true);
   const std::vector<std::string> lines = recorded(2);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_TRUE(lines[0] == folder.string() || lines[0] == "file://" + folder.string())
-      << lines[0];
+  EXPECT_TRUE(lines[0] == folder.string() || lines[0] == "file://" + folder.string()) << lines[0];
   EXPECT_EQ(lines[1], "https://example.org/a?b=1&c=$(x)");
   EXPECT_FALSE(fs::exists(s_temp->path() / "pwned"));
 }

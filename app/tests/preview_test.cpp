@@ -54,9 +54,8 @@ std::vector<fs::path> files_in(const fs::path& folder) {
 TEST(FontDataUri, EncodesTheWholeFileWithTheTypeOfItsExtension) {
   TempFolder temp;
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"a.otf", "font/otf"}, {"a.OTF", "font/otf"}, {"a.Otf", "font/otf"},
-      {"a.ttf", "font/ttf"}, {"a", "font/ttf"},     {".otf", "font/ttf"},
-      {"a.otf.ttf", "font/ttf"}};
+      {"a.otf", "font/otf"}, {"a.OTF", "font/otf"}, {"a.Otf", "font/otf"},    {"a.ttf", "font/ttf"},
+      {"a", "font/ttf"},     {".otf", "font/ttf"},  {"a.otf.ttf", "font/ttf"}};
   for (const auto& [name, mime] : cases) {
     testing::write_bytes(temp / name, {'h', 'e', 'l', 'l', 'o'});
     EXPECT_EQ(font_data_uri(temp / name), "data:" + mime + ";base64,aGVsbG8=") << name;
@@ -80,8 +79,8 @@ TEST(PreviewDir, UsesThePlatformFolderWhenAppdataIsEmpty) {
     ScopedEnv xdg("XDG_DATA_HOME", (temp / "data").string());
     EXPECT_EQ(preview_dir(), temp / "data" / "Ketrilo" / "preview");
   }
-  for (const std::optional<std::string>& xdg_value : {std::optional<std::string>(""),
-                                                      std::optional<std::string>()}) {
+  for (const std::optional<std::string>& xdg_value :
+       {std::optional<std::string>(""), std::optional<std::string>()}) {
     ScopedEnv xdg("XDG_DATA_HOME", xdg_value);
     EXPECT_EQ(preview_dir(), temp / ".local" / "share" / "Ketrilo" / "preview");
   }
@@ -125,8 +124,8 @@ TEST_F(Preview, ConvertsIntoThePreviewFolder) {
 TEST_F(Preview, ShowsTheUnchangedFontWithTheReasonWhenNothingIsBuilt) {
   const fs::path complete = font("Complete.ttf", testing::complete_font());
   const fs::path baseless = font("Baseless.ttf", testing::baseless_font());
-  const fs::path not_a_font = font("Nothing.ttf", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n',
-                                                   't'});
+  const fs::path not_a_font =
+      font("Nothing.ttf", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
   const std::vector<std::pair<fs::path, std::string>> cases = {
       {complete, "Tüm Türkçe karakterler zaten mevcut."},
       {baseless, "Eksik karakterler için gerekli işaret/taban glifleri bulunamadı."},
@@ -163,9 +162,9 @@ TEST_F(Preview, NamesOneFileOnePreviewWhateverPathReachesIt) {
   const fs::path source = font("real/Sample.ttf", testing::cedilla_font());
   fs::create_symlink(source, m_temp / "real" / "Other-name.ttf");
   fs::create_directory_symlink(m_temp / "real", m_temp / "linked");
-  for (const fs::path& path : {source, m_temp / "real" / "Other-name.ttf",
-                               m_temp / "linked" / "Sample.ttf",
-                               m_temp / "real" / ".." / "real" / "Sample.ttf"}) {
+  for (const fs::path& path :
+       {source, m_temp / "real" / "Other-name.ttf", m_temp / "linked" / "Sample.ttf",
+        m_temp / "real" / ".." / "real" / "Sample.ttf"}) {
     EXPECT_EQ(m_api.make_preview(path.string())["changed"], true) << path;
   }
   EXPECT_EQ(files_in(preview_folder()).size(), 1u);
@@ -178,8 +177,8 @@ TEST_F(Preview, NamesOneFileOnePreviewWhateverPathReachesIt) {
 
 TEST_F(Preview, FailsForWhatIsNoFile) {
   fs::create_directories(m_temp / "folder.ttf");
-  for (const Json& path : {Json((m_temp / "missing.ttf").string()),
-                           Json((m_temp / "folder.ttf").string())}) {
+  for (const Json& path :
+       {Json((m_temp / "missing.ttf").string()), Json((m_temp / "folder.ttf").string())}) {
     EXPECT_EQ(m_api.make_preview(path).dump(), R"({"success":false,"error":"Font bulunamadı."})");
   }
   const Json result = m_api.make_preview(nullptr);

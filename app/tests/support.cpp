@@ -118,7 +118,8 @@ fs::path copy_testdata_font(const std::string& file_name, const fs::path& destin
 void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) {
     throw std::runtime_error("cannot write " + path.string());
   }
@@ -168,7 +169,9 @@ std::vector<std::uint8_t> broken_cmap_font() {
   return font.build();
 }
 
-std::string family_of(const fs::path& font) { return turkify::analyze(font).family; }
+std::string family_of(const fs::path& font) {
+  return turkify::analyze(font).family;
+}
 
 ProgramRun run_cli(const std::vector<std::string>& args, const fs::path& cwd) {
   std::vector<std::string> argv = {KETRILO_CLI_PATH};

@@ -42,9 +42,13 @@ std::string text_arg(const Json& value, std::string_view what) {
   return value.get<std::string>();
 }
 
-fs::path path_arg(const Json& value) { return fs::path(text_arg(value, "Dosya yolu")); }
+fs::path path_arg(const Json& value) {
+  return fs::path(text_arg(value, "Dosya yolu"));
+}
 
-std::string file_name_of(const fs::path& path) { return path.filename().string(); }
+std::string file_name_of(const fs::path& path) {
+  return path.filename().string();
+}
 
 const Json& batch_paths(const Json& paths, std::string_view method) {
   static const Json EMPTY = Json::array();
@@ -133,7 +137,9 @@ Json Api::analyze_font(const Json& path) {
   });
 }
 
-Json Api::analyze_fonts(const Json& paths) { return analyze_fonts(paths, nullptr); }
+Json Api::analyze_fonts(const Json& paths) {
+  return analyze_fonts(paths, nullptr);
+}
 
 Json Api::analyze_fonts(const Json& paths, const BatchObserver& on_item) {
   Json items = Json::array();
@@ -200,7 +206,7 @@ using Args = std::vector<Json>;
 
 struct Method {
   std::string_view name;
-  std::size_t required;     // leading arguments without a default
+  std::size_t required;       // leading arguments without a default
   std::vector<Json> optional; // defaults of the trailing arguments
   Json (*invoke)(Api&, const Args&);
 };
@@ -208,13 +214,19 @@ struct Method {
 const std::vector<Method>& methods() {
   static const std::vector<Method> METHODS = {
       {"select_fonts", 0, {}, [](Api& api, const Args&) { return api.select_fonts(); }},
-      {"select_output_folder", 0, {},
+      {"select_output_folder",
+       0,
+       {},
        [](Api& api, const Args&) { return api.select_output_folder(); }},
       {"analyze_font", 1, {}, [](Api& api, const Args& a) { return api.analyze_font(a[0]); }},
       {"analyze_fonts", 1, {}, [](Api& api, const Args& a) { return api.analyze_fonts(a[0]); }},
-      {"convert_font", 1, {nullptr, true, true},
+      {"convert_font",
+       1,
+       {nullptr, true, true},
        [](Api& api, const Args& a) { return api.convert_font(a[0], a[1], a[2], a[3]); }},
-      {"convert_fonts", 1, {nullptr, true, true},
+      {"convert_fonts",
+       1,
+       {nullptr, true, true},
        [](Api& api, const Args& a) { return api.convert_fonts(a[0], a[1], a[2], a[3]); }},
       {"open_folder", 1, {}, [](Api& api, const Args& a) { return api.open_folder(a[0]); }},
       {"open_path", 1, {}, [](Api& api, const Args& a) { return api.open_path(a[0]); }},
@@ -244,8 +256,8 @@ Args complete_args(const Method& method, const Json& args) {
     const std::string expected = method.required == most
                                      ? fmt::format("{}", most)
                                      : fmt::format("{} ile {} arası", method.required, most);
-    throw CallError(fmt::format("{} {} argüman alır, {} verildi.", method.name, expected,
-                                args.size()));
+    throw CallError(
+        fmt::format("{} {} argüman alır, {} verildi.", method.name, expected, args.size()));
   }
   Args complete(args.begin(), args.end());
   for (std::size_t i = complete.size(); i < most; ++i) {

@@ -76,9 +76,7 @@ private:
     return error ? absolute.lexically_normal() : canonical;
   }
 
-  bool taken(const fs::path& destination) const {
-    return m_written.contains(key_of(destination));
-  }
+  bool taken(const fs::path& destination) const { return m_written.contains(key_of(destination)); }
 
   std::set<fs::path> m_written;
 };

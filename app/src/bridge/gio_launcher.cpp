@@ -31,8 +31,8 @@ void launch_default_for_uri(const char* uri, const std::string& what) {
   const gboolean launched = g_app_info_launch_default_for_uri(uri, nullptr, &raw_error);
   ErrorPtr error(raw_error);
   if (!launched) {
-    throw std::runtime_error(fmt::format("{} açılamadı: {}", what,
-                                         error ? error->message : "bilinmeyen hata"));
+    throw std::runtime_error(
+        fmt::format("{} açılamadı: {}", what, error ? error->message : "bilinmeyen hata"));
   }
 }
 

@@ -37,7 +37,9 @@ std::optional<std::string> nonempty_env(const char* name) {
   return std::string(value);
 }
 
-fs::path home_dir() { return fs::path(g_get_home_dir()); }
+fs::path home_dir() {
+  return fs::path(g_get_home_dir());
+}
 
 // The platform's own per-user data folder, used when APPDATA is not set.
 fs::path platform_data_dir() {
@@ -78,8 +80,8 @@ std::string lower_ascii(std::string text) {
 // different folders do not share one.
 std::string path_digest(const fs::path& canonical) {
   const std::string text = canonical.string();
-  GlibText hex(g_compute_checksum_for_string(G_CHECKSUM_MD5, text.data(),
-                                            static_cast<gssize>(text.size())));
+  GlibText hex(
+      g_compute_checksum_for_string(G_CHECKSUM_MD5, text.data(), static_cast<gssize>(text.size())));
   return std::string(hex.get(), 10);
 }
 

@@ -129,7 +129,9 @@ void print_letter_group(std::ostream& out, const char* label, const Json& chars,
 
 // --- analyze ------------------------------------------------------------------
 
-bool analysis_opened(const Json& item) { return !text_of(item, "format").empty(); }
+bool analysis_opened(const Json& item) {
+  return !text_of(item, "format").empty();
+}
 
 void print_analysis(std::ostream& out, const Json& item) {
   if (!analysis_opened(item)) {
@@ -206,8 +208,7 @@ void print_conversion(std::ostream& out, const Json& entry) {
   }
   if (const auto failed = entry.find("failed"); failed != entry.end()) {
     for (const Json& letter : *failed) {
-      fmt::print(out, "  Eklenemedi: {}  {}\n", text_of(letter, "char"),
-                 text_of(letter, "reason"));
+      fmt::print(out, "  Eklenemedi: {}  {}\n", text_of(letter, "char"), text_of(letter, "reason"));
     }
   }
   const std::string message = text_of(entry, "message");
@@ -243,7 +244,8 @@ Json parse_call_args(const std::vector<std::string>& args) {
     try {
       call_args.push_back(Json::parse(args[i]));
     } catch (const Json::parse_error&) {
-      throw UsageError(fmt::format("{}. argüman geçerli bir JSON değeri değil: {}", i - 1, args[i]));
+      throw UsageError(
+          fmt::format("{}. argüman geçerli bir JSON değeri değil: {}", i - 1, args[i]));
     }
   }
   return call_args;
@@ -255,8 +257,8 @@ int call_command(Api& api, const std::vector<std::string>& args, std::ostream& o
   }
   const std::string& method = args[1];
   if (Api::is_dialog_method(method)) {
-    throw UsageError(fmt::format("{} bir pencere yöntemidir; komut satırında kullanılamaz.",
-                                 method));
+    throw UsageError(
+        fmt::format("{} bir pencere yöntemidir; komut satırında kullanılamaz.", method));
   }
   const Json call_args = parse_call_args(args);
   out << to_json_text(api.call(method, call_args)) << '\n';
