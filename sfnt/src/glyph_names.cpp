@@ -17,7 +17,7 @@ std::string_view mac_standard_glyph_name(std::size_t index) {
 }
 
 std::optional<std::size_t> mac_standard_glyph_index(std::string_view name) {
-  const auto &table = data::MAC_STANDARD_NAMES_SORTED;
+  const auto& table = data::MAC_STANDARD_NAMES_SORTED;
   auto it = std::ranges::lower_bound(table, name, {}, &data::MacNameEntry::name);
   if (it == table.end() || it->name != name)
     return std::nullopt;
@@ -25,7 +25,7 @@ std::optional<std::size_t> mac_standard_glyph_index(std::string_view name) {
 }
 
 std::optional<std::string_view> aglfn_name(std::uint32_t code_point) {
-  const auto &table = data::AGLFN;
+  const auto& table = data::AGLFN;
   auto it = std::ranges::lower_bound(table, code_point, {}, &data::AglfnEntry::code_point);
   if (it == table.end() || it->code_point != code_point)
     return std::nullopt;

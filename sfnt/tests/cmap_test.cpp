@@ -25,7 +25,7 @@ CmapEntries run(std::uint32_t first, std::uint32_t last, std::uint16_t first_gly
 
 CmapEntries concat(std::initializer_list<CmapEntries> parts) {
   CmapEntries out;
-  for (const auto &p : parts)
+  for (const auto& p : parts)
     out.insert(out.end(), p.begin(), p.end());
   return out;
 }
@@ -39,11 +39,11 @@ CmapEntries scrambled(std::uint32_t first, std::uint32_t last, std::uint16_t see
 }
 
 // A cmap table of one subtable.
-Bytes single_table(std::uint16_t platform, std::uint16_t encoding, const Bytes &subtable) {
+Bytes single_table(std::uint16_t platform, std::uint16_t encoding, const Bytes& subtable) {
   return build_cmap_table({{platform, encoding, subtable}});
 }
 
-CmapEntries decode_single(const Bytes &subtable) {
+CmapEntries decode_single(const Bytes& subtable) {
   const Bytes table = single_table(3, 1, subtable);
   return decode_cmap_subtable(table, 12);
 }
@@ -51,12 +51,12 @@ CmapEntries decode_single(const Bytes &subtable) {
 struct Format4Header {
   std::uint16_t seg_count, search_range, entry_selector, range_shift, length;
 };
-Format4Header format4_header(const Bytes &s) {
+Format4Header format4_header(const Bytes& s) {
   return {static_cast<std::uint16_t>(load_u16(s, 6) / 2), load_u16(s, 8), load_u16(s, 10),
           load_u16(s, 12), load_u16(s, 2)};
 }
 
-void expect_search_fields(const Bytes &s) {
+void expect_search_fields(const Bytes& s) {
   const auto h = format4_header(s);
   std::uint32_t power = 1, log = 0;
   while (power * 2 <= h.seg_count) {
@@ -74,7 +74,7 @@ void expect_search_fields(const Bytes &s) {
 TEST(CmapEncoding, DecodesWhatItEncodes) {
   const CmapEntries high = concat({run(0x41, 0x5A, 3), run(0x1F600, 0x1F64F, 40)});
   const struct {
-    const char *label;
+    const char* label;
     CmapEntries entries;
     std::uint16_t original_format;
     std::uint16_t written_format;
@@ -96,7 +96,7 @@ TEST(CmapEncoding, DecodesWhatItEncodes) {
       {"scrambled above the BMP",
        concat({scrambled(0x20, 0x7E, 3), scrambled(0x10000, 0x10100, 4)}), 12, 12},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     auto sorted = c.entries;
     std::sort(sorted.begin(), sorted.end());
@@ -116,7 +116,7 @@ TEST(CmapEncoding, DecodesWhatItEncodes) {
 
 TEST(CmapEncoding, ChoosesCompactFormat4Segments) {
   const struct {
-    const char *label;
+    const char* label;
     CmapEntries entries;
     std::uint16_t segments; // with the closing one
     std::size_t length;
@@ -135,7 +135,7 @@ TEST(CmapEncoding, ChoosesCompactFormat4Segments) {
        concat({scrambled(0x20, 0x2F, 1), run(0x30, 0x35, 500), scrambled(0x36, 0x3F, 2)}), 2,
        16 + 8 * 2 + 2 * 32},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const Bytes sub = encode_cmap_subtable(4, 0, c.entries);
     EXPECT_EQ(format4_header(sub).seg_count, c.segments);
@@ -239,7 +239,7 @@ Bytes groups_table(std::uint16_t format, std::vector<std::array<std::uint32_t, 3
   if (format == 8)
     w.zeros(8192);
   w.u32(static_cast<std::uint32_t>(groups.size()));
-  for (const auto &g : groups)
+  for (const auto& g : groups)
     for (auto v : g)
       w.u32(v);
   return w.take();
@@ -268,7 +268,7 @@ Bytes format14() {
 
 TEST(CmapDecoding, ReadsEveryFormat) {
   const struct {
-    const char *label;
+    const char* label;
     Bytes subtable;
     CmapEntries expected;
   } cases[] = {
@@ -284,7 +284,7 @@ TEST(CmapDecoding, ReadsEveryFormat) {
       {"format 12 glyph 0 left out", groups_table(12, {{0x40, 0x41, 0}}), {{0x41, 1}}},
       {"format 14", format14(), {}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(decode_single(c.subtable), c.expected);
   }
@@ -304,7 +304,7 @@ TEST(CmapDecoding, RejectsUnknownFormatsButLetsThemBeCopied) {
   try {
     decode_cmap_subtable(table, records[0].offset);
     FAIL() << "no error";
-  } catch (const Error &e) {
+  } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("desteklenmiyor"), std::string::npos) << e.what();
   }
   // Copied up to the next subtable; the shared last one up to the table end.
@@ -317,22 +317,22 @@ TEST(CmapDecoding, RejectsUnknownFormatsButLetsThemBeCopied) {
 }
 
 // A format 4 subtable from raw segment arrays.
-Bytes format4(const std::vector<std::array<std::uint16_t, 4>> &segments,
-              const std::vector<std::uint16_t> &glyph_ids, int seg_count_x2 = -1) {
+Bytes format4(const std::vector<std::array<std::uint16_t, 4>>& segments,
+              const std::vector<std::uint16_t>& glyph_ids, int seg_count_x2 = -1) {
   Writer w;
   w.u16(4);
   w.u16(0);
   w.u16(0);
   w.u16(static_cast<std::uint16_t>(seg_count_x2 >= 0 ? seg_count_x2 : 2 * segments.size()));
   w.zeros(6);
-  for (const auto &s : segments)
+  for (const auto& s : segments)
     w.u16(s[1]); // end
   w.u16(0);
-  for (const auto &s : segments)
+  for (const auto& s : segments)
     w.u16(s[0]); // start
-  for (const auto &s : segments)
+  for (const auto& s : segments)
     w.u16(s[2]); // delta
-  for (const auto &s : segments)
+  for (const auto& s : segments)
     w.u16(s[3]); // range offset
   for (auto g : glyph_ids)
     w.u16(g);
@@ -344,7 +344,7 @@ TEST(CmapDecoding, SkipsOrRejectsBrokenFormat4Segments) {
   constexpr std::uint16_t END[4] = {0xFFFF, 0xFFFF, 1, 0};
   const std::array<std::uint16_t, 4> closing{END[0], END[1], END[2], END[3]};
   const struct {
-    const char *label;
+    const char* label;
     Bytes subtable;
     bool error;
     CmapEntries expected;
@@ -372,7 +372,7 @@ TEST(CmapDecoding, SkipsOrRejectsBrokenFormat4Segments) {
        false,
        {{0x41, 1}, {0x42, 2}}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     if (c.error) {
       EXPECT_THROW(decode_single(c.subtable), Error);
@@ -416,16 +416,16 @@ TEST(CmapDecoding, DamagedTablesGiveErrorsNotCrashes) {
   const Bytes table = build_cmap_table({{0, 3, encode_cmap_subtable(4, 0, bmp)},
                                         {1, 0, encode_cmap_subtable(0, 0, latin)},
                                         {3, 10, encode_cmap_subtable(12, 0, entries)}});
-  auto exercise = [](const Bytes &data) {
+  auto exercise = [](const Bytes& data) {
     try {
-      for (const auto &rec : parse_cmap_directory(data)) {
+      for (const auto& rec : parse_cmap_directory(data)) {
         try {
           const auto got = decode_cmap_subtable(data, rec.offset);
           EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
-        } catch (const Error &) {
+        } catch (const Error&) {
         }
       }
-    } catch (const Error &) {
+    } catch (const Error&) {
     }
   };
   for (std::size_t n = 0; n < table.size(); ++n)
@@ -486,7 +486,7 @@ TEST(CmapDirectory, TellsUnicodeSubtables) {
       {0, 3, 4, true},   {0, 4, 12, true}, {0, 6, 13, true}, {0, 5, 14, false}, {3, 1, 4, true},
       {3, 10, 12, true}, {3, 0, 4, false}, {1, 0, 0, false}, {3, 2, 4, false},  {2, 1, 4, false},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     EXPECT_EQ(cmap_is_unicode(c.platform, c.encoding, c.format), c.unicode)
         << c.platform << "/" << c.encoding << " format " << c.format;
   }
@@ -495,7 +495,7 @@ TEST(CmapDirectory, TellsUnicodeSubtables) {
 // --- Real fonts, fontTools as the oracle ----------------------------------
 
 // Decodes raw cmap tables (one file each) with fontTools; glyph ids as numbers.
-constexpr const char *CMAP_SCRIPT = R"PY(
+constexpr const char* CMAP_SCRIPT = R"PY(
 import json, sys
 from fontTools.ttLib import TTFont, newTable
 font = TTFont()
@@ -513,9 +513,9 @@ for path in sys.argv[1:]:
 print(json.dumps(out))
 )PY";
 
-CmapEntries entries_of(const nlohmann::ordered_json &map) {
+CmapEntries entries_of(const nlohmann::ordered_json& map) {
   CmapEntries out;
-  for (const auto &e : map)
+  for (const auto& e : map)
     out.emplace_back(e[0].get<std::uint32_t>(), e[1].get<std::uint16_t>());
   return out;
 }
@@ -530,18 +530,18 @@ TEST(CmapRealFonts, DecodeAsFontToolsDoesAndSurviveReencoding) {
   testing::TempDir dir;
   std::vector<std::string> labels, paths;
   std::vector<Bytes> tables;
-  for (const auto &font : fonts) {
+  for (const auto& font : fonts) {
     const auto cmap = table_of(read_file(font), "cmap");
     if (!cmap)
       continue;
     // The rebuilt table, every subtable decoded and encoded again.
     std::vector<CmapOutSubtable> rebuilt;
-    for (const auto &rec : parse_cmap_directory(*cmap))
+    for (const auto& rec : parse_cmap_directory(*cmap))
       rebuilt.push_back({rec.platform_id, rec.encoding_id,
                          encode_cmap_subtable(rec.format, rec.language,
                                               decode_cmap_subtable(*cmap, rec.offset))});
     const std::string stem = font.stem().string();
-    for (const auto &[suffix, bytes] :
+    for (const auto& [suffix, bytes] :
          {std::pair{".cmap", *cmap}, std::pair{".rebuilt", build_cmap_table(rebuilt)}}) {
       labels.push_back(stem + suffix);
       paths.push_back(dir.write(stem + suffix, bytes).string());
@@ -554,7 +554,7 @@ TEST(CmapRealFonts, DecodeAsFontToolsDoesAndSurviveReencoding) {
 
   for (std::size_t i = 0; i < tables.size(); i += 2) {
     SCOPED_TRACE(labels[i]);
-    const auto &original = oracle[i];
+    const auto& original = oracle[i];
     const auto records = parse_cmap_directory(tables[i]);
     ASSERT_EQ(records.size(), original.size());
     std::vector<std::pair<std::pair<int, int>, CmapEntries>> want;
@@ -567,8 +567,8 @@ TEST(CmapRealFonts, DecodeAsFontToolsDoesAndSurviveReencoding) {
     }
     // fontTools reads the rebuilt table as the same mapping (records sorted).
     std::stable_sort(want.begin(), want.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    const auto &rebuilt = oracle[i + 1];
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto& rebuilt = oracle[i + 1];
     ASSERT_EQ(rebuilt.size(), want.size());
     for (std::size_t k = 0; k < want.size(); ++k) {
       EXPECT_EQ(std::pair(rebuilt[k]["platform"].get<int>(), rebuilt[k]["encoding"].get<int>()),

@@ -18,7 +18,7 @@ using Json = nlohmann::ordered_json;
 
 // What fontTools reads from a font, with the derived values it recomputes
 // beside the stored ones. The font is compiled again at the end.
-constexpr const char *FACTS_SCRIPT = R"PY(
+constexpr const char* FACTS_SCRIPT = R"PY(
 import io, json, sys
 from fontTools.ttLib import TTFont
 
@@ -88,15 +88,15 @@ font.save(io.BytesIO())
 print(json.dumps(facts))
 )PY";
 
-std::uint32_t be32(const std::vector<std::uint8_t> &d, std::size_t at) {
+std::uint32_t be32(const std::vector<std::uint8_t>& d, std::size_t at) {
   return (std::uint32_t{d.at(at)} << 24) | (std::uint32_t{d.at(at + 1)} << 16) |
          (std::uint32_t{d.at(at + 2)} << 8) | d.at(at + 3);
 }
-std::uint16_t be16(const std::vector<std::uint8_t> &d, std::size_t at) {
+std::uint16_t be16(const std::vector<std::uint8_t>& d, std::size_t at) {
   return static_cast<std::uint16_t>((d.at(at) << 8) | d.at(at + 1));
 }
 
-Component component(const std::string &name, int x, int y, std::vector<double> transform,
+Component component(const std::string& name, int x, int y, std::vector<double> transform,
                     std::uint16_t flags) {
   Component c;
   c.glyph_name = name;
@@ -129,23 +129,23 @@ struct Expected {
 };
 
 struct Case {
-  const char *label;
+  const char* label;
   std::function<FontBuilder()> make;
   Expected expected;
 };
 
-std::map<std::uint32_t, int> map_of(const Json &subtable) {
+std::map<std::uint32_t, int> map_of(const Json& subtable) {
   std::map<std::uint32_t, int> out;
-  for (const auto &e : subtable["map"])
+  for (const auto& e : subtable["map"])
     out[e[0].get<std::uint32_t>()] = e[1].get<int>();
   return out;
 }
 
-void expect_consistent(const Json &facts) {
+void expect_consistent(const Json& facts) {
   EXPECT_EQ(facts["maxp"], facts["maxp_recalc"]);
   EXPECT_EQ(facts["hhea"], facts["hhea_recalc"]);
   EXPECT_EQ(facts["head_box"], facts["head_box_recalc"]);
-  for (const auto &g : facts["glyphs"]) {
+  for (const auto& g : facts["glyphs"]) {
     if (g.contains("box")) {
       EXPECT_EQ(g["box"], g["box_recalc"]);
     }
@@ -159,7 +159,7 @@ protected:
     if (!fonttools_available() || !ots_available())
       GTEST_SKIP() << "fontTools (/usr/bin/python3) or ots-sanitize is not installed";
   }
-  Json facts_of(const std::vector<std::uint8_t> &font, const std::string &label) {
+  Json facts_of(const std::vector<std::uint8_t>& font, const std::string& label) {
     const auto path = m_dir.write(label + ".ttf", font);
     std::string ots_output;
     EXPECT_TRUE(ots_accepts(path, &ots_output)) << label << ": " << ots_output;
@@ -226,7 +226,7 @@ TEST_F(FontBuilderOracles, FontsPassOtsAndReadBackInFontTools) {
         default_names}},
   };
 
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const FontBuilder builder = c.make();
     const Json facts = facts_of(builder.build(), c.label);
@@ -234,17 +234,17 @@ TEST_F(FontBuilderOracles, FontsPassOtsAndReadBackInFontTools) {
     if (!c.expected.glyph_order.empty()) {
       EXPECT_EQ(facts["glyph_order"].get<std::vector<std::string>>(), c.expected.glyph_order);
     }
-    for (const auto &sub : facts.value("cmap", Json::array())) {
+    for (const auto& sub : facts.value("cmap", Json::array())) {
       const bool mac = sub["platform"] == 1;
       auto want = c.expected.map;
-      std::erase_if(want, [&](const auto &e) {
+      std::erase_if(want, [&](const auto& e) {
         return (sub["format"] == 0 && e.first > 0xFF) || (sub["format"] == 4 && e.first > 0xFFFF);
       });
       EXPECT_EQ(map_of(sub), want) << "subtable " << sub["platform"] << "/" << sub["encoding"]
                                    << (mac ? " (Mac, code points < 256)" : "");
     }
     std::vector<std::tuple<int, int, int, int, std::string>> names;
-    for (const auto &r : facts["names"])
+    for (const auto& r : facts["names"])
       names.emplace_back(r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>(),
                          r[4].get<std::string>());
     EXPECT_EQ(names, c.expected.names);
@@ -260,10 +260,10 @@ TEST_F(FontBuilderOracles, GlyphsReadBackAsGiven) {
   b.composite("scaled", {component("A", 300, -200, {0.5}, 2), component("B", -5, 3, {1.5, 0.75}, 2),
                          component("acutecomb", 1000, 0, {0, 1, -1, 0}, 6)});
   const Json facts = facts_of(b.build(), "glyphs");
-  const auto &glyphs = facts["glyphs"];
+  const auto& glyphs = facts["glyphs"];
   ASSERT_EQ(glyphs.size(), 8u);
 
-  const auto &curvy = glyphs[6];
+  const auto& curvy = glyphs[6];
   EXPECT_EQ(curvy["contours"], 2);
   EXPECT_EQ(curvy["end_points"], Json::parse("[3, 7]"));
   EXPECT_EQ(curvy["points"], Json::parse(R"([[0,0,1],[300,0,0],[300,300,1],[-400,400,0],
@@ -271,7 +271,7 @@ TEST_F(FontBuilderOracles, GlyphsReadBackAsGiven) {
   EXPECT_EQ(curvy["box"], Json::parse("[-400, -300, 1200, 900]"));
 
   EXPECT_EQ(glyphs[3]["contours"], 0); // space
-  const auto &aacute = glyphs[5];
+  const auto& aacute = glyphs[5];
   EXPECT_EQ(aacute["contours"], -1);
   // ROUND_XY_TO_GRID, and USE_MY_METRICS on the first (fontTools keeps the
   // flags other than those that say how the record is laid out).

@@ -14,28 +14,28 @@ namespace {
 TEST(MacStandardNames, KnowsIndexAndNameBothWays) {
   const struct {
     std::size_t index;
-    const char *name;
+    const char* name;
   } cases[] = {{0, ".notdef"}, {1, ".null"},      {3, "space"},        {36, "A"},
                {68, "a"},      {215, "dotlessi"}, {250, "Idotaccent"}, {257, "dcroat"}};
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     EXPECT_EQ(mac_standard_glyph_name(c.index), c.name);
     EXPECT_EQ(mac_standard_glyph_index(c.name), c.index);
   }
   for (std::size_t i = 0; i < MAC_STANDARD_GLYPH_COUNT; ++i)
     EXPECT_EQ(mac_standard_glyph_index(mac_standard_glyph_name(i)), i) << i;
   EXPECT_EQ(mac_standard_glyph_name(MAC_STANDARD_GLYPH_COUNT), "");
-  for (const char *absent : {"", "uni0130", "Ccedilla.1", "Space", ".notdeff"})
+  for (const char* absent : {"", "uni0130", "Ccedilla.1", "Space", ".notdeff"})
     EXPECT_FALSE(mac_standard_glyph_index(absent)) << absent;
 }
 
 TEST(Aglfn, NamesCodePoints) {
   const struct {
     std::uint32_t code_point;
-    const char *name;
+    const char* name;
   } cases[] = {{0x20, "space"},       {0x41, "A"},         {0xC7, "Ccedilla"},  {0x11E, "Gbreve"},
                {0x130, "Idotaccent"}, {0x131, "dotlessi"}, {0x15F, "scedilla"}, {0x2D8, "breve"},
                {0x2D9, "dotaccent"},  {0x30, "zero"},      {0x3B6, "zeta"}};
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     EXPECT_EQ(aglfn_name(c.code_point), c.name) << std::hex << c.code_point;
   }
   for (std::uint32_t absent : {0x0u, 0x416u, 0x327u, 0x1F600u, 0x110000u})
@@ -45,11 +45,11 @@ TEST(Aglfn, NamesCodePoints) {
 TEST(Aglfn, GivesUniNamesOutsideTheList) {
   const struct {
     std::uint32_t code_point;
-    const char *name;
+    const char* name;
   } cases[] = {{0x41, "A"},         {0x0, "uni0000"},     {0x416, "uni0416"},
                {0x327, "uni0327"},  {0xFFFF, "uniFFFF"},  {0x10000, "u10000"},
                {0x1F600, "u1F600"}, {0x10FFFF, "u10FFFF"}};
-  for (const auto &c : cases)
+  for (const auto& c : cases)
     EXPECT_EQ(code_point_glyph_name(c.code_point), c.name);
 }
 
@@ -93,7 +93,7 @@ print(json.dumps({"names": [[c, TTFont._makeGlyphName(c)] for c in codes],
                   "mac": list(standardGlyphOrder)}))
 )PY",
                                                    {});
-  for (const auto &e : facts["names"])
+  for (const auto& e : facts["names"])
     EXPECT_EQ(code_point_glyph_name(e[0].get<std::uint32_t>()), e[1].get<std::string>());
   const auto mac = facts["mac"].get<std::vector<std::string>>();
   ASSERT_EQ(mac.size(), MAC_STANDARD_GLYPH_COUNT);

@@ -22,7 +22,7 @@ NameRecord record(std::uint16_t platform, std::uint16_t encoding, Bytes bytes,
   return r;
 }
 
-Bytes ascii(const std::string &s) {
+Bytes ascii(const std::string& s) {
   return Bytes(s.begin(), s.end());
 }
 
@@ -43,7 +43,7 @@ TEST(NameDecoding, DecodesEachPlatformAndEncoding) {
       {1, 0, {0x80, 0xDB, 0xF0, 0xF5, 0xC6, 0x41}, "Ä€\uF8FFı∆A"},
       {3, 1, {}, ""},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const NameRecord r = record(c.platform, c.encoding, c.bytes);
     EXPECT_EQ(decode_name_record(r), c.text) << c.platform << "/" << c.encoding;
     EXPECT_EQ(r.decode(), c.text);
@@ -52,7 +52,7 @@ TEST(NameDecoding, DecodesEachPlatformAndEncoding) {
 
 TEST(NameDecoding, RejectsWhatDoesNotDecode) {
   const struct {
-    const char *label;
+    const char* label;
     NameRecord record;
   } cases[] = {
       {"Windows Shift-JIS", record(3, 2, {0x82, 0xA0})},
@@ -66,12 +66,12 @@ TEST(NameDecoding, RejectsWhatDoesNotDecode) {
       {"high surrogate before a letter", record(0, 3, {0xD8, 0x3D, 0x00, 0x41})},
       {"low surrogate alone", record(3, 10, {0xDE, 0x00})},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     EXPECT_THROW(decode_name_record(c.record), Error) << c.label;
   }
   try {
     decode_name_record(record(3, 2, {0x82, 0xA0}));
-  } catch (const Error &e) {
+  } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "Ad kaydı çözülemedi (platform 3, kodlama 2)");
   }
 }
@@ -119,7 +119,7 @@ TEST(NameEncoding, FoldsWhatMacRomanLacksToBaseLetters) {
                    "b"),
        ascii("a?b")}, // malformed UTF-8
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     EXPECT_EQ(encode_name_text(c.text, 1, 0), c.mac) << c.text;
   }
 }
@@ -148,9 +148,9 @@ TEST(NameEncoding, RejectsPlatformsItCannotWrite) {
 
 // --- The table ---------------------------------------------------------
 
-std::vector<std::tuple<int, int, int, int, Bytes>> keys_of(const NameTable &t) {
+std::vector<std::tuple<int, int, int, int, Bytes>> keys_of(const NameTable& t) {
   std::vector<std::tuple<int, int, int, int, Bytes>> out;
-  for (const auto &r : t.records)
+  for (const auto& r : t.records)
     out.emplace_back(r.platform_id, r.encoding_id, r.language_id, r.name_id, r.bytes);
   return out;
 }
@@ -185,7 +185,7 @@ TEST(NameTable, BuildSortsRecordsStablyAndSharesStrings) {
   const Bytes built = build_name_table(table);
   const NameTable back = parse_name_table(built);
   std::vector<std::tuple<int, int, int, int, std::string>> got;
-  for (const auto &r : back.records)
+  for (const auto& r : back.records)
     got.emplace_back(r.platform_id, r.encoding_id, r.language_id, r.name_id, r.decode());
   const std::vector<std::tuple<int, int, int, int, std::string>> expected{
       {0, 3, 0, 1, "A"},         {1, 0, 0, 1, "A"},          {3, 1, 0x409, 1, "A"},
@@ -220,7 +220,7 @@ TEST(NameTable, RejectsStringsAndRecordsOutsideTheTable) {
     return b;
   };
   const struct {
-    const char *label;
+    const char* label;
     Bytes bytes;
   } cases[] = {
       {"string offset past the end", with(6 + 10, 1)},
@@ -230,7 +230,7 @@ TEST(NameTable, RejectsStringsAndRecordsOutsideTheTable) {
       {"format 2", with(0, 2)},
       {"format 1 without its tag count", with(0, 1)},
   };
-  for (const auto &c : cases)
+  for (const auto& c : cases)
     EXPECT_THROW(parse_name_table(c.bytes), Error) << c.label;
   for (std::size_t n = 0; n < good.size(); ++n)
     EXPECT_THROW(parse_name_table(ByteView(good).first(n)), Error) << "prefix " << n;
@@ -238,7 +238,7 @@ TEST(NameTable, RejectsStringsAndRecordsOutsideTheTable) {
 
 // --- Real fonts against fontTools ----------------------------------------
 
-constexpr const char *NAMES_SCRIPT = R"PY(
+constexpr const char* NAMES_SCRIPT = R"PY(
 import json, sys
 from fontTools.ttLib import TTFont
 out = []
@@ -257,7 +257,7 @@ print(json.dumps(out))
 TEST(NameRealFonts, DecodeAsFontToolsDoesAndRebuildTheSameRecords) {
   std::vector<std::string> paths;
   std::vector<Bytes> tables;
-  for (const auto &font : testing::fonts_in(KETRILO_SHARED_FONTS_DIR)) {
+  for (const auto& font : testing::fonts_in(KETRILO_SHARED_FONTS_DIR)) {
     const auto name = testing::table_of(testing::read_file(font), "name");
     if (!name || font.filename() == "progenisis-truncated.ttf")
       continue;
@@ -275,10 +275,10 @@ TEST(NameRealFonts, DecodeAsFontToolsDoesAndRebuildTheSameRecords) {
   for (std::size_t i = 0; i < paths.size(); ++i) {
     SCOPED_TRACE(paths[i]);
     const NameTable table = parse_name_table(tables[i]);
-    const auto &records = oracle[i];
+    const auto& records = oracle[i];
     ASSERT_EQ(records.size(), table.records.size());
     for (std::size_t k = 0; k < records.size(); ++k) {
-      const NameRecord &r = table.records[k];
+      const NameRecord& r = table.records[k];
       ASSERT_EQ(records[k][3], r.name_id);
       // fontTools reads Mac records of other languages in other Mac encodings.
       if (r.platform_id == 1 && r.language_id != 0)
@@ -286,7 +286,7 @@ TEST(NameRealFonts, DecodeAsFontToolsDoesAndRebuildTheSameRecords) {
       std::optional<std::string> ours;
       try {
         ours = r.decode();
-      } catch (const Error &) {
+      } catch (const Error&) {
       }
       if (records[k][4].is_null()) {
         EXPECT_FALSE(ours) << "record " << k;
@@ -298,7 +298,7 @@ TEST(NameRealFonts, DecodeAsFontToolsDoesAndRebuildTheSameRecords) {
     // Parsing the rebuilt table gives the same records, sorted, and the same
     // lang tags.
     auto expected = keys_of(table);
-    std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) {
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
       return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a), std::get<3>(a)) <
              std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b), std::get<3>(b));
     });

@@ -40,7 +40,7 @@ TEST(Os2Update, SetsCharIndicesAndEarnedBits) {
   auto without_q = turkish_latin();
   std::erase(without_q, std::uint32_t{'q'});
   const struct {
-    const char *label;
+    const char* label;
     std::vector<std::uint32_t> code_points;
     std::uint16_t first, last;
     std::uint32_t ranges, code_pages;
@@ -54,7 +54,7 @@ TEST(Os2Update, SetsCharIndicesAndEarnedBits) {
       {"above the BMP", {0x41, 0x1F600}, 0x41, 0xFFFF, 0b001, 0},
       {"only above the BMP", {0x10000, 0x1F600}, 0xFFFF, 0xFFFF, 0, 0},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const Bytes in = os2_table(4, 96);
     const Bytes out = update_os2(in, c.code_points);
@@ -93,7 +93,7 @@ TEST(Os2Update, HandlesEachVersionsSize) {
     bool code_page;
   } cases[] = {{0, 68, false}, {0, 78, false}, {0, 86, false}, {1, 86, true},
                {2, 96, true},  {3, 96, true},  {4, 96, true},  {5, 100, true}};
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "version " << c.version << ", " << c.size << " bytes");
     const Bytes in = os2_table(c.version, c.size);
     const Bytes out = update_os2(in, turkish_latin());
@@ -131,16 +131,16 @@ TEST(Os2Update, AgreesWithRealCharacterMaps) {
                                .map(0x41, "A")
                                .map(0x130, "Idotaccent")
                                .build()};
-  for (const auto &path : testing::fonts_in(KETRILO_SHARED_FONTS_DIR))
+  for (const auto& path : testing::fonts_in(KETRILO_SHARED_FONTS_DIR))
     fonts.push_back(testing::read_file(path));
   std::size_t checked = 0;
-  for (const auto &font : fonts) {
+  for (const auto& font : fonts) {
     const auto os2 = testing::table_of(font, "OS/2");
     const auto cmap = testing::table_of(font, "cmap");
     if (!os2 || !cmap)
       continue;
     std::vector<std::uint32_t> cps;
-    for (const auto &rec : parse_cmap_directory(*cmap)) {
+    for (const auto& rec : parse_cmap_directory(*cmap)) {
       if (!cmap_is_unicode(rec.platform_id, rec.encoding_id, rec.format))
         continue;
       for (auto [cp, glyph] : decode_cmap_subtable(*cmap, rec.offset))

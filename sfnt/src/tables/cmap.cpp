@@ -10,7 +10,7 @@
 namespace sfnt::detail {
 namespace {
 
-[[noreturn]] void fail(const std::string &what) {
+[[noreturn]] void fail(const std::string& what) {
   throw Error("cmap tablosu bozuk: " + what);
 }
 
@@ -33,12 +33,12 @@ public:
   bool has(std::size_t at, std::size_t n) const {
     return at <= m_data.size() && n <= m_data.size() - at;
   }
-  std::uint16_t u16(std::size_t at, const char *field) const {
+  std::uint16_t u16(std::size_t at, const char* field) const {
     if (!has(at, 2))
       fail(std::string(field) + " alt tablonun dışında");
     return load_u16(m_data, at);
   }
-  std::uint32_t u32(std::size_t at, const char *field) const {
+  std::uint32_t u32(std::size_t at, const char* field) const {
     if (!has(at, 4))
       fail(std::string(field) + " alt tablonun dışında");
     return load_u32(m_data, at);
@@ -70,9 +70,9 @@ public:
   CmapEntries take() {
     if (!m_sorted) {
       std::stable_sort(m_entries.begin(), m_entries.end(),
-                       [](const auto &a, const auto &b) { return a.first < b.first; });
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
       auto last = std::unique(m_entries.begin(), m_entries.end(),
-                              [](const auto &a, const auto &b) { return a.first == b.first; });
+                              [](const auto& a, const auto& b) { return a.first == b.first; });
       m_entries.erase(last, m_entries.end());
     }
     return std::move(m_entries);
@@ -83,14 +83,14 @@ private:
   bool m_sorted = true;
 };
 
-void decode_format0(const Fields &f, Collector &out) {
+void decode_format0(const Fields& f, Collector& out) {
   if (!f.has(6, 256))
     fail("biçim 0 glif dizisi kısa");
   for (std::uint32_t code = 0; code < 256; ++code)
     out.add(code, f.byte(6 + code));
 }
 
-void decode_format2(const Fields &f, Collector &out) {
+void decode_format2(const Fields& f, Collector& out) {
   constexpr std::size_t KEYS = 6, HEADERS = KEYS + 512;
   if (!f.has(KEYS, 512))
     fail("biçim 2 alt başlık anahtarları kısa");
@@ -106,7 +106,7 @@ void decode_format2(const Fields &f, Collector &out) {
     h.array_start = at + 6 + f.u16(at + 6, "biçim 2 alt başlığı");
     return h;
   };
-  auto glyph = [&](const SubHeader &h, std::uint32_t byte) -> std::uint32_t {
+  auto glyph = [&](const SubHeader& h, std::uint32_t byte) -> std::uint32_t {
     if (byte < h.first_code || byte - h.first_code >= h.entry_count)
       return 0;
     const auto g = f.glyph_at(h.array_start + 2 * (byte - h.first_code));
@@ -126,7 +126,7 @@ void decode_format2(const Fields &f, Collector &out) {
   }
 }
 
-void decode_format4(const Fields &f, Collector &out) {
+void decode_format4(const Fields& f, Collector& out) {
   const std::uint16_t seg_count_x2 = f.u16(6, "segCountX2");
   if (seg_count_x2 == 0 || seg_count_x2 % 2 != 0)
     fail("biçim 4 segCountX2 geçersiz");
@@ -161,7 +161,7 @@ void decode_format4(const Fields &f, Collector &out) {
   }
 }
 
-void decode_format6(const Fields &f, Collector &out) {
+void decode_format6(const Fields& f, Collector& out) {
   const std::uint32_t first = f.u16(6, "firstCode");
   const std::uint32_t count = f.u16(8, "entryCount");
   if (!f.has(10, 2 * std::size_t{count}))
@@ -172,7 +172,7 @@ void decode_format6(const Fields &f, Collector &out) {
     out.add(first + i, *f.glyph_at(10 + 2 * i));
 }
 
-void decode_format10(const Fields &f, Collector &out) {
+void decode_format10(const Fields& f, Collector& out) {
   const std::uint32_t first = f.u32(12, "startCharCode");
   const std::uint32_t count = f.u32(16, "numChars");
   if (!f.has(20, 2 * std::size_t{count}))
@@ -187,7 +187,7 @@ void decode_format10(const Fields &f, Collector &out) {
 
 // Formats 8, 12 and 13: groups of (first, last, glyph). Format 13 maps a whole
 // group to one glyph.
-void decode_groups(const Fields &f, std::size_t count_at, bool many_to_one, Collector &out) {
+void decode_groups(const Fields& f, std::size_t count_at, bool many_to_one, Collector& out) {
   const std::uint32_t groups = f.u32(count_at, "nGroups");
   const std::size_t first_group = count_at + 4;
   if (groups > (f.size() - std::min(f.size(), first_group)) / 12)
@@ -225,7 +225,7 @@ std::size_t next_subtable_start(ByteView cmap, std::uint32_t offset) {
   return end;
 }
 
-ByteView subtable_view(ByteView cmap, std::uint32_t offset, std::uint16_t *format_out,
+ByteView subtable_view(ByteView cmap, std::uint32_t offset, std::uint16_t* format_out,
                        bool any_format) {
   Fields table(cmap);
   const std::uint16_t format = table.u16(offset, "alt tablo biçimi");
@@ -261,7 +261,7 @@ struct Segment {
 // consecutive. A glyph run worth its own idDelta segment (8 bytes, twice that
 // when it splits an array segment in two) gets one; the rest of a code run
 // takes its ids from the glyph array, 2 bytes each.
-std::vector<Segment> choose_segments(const CmapEntries &entries, std::size_t count) {
+std::vector<Segment> choose_segments(const CmapEntries& entries, std::size_t count) {
   std::vector<Segment> segments;
   std::size_t i = 0;
   while (i < count) {
@@ -296,7 +296,7 @@ std::vector<Segment> choose_segments(const CmapEntries &entries, std::size_t cou
   return segments;
 }
 
-Bytes encode_format4(std::uint32_t language, const CmapEntries &entries) {
+Bytes encode_format4(std::uint32_t language, const CmapEntries& entries) {
   if (language > 0xFFFF)
     throw Error("cmap biçim 4 alt tablosunun dili 16 bite sığmıyor");
   // U+FFFF belongs to the closing segment.
@@ -308,7 +308,7 @@ Bytes encode_format4(std::uint32_t language, const CmapEntries &entries) {
 
   const std::size_t seg_count = segments.size();
   std::size_t array_size = 0;
-  for (const auto &s : segments)
+  for (const auto& s : segments)
     if (s.uses_array)
       array_size += s.end - s.start + 1;
   const std::size_t length = 16 + 8 * seg_count + 2 * array_size;
@@ -328,17 +328,17 @@ Bytes encode_format4(std::uint32_t language, const CmapEntries &entries) {
   w.u16(static_cast<std::uint16_t>(search * 2));
   w.u16(static_cast<std::uint16_t>(selector));
   w.u16(static_cast<std::uint16_t>(seg_count * 2 - search * 2));
-  for (const auto &s : segments)
+  for (const auto& s : segments)
     w.u16(static_cast<std::uint16_t>(s.end));
   w.u16(0);
-  for (const auto &s : segments)
+  for (const auto& s : segments)
     w.u16(static_cast<std::uint16_t>(s.start));
-  for (const auto &s : segments)
+  for (const auto& s : segments)
     w.u16(s.delta);
   // idRangeOffset counts from the field itself to the segment's first id.
   std::size_t array_at = 0;
   for (std::size_t k = 0; k < seg_count; ++k) {
-    const auto &s = segments[k];
+    const auto& s = segments[k];
     if (!s.uses_array) {
       w.u16(0);
       continue;
@@ -346,7 +346,7 @@ Bytes encode_format4(std::uint32_t language, const CmapEntries &entries) {
     w.u16(static_cast<std::uint16_t>(2 * (seg_count - k) + 2 * array_at));
     array_at += s.end - s.start + 1;
   }
-  for (const auto &s : segments) {
+  for (const auto& s : segments) {
     if (!s.uses_array)
       continue;
     for (std::size_t e = s.first; e < s.first + (s.end - s.start + 1); ++e)
@@ -355,7 +355,7 @@ Bytes encode_format4(std::uint32_t language, const CmapEntries &entries) {
   return w.take();
 }
 
-Bytes encode_format12(std::uint32_t language, const CmapEntries &entries) {
+Bytes encode_format12(std::uint32_t language, const CmapEntries& entries) {
   Writer groups;
   std::uint32_t count = 0;
   for (std::size_t i = 0; i < entries.size();) {
@@ -379,7 +379,7 @@ Bytes encode_format12(std::uint32_t language, const CmapEntries &entries) {
   return w.take();
 }
 
-Bytes encode_format0(std::uint32_t language, const CmapEntries &entries) {
+Bytes encode_format0(std::uint32_t language, const CmapEntries& entries) {
   Writer w;
   w.u16(0);
   w.u16(262);
@@ -391,8 +391,8 @@ Bytes encode_format0(std::uint32_t language, const CmapEntries &entries) {
   return w.take();
 }
 
-bool fits_format0(std::uint32_t language, const CmapEntries &entries) {
-  return language <= 0xFFFF && std::all_of(entries.begin(), entries.end(), [](const auto &e) {
+bool fits_format0(std::uint32_t language, const CmapEntries& entries) {
+  return language <= 0xFFFF && std::all_of(entries.begin(), entries.end(), [](const auto& e) {
            return e.first < 256 && e.second < 256;
          });
 }
@@ -472,7 +472,7 @@ bool cmap_is_unicode(std::uint16_t platform_id, std::uint16_t encoding_id, std::
 }
 
 Bytes encode_cmap_subtable(std::uint16_t original_format, std::uint32_t language,
-                           const CmapEntries &entries) {
+                           const CmapEntries& entries) {
   const bool beyond_bmp = !entries.empty() && entries.back().first > 0xFFFF;
   if (original_format == 12 || original_format == 13 || beyond_bmp)
     return encode_format12(language, entries);
@@ -481,21 +481,21 @@ Bytes encode_cmap_subtable(std::uint16_t original_format, std::uint32_t language
   return encode_format4(language, entries);
 }
 
-Bytes build_cmap_table(const std::vector<CmapOutSubtable> &subtables) {
-  std::vector<const CmapOutSubtable *> order;
+Bytes build_cmap_table(const std::vector<CmapOutSubtable>& subtables) {
+  std::vector<const CmapOutSubtable*> order;
   order.reserve(subtables.size());
-  for (const auto &s : subtables)
+  for (const auto& s : subtables)
     order.push_back(&s);
-  std::stable_sort(order.begin(), order.end(), [](const auto *a, const auto *b) {
+  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
     return std::pair(a->platform_id, a->encoding_id) < std::pair(b->platform_id, b->encoding_id);
   });
 
   // Identical subtables are stored once.
-  std::vector<const Bytes *> stored;
+  std::vector<const Bytes*> stored;
   std::vector<std::uint32_t> stored_at;
   std::vector<std::uint32_t> offsets;
   std::size_t next = 4 + 8 * order.size();
-  for (const auto *s : order) {
+  for (const auto* s : order) {
     std::size_t k = 0;
     while (k < stored.size() && *stored[k] != s->bytes)
       ++k;
@@ -517,7 +517,7 @@ Bytes build_cmap_table(const std::vector<CmapOutSubtable> &subtables) {
     w.u16(order[i]->encoding_id);
     w.u32(offsets[i]);
   }
-  for (const auto *bytes : stored)
+  for (const auto* bytes : stored)
     w.bytes(*bytes);
   return w.take();
 }

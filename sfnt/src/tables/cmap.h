@@ -44,7 +44,7 @@ bool cmap_is_unicode(std::uint16_t platform_id, std::uint16_t encoding_id, std::
 // code points and glyph ids all still fit a byte; else format 4. Throws Error
 // when format 4 would exceed its 16-bit length.
 Bytes encode_cmap_subtable(std::uint16_t original_format, std::uint32_t language,
-                           const CmapEntries &entries);
+                           const CmapEntries& entries);
 
 struct CmapOutSubtable {
   std::uint16_t platform_id = 0;
@@ -54,6 +54,6 @@ struct CmapOutSubtable {
 
 // A complete cmap table (version 0) with the subtables in the given order;
 // subtables with identical bytes are stored once and shared.
-Bytes build_cmap_table(const std::vector<CmapOutSubtable> &subtables);
+Bytes build_cmap_table(const std::vector<CmapOutSubtable>& subtables);
 
 } // namespace sfnt::detail

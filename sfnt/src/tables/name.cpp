@@ -12,16 +12,16 @@
 namespace sfnt::detail {
 namespace {
 
-[[noreturn]] void fail(const std::string &what) {
+[[noreturn]] void fail(const std::string& what) {
   throw Error("name tablosu bozuk: " + what);
 }
 
-[[noreturn]] void undecodable(const NameRecord &record) {
+[[noreturn]] void undecodable(const NameRecord& record) {
   throw Error("Ad kaydı çözülemedi (platform " + std::to_string(record.platform_id) + ", kodlama " +
               std::to_string(record.encoding_id) + ")");
 }
 
-void append_utf8(std::string &out, char32_t c) {
+void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -41,10 +41,10 @@ void append_utf8(std::string &out, char32_t c) {
 
 // The code points of UTF-8 text; a malformed sequence gives U+FFFD, so that
 // encoding a text never fails on it.
-std::u32string utf8_code_points(const std::string &text) {
+std::u32string utf8_code_points(const std::string& text) {
   std::u32string out;
   out.reserve(text.size());
-  const auto *s = reinterpret_cast<const unsigned char *>(text.data());
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n;) {
     const unsigned char lead = s[i];
@@ -76,8 +76,8 @@ std::u32string utf8_code_points(const std::string &text) {
   return out;
 }
 
-std::string decode_utf16be(const NameRecord &record) {
-  const auto &b = record.bytes;
+std::string decode_utf16be(const NameRecord& record) {
+  const auto& b = record.bytes;
   if (b.size() % 2 != 0)
     undecodable(record);
   std::string out;
@@ -100,7 +100,7 @@ std::string decode_utf16be(const NameRecord &record) {
   return out;
 }
 
-std::string decode_single_bytes(const NameRecord &record, char32_t (*to_unicode)(std::uint8_t)) {
+std::string decode_single_bytes(const NameRecord& record, char32_t (*to_unicode)(std::uint8_t)) {
   std::string out;
   out.reserve(record.bytes.size());
   for (std::uint8_t byte : record.bytes)
@@ -131,7 +131,7 @@ constexpr std::array<std::pair<char16_t, std::uint8_t>, 3> MAC_ROMAN_ALIASES = {
     {0x2126, 0xBD}, // ohm sign for Greek capital omega
 }};
 
-void append_mac_roman(Bytes &out, char32_t c) {
+void append_mac_roman(Bytes& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<std::uint8_t>(c));
     return;
@@ -146,15 +146,15 @@ void append_mac_roman(Bytes &out, char32_t c) {
       out.push_back(it->second);
       return;
     }
-    for (const auto &[alias, byte] : MAC_ROMAN_ALIASES) {
+    for (const auto& [alias, byte] : MAC_ROMAN_ALIASES) {
       if (alias == key) {
         out.push_back(byte);
         return;
       }
     }
-    const auto &folds = data::MAC_ROMAN_FOLDS;
+    const auto& folds = data::MAC_ROMAN_FOLDS;
     auto fold = std::lower_bound(folds.begin(), folds.end(), key,
-                                 [](const auto &f, char16_t k) { return f.code_point < k; });
+                                 [](const auto& f, char16_t k) { return f.code_point < k; });
     if (fold != folds.end() && fold->code_point == key) {
       out.insert(out.end(), fold->mac_roman.begin(), fold->mac_roman.end());
       return;
@@ -163,7 +163,7 @@ void append_mac_roman(Bytes &out, char32_t c) {
   out.push_back('?');
 }
 
-void append_utf16be(Bytes &out, char32_t c) {
+void append_utf16be(Bytes& out, char32_t c) {
   auto unit = [&](char32_t u) {
     out.push_back(static_cast<std::uint8_t>(u >> 8));
     out.push_back(static_cast<std::uint8_t>(u));
@@ -184,7 +184,7 @@ bool is_utf16_encoding(std::uint16_t platform_id, std::uint16_t encoding_id) {
 // Strings of the storage area, each distinct one stored once.
 class Storage {
 public:
-  std::uint16_t add(const Bytes &bytes) {
+  std::uint16_t add(const Bytes& bytes) {
     if (bytes.size() > 0xFFFF)
       throw Error("name tablosunda bir ad 65535 baytı aşıyor");
     auto [it, added] = m_offsets.try_emplace(bytes, 0);
@@ -196,7 +196,7 @@ public:
     }
     return it->second;
   }
-  const Bytes &data() const { return m_data; }
+  const Bytes& data() const { return m_data; }
 
 private:
   std::map<Bytes, std::uint16_t> m_offsets;
@@ -248,7 +248,7 @@ NameTable parse_name_table(ByteView name) {
   return table;
 }
 
-std::string decode_name_record(const NameRecord &record) {
+std::string decode_name_record(const NameRecord& record) {
   const auto platform = record.platform_id, encoding = record.encoding_id;
   if (is_utf16_encoding(platform, encoding) || (platform == 2 && encoding == 1))
     return decode_utf16be(record);
@@ -266,7 +266,7 @@ std::string decode_name_record(const NameRecord &record) {
   undecodable(record);
 }
 
-Bytes encode_name_text(const std::string &utf8, std::uint16_t platform_id,
+Bytes encode_name_text(const std::string& utf8, std::uint16_t platform_id,
                        std::uint16_t encoding_id) {
   const std::u32string text = utf8_code_points(utf8);
   Bytes out;
@@ -285,12 +285,12 @@ Bytes encode_name_text(const std::string &utf8, std::uint16_t platform_id,
   return out;
 }
 
-Bytes build_name_table(const NameTable &table) {
-  std::vector<const NameRecord *> records;
+Bytes build_name_table(const NameTable& table) {
+  std::vector<const NameRecord*> records;
   records.reserve(table.records.size());
-  for (const auto &r : table.records)
+  for (const auto& r : table.records)
     records.push_back(&r);
-  std::stable_sort(records.begin(), records.end(), [](const auto *a, const auto *b) {
+  std::stable_sort(records.begin(), records.end(), [](const auto* a, const auto* b) {
     return std::tie(a->platform_id, a->encoding_id, a->language_id, a->name_id) <
            std::tie(b->platform_id, b->encoding_id, b->language_id, b->name_id);
   });
@@ -308,7 +308,7 @@ Bytes build_name_table(const NameTable &table) {
   w.u16(format1 ? 1 : 0);
   w.u16(static_cast<std::uint16_t>(records.size()));
   w.u16(static_cast<std::uint16_t>(header));
-  for (const auto *r : records) {
+  for (const auto* r : records) {
     w.u16(r->platform_id);
     w.u16(r->encoding_id);
     w.u16(r->language_id);
@@ -318,7 +318,7 @@ Bytes build_name_table(const NameTable &table) {
   }
   if (format1) {
     w.u16(static_cast<std::uint16_t>(table.lang_tags.size()));
-    for (const auto &tag : table.lang_tags) {
+    for (const auto& tag : table.lang_tags) {
       w.u16(static_cast<std::uint16_t>(tag.size()));
       w.u16(storage.add(tag));
     }

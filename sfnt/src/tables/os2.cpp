@@ -35,11 +35,11 @@ std::size_t minimum_size(std::uint16_t version) {
   }
 }
 
-void store_u16(Bytes &b, std::size_t at, std::uint16_t v) {
+void store_u16(Bytes& b, std::size_t at, std::uint16_t v) {
   b[at] = static_cast<std::uint8_t>(v >> 8);
   b[at + 1] = static_cast<std::uint8_t>(v);
 }
-void store_u32(Bytes &b, std::size_t at, std::uint32_t v) {
+void store_u32(Bytes& b, std::size_t at, std::uint32_t v) {
   store_u16(b, at, static_cast<std::uint16_t>(v >> 16));
   store_u16(b, at + 2, static_cast<std::uint16_t>(v));
 }
@@ -72,7 +72,7 @@ struct Coverage {
 
 } // namespace
 
-Bytes update_os2(ByteView os2, const std::vector<std::uint32_t> &code_points) {
+Bytes update_os2(ByteView os2, const std::vector<std::uint32_t>& code_points) {
   if (os2.size() < 2)
     throw Error("OS/2 tablosu bozuk: sürüm alanı yok");
   const std::uint16_t version = load_u16(os2, 0);

@@ -13,7 +13,7 @@
 namespace sfnt::testing {
 
 namespace {
-constexpr const char *PYTHON = "/usr/bin/python3";
+constexpr const char* PYTHON = "/usr/bin/python3";
 }
 
 TempDir::TempDir() {
@@ -28,22 +28,22 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(m_path, ignored);
 }
 
-std::filesystem::path TempDir::write(const std::string &name,
+std::filesystem::path TempDir::write(const std::string& name,
                                      std::span<const std::uint8_t> bytes) const {
   const auto file = m_path / name;
   std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()),
+  out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   if (!out)
     throw std::runtime_error("cannot write " + file.string());
   return file;
 }
 
-std::filesystem::path TempDir::write(const std::string &name, const std::string &text) const {
-  return write(name, std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()));
+std::filesystem::path TempDir::write(const std::string& name, const std::string& text) const {
+  return write(name, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-std::string shell_quote(const std::string &arg) {
+std::string shell_quote(const std::string& arg) {
   std::string out = "'";
   for (char c : arg) {
     if (c == '\'') {
@@ -55,15 +55,15 @@ std::string shell_quote(const std::string &arg) {
   return out + "'";
 }
 
-CommandResult run_program(const std::string &program, const std::vector<std::string> &args) {
+CommandResult run_program(const std::string& program, const std::vector<std::string>& args) {
   TempDir dir;
   const auto errors = dir.path() / "stderr";
   std::string command = shell_quote(program);
-  for (const auto &a : args)
+  for (const auto& a : args)
     command += " " + shell_quote(a);
   command += " 2>" + shell_quote(errors.string());
   CommandResult result;
-  FILE *pipe = popen(command.c_str(), "r");
+  FILE* pipe = popen(command.c_str(), "r");
   if (!pipe)
     return result;
   std::array<char, 4096> buffer;
@@ -87,7 +87,7 @@ bool ots_available() {
   return available;
 }
 
-bool ots_accepts(const std::filesystem::path &font, std::string *output) {
+bool ots_accepts(const std::filesystem::path& font, std::string* output) {
   const auto sanitized = font.parent_path() / (font.stem().string() + ".ots.ttf");
   const auto result = run_program("/usr/bin/ots-sanitize", {font.string(), sanitized.string()});
   if (output)
@@ -95,8 +95,8 @@ bool ots_accepts(const std::filesystem::path &font, std::string *output) {
   return result.exit_code == 0;
 }
 
-nlohmann::ordered_json run_fonttools_script(const std::string &script,
-                                            const std::vector<std::string> &args) {
+nlohmann::ordered_json run_fonttools_script(const std::string& script,
+                                            const std::vector<std::string>& args) {
   TempDir dir;
   const auto file = dir.write("script.py", script);
   std::vector<std::string> all{file.string()};
@@ -106,7 +106,7 @@ nlohmann::ordered_json run_fonttools_script(const std::string &script,
     throw std::runtime_error("fontTools script failed:\n" + result.output + result.errors);
   try {
     return nlohmann::ordered_json::parse(result.output);
-  } catch (const nlohmann::json::exception &e) {
+  } catch (const nlohmann::json::exception& e) {
     throw std::runtime_error(std::string("fontTools script printed no JSON: ") + e.what() + "\n" +
                              result.output);
   }

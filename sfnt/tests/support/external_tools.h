@@ -19,13 +19,13 @@ class TempDir {
 public:
   TempDir();
   ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
 
-  const std::filesystem::path &path() const { return m_path; }
+  const std::filesystem::path& path() const { return m_path; }
   // Writes `bytes` to `name` inside the folder and gives the file's path.
-  std::filesystem::path write(const std::string &name, std::span<const std::uint8_t> bytes) const;
-  std::filesystem::path write(const std::string &name, const std::string &text) const;
+  std::filesystem::path write(const std::string& name, std::span<const std::uint8_t> bytes) const;
+  std::filesystem::path write(const std::string& name, const std::string& text) const;
 
 private:
   std::filesystem::path m_path;
@@ -38,20 +38,20 @@ struct CommandResult {
 };
 
 // Single-quotes `arg` for /bin/sh.
-std::string shell_quote(const std::string &arg);
+std::string shell_quote(const std::string& arg);
 // Runs `program` with `args`, each quoted, through /bin/sh.
-CommandResult run_program(const std::string &program, const std::vector<std::string> &args);
+CommandResult run_program(const std::string& program, const std::vector<std::string>& args);
 
 bool fonttools_available();
 bool ots_available();
 
 // ots-sanitize on a font file; true when it accepts it. `output` gets its words.
-bool ots_accepts(const std::filesystem::path &font, std::string *output = nullptr);
+bool ots_accepts(const std::filesystem::path& font, std::string* output = nullptr);
 
 // Runs a Python script (given as text) with fontTools' interpreter and the
 // arguments, and parses what it prints as JSON. Throws std::runtime_error
 // with the script's output when it fails.
-nlohmann::ordered_json run_fonttools_script(const std::string &script,
-                                            const std::vector<std::string> &args);
+nlohmann::ordered_json run_fonttools_script(const std::string& script,
+                                            const std::vector<std::string>& args);
 
 } // namespace sfnt::testing

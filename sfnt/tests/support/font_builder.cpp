@@ -37,7 +37,7 @@ public:
     u16(v & 0xFFFF);
   }
   void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-  void bytes(const Bytes &v) { m_out.insert(m_out.end(), v.begin(), v.end()); }
+  void bytes(const Bytes& v) { m_out.insert(m_out.end(), v.begin(), v.end()); }
   void zeros(std::size_t n) { m_out.insert(m_out.end(), n, 0); }
   void pad(std::size_t alignment) {
     while (m_out.size() % alignment != 0)
@@ -70,7 +70,7 @@ struct Box {
     y_min = std::min(y_min, y);
     y_max = std::max(y_max, y);
   }
-  void add(const Box &other) {
+  void add(const Box& other) {
     if (other.empty)
       return;
     add(other.x_min, other.y_min);
@@ -98,8 +98,8 @@ constexpr std::uint16_t DERIVED_COMPONENT_FLAGS =
     component_flags::WE_HAVE_AN_X_AND_Y_SCALE | component_flags::WE_HAVE_A_TWO_BY_TWO;
 
 // {xx, xy, yx, yy} from the 0, 1, 2 or 4 numbers a component may carry.
-std::array<double, 4> full_transform(const Component &c) {
-  const auto &t = c.transform;
+std::array<double, 4> full_transform(const Component& c) {
+  const auto& t = c.transform;
   switch (t.size()) {
   case 0:
     return {1, 0, 0, 1};
@@ -123,7 +123,7 @@ std::uint16_t f2dot14(double v) {
 
 class Builder {
 public:
-  explicit Builder(const std::vector<GlyphSpec> &glyphs) : m_glyphs(glyphs) {
+  explicit Builder(const std::vector<GlyphSpec>& glyphs) : m_glyphs(glyphs) {
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
       if (!m_ids.emplace(glyphs[i].name, static_cast<std::uint16_t>(i)).second)
         throw std::invalid_argument("FontBuilder: duplicate glyph name " + glyphs[i].name);
@@ -136,22 +136,22 @@ public:
       resolve(i);
   }
 
-  std::uint16_t id(const std::string &name) const {
+  std::uint16_t id(const std::string& name) const {
     auto it = m_ids.find(name);
     if (it == m_ids.end())
       throw std::invalid_argument("FontBuilder: no glyph named " + name);
     return it->second;
   }
 
-  const GlyphSpec &spec(std::size_t i) const { return m_glyphs[i]; }
+  const GlyphSpec& spec(std::size_t i) const { return m_glyphs[i]; }
   std::size_t count() const { return m_glyphs.size(); }
 
   GlyphStats stats(std::size_t i) const {
     GlyphStats s;
-    const auto &r = m_resolved[i];
-    for (const auto &p : r.points)
+    const auto& r = m_resolved[i];
+    for (const auto& p : r.points)
       s.box.add(round_half_up(p[0]), round_half_up(p[1]));
-    const auto &g = m_glyphs[i];
+    const auto& g = m_glyphs[i];
     if (g.components.empty()) {
       s.points = static_cast<std::uint32_t>(r.points.size());
       s.contours = r.contours;
@@ -165,7 +165,7 @@ public:
   }
 
   std::int16_t lsb(std::size_t i) const {
-    const auto &g = m_glyphs[i];
+    const auto& g = m_glyphs[i];
     if (g.lsb)
       return *g.lsb;
     const Box box = stats(i).box;
@@ -173,7 +173,7 @@ public:
   }
 
   Bytes glyph_bytes(std::size_t i) const {
-    const auto &g = m_glyphs[i];
+    const auto& g = m_glyphs[i];
     if (g.components.empty() && g.contours.empty())
       return {};
     Sink out;
@@ -196,10 +196,10 @@ public:
   }
 
 private:
-  static void write_simple(const GlyphSpec &g, Sink &out) {
+  static void write_simple(const GlyphSpec& g, Sink& out) {
     std::vector<GlyphPoint> points;
     std::uint32_t end = 0;
-    for (const auto &contour : g.contours) {
+    for (const auto& contour : g.contours) {
       if (contour.empty())
         throw std::invalid_argument("FontBuilder: empty contour in " + g.name);
       points.insert(points.end(), contour.begin(), contour.end());
@@ -213,7 +213,7 @@ private:
     std::vector<std::uint8_t> flags;
     Sink xs, ys;
     std::int32_t px = 0, py = 0;
-    for (const auto &p : points) {
+    for (const auto& p : points) {
       std::uint8_t f = p.on_curve ? 0x01 : 0x00;
       const std::int32_t dx = p.x - px, dy = p.y - py;
       if (dx == 0) {
@@ -257,9 +257,9 @@ private:
     out.bytes(ys.take());
   }
 
-  void write_composite(const GlyphSpec &g, Sink &out) const {
+  void write_composite(const GlyphSpec& g, Sink& out) const {
     for (std::size_t k = 0; k < g.components.size(); ++k) {
-      const Component &c = g.components[k];
+      const Component& c = g.components[k];
       std::uint16_t flags = c.flags & ~DERIVED_COMPONENT_FLAGS;
       const bool xy = (flags & component_flags::ARGS_ARE_XY_VALUES) != 0;
       const bool words = xy ? (c.x < -128 || c.x > 127 || c.y < -128 || c.y > 127)
@@ -311,22 +311,22 @@ private:
     if (m_state[i] == 1)
       throw std::invalid_argument("FontBuilder: component cycle at " + m_glyphs[i].name);
     m_state[i] = 1;
-    const auto &g = m_glyphs[i];
+    const auto& g = m_glyphs[i];
     Resolved r;
     if (g.components.empty()) {
-      for (const auto &contour : g.contours)
-        for (const auto &p : contour)
+      for (const auto& contour : g.contours)
+        for (const auto& p : contour)
           r.points.push_back({double(p.x), double(p.y)});
       r.contours = static_cast<std::uint32_t>(g.contours.size());
     } else {
-      for (const Component &c : g.components) {
+      for (const Component& c : g.components) {
         const std::uint16_t child = id(c.glyph_name);
         resolve(child);
-        const Resolved &sub = m_resolved[child];
+        const Resolved& sub = m_resolved[child];
         const auto t = full_transform(c);
         std::vector<std::array<double, 2>> placed;
         placed.reserve(sub.points.size());
-        for (const auto &p : sub.points)
+        for (const auto& p : sub.points)
           placed.push_back({p[0] * t[0] + p[1] * t[2], p[0] * t[1] + p[1] * t[3]});
         double dx = 0, dy = 0;
         if (c.flags & component_flags::ARGS_ARE_XY_VALUES) {
@@ -344,7 +344,7 @@ private:
           dx = r.points[parent][0] - placed[own][0];
           dy = r.points[parent][1] - placed[own][1];
         }
-        for (auto &p : placed)
+        for (auto& p : placed)
           r.points.push_back({p[0] + dx, p[1] + dy});
         r.contours += sub.contours;
         r.depth = std::max(r.depth, sub.depth + 1);
@@ -354,7 +354,7 @@ private:
     m_state[i] = 2;
   }
 
-  const std::vector<GlyphSpec> &m_glyphs;
+  const std::vector<GlyphSpec>& m_glyphs;
   std::map<std::string, std::uint16_t> m_ids;
   std::vector<Resolved> m_resolved;
   std::vector<int> m_state; // 0 unseen, 1 being resolved, 2 done
@@ -362,14 +362,14 @@ private:
 
 // --- Text encodings (glibc iconv, independent of the library's tables) -----
 
-Bytes iconv_convert(const std::string &text, const char *to) {
+Bytes iconv_convert(const std::string& text, const char* to) {
   iconv_t cd = iconv_open(to, "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1))
     throw std::runtime_error("FontBuilder: iconv_open");
   Bytes out(text.size() * 4 + 8);
-  char *in_ptr = const_cast<char *>(text.data());
+  char* in_ptr = const_cast<char*>(text.data());
   std::size_t in_left = text.size();
-  char *out_ptr = reinterpret_cast<char *>(out.data());
+  char* out_ptr = reinterpret_cast<char*>(out.data());
   std::size_t out_left = out.size();
   const std::size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
   iconv_close(cd);
@@ -382,7 +382,7 @@ Bytes iconv_convert(const std::string &text, const char *to) {
 
 // UTF-16BE for platforms 0 and 3, Mac Roman for (1, 0). glibc's Mac Roman
 // differs from Apple's table only at 0xC6 (U+0394 instead of U+2206).
-Bytes encode_text(const std::string &text, std::uint16_t platform, std::uint16_t encoding) {
+Bytes encode_text(const std::string& text, std::uint16_t platform, std::uint16_t encoding) {
   if (platform == 0 || platform == 3)
     return iconv_convert(text, "UTF-16BE");
   if (platform == 1 && encoding == 0)
@@ -394,7 +394,7 @@ Bytes encode_text(const std::string &text, std::uint16_t platform, std::uint16_t
 
 using Entries = std::vector<std::pair<std::uint32_t, std::uint16_t>>;
 
-Bytes cmap_format0(const Entries &entries) {
+Bytes cmap_format0(const Entries& entries) {
   Sink out;
   out.u16(0);
   out.u16(262);
@@ -418,7 +418,7 @@ struct Run {
   std::uint16_t first_glyph;
 };
 
-std::vector<Run> runs_of(const Entries &entries, std::uint32_t limit) {
+std::vector<Run> runs_of(const Entries& entries, std::uint32_t limit) {
   std::vector<Run> runs;
   for (auto [cp, gid] : entries) {
     if (cp > limit)
@@ -434,7 +434,7 @@ std::vector<Run> runs_of(const Entries &entries, std::uint32_t limit) {
 }
 
 // Every run is one idDelta segment; no glyph id array.
-Bytes cmap_format4(const Entries &entries) {
+Bytes cmap_format4(const Entries& entries) {
   std::vector<Run> runs = runs_of(entries, 0xFFFE);
   const auto seg_count = static_cast<std::uint32_t>(runs.size() + 1);
   std::uint32_t search = 1, selector = 0;
@@ -450,14 +450,14 @@ Bytes cmap_format4(const Entries &entries) {
   out.u16(search * 2);
   out.u16(selector);
   out.u16(seg_count * 2 - search * 2);
-  for (const auto &r : runs)
+  for (const auto& r : runs)
     out.u16(r.last);
   out.u16(0xFFFF);
   out.u16(0);
-  for (const auto &r : runs)
+  for (const auto& r : runs)
     out.u16(r.first);
   out.u16(0xFFFF);
-  for (const auto &r : runs)
+  for (const auto& r : runs)
     out.u16((r.first_glyph - r.first) & 0xFFFF);
   out.u16(1);
   for (std::uint32_t i = 0; i < seg_count; ++i)
@@ -467,7 +467,7 @@ Bytes cmap_format4(const Entries &entries) {
   return out.take();
 }
 
-Bytes cmap_format12(const Entries &entries) {
+Bytes cmap_format12(const Entries& entries) {
   std::vector<Run> runs = runs_of(entries, 0x10FFFF);
   Sink out;
   out.u16(12);
@@ -475,7 +475,7 @@ Bytes cmap_format12(const Entries &entries) {
   out.u32(static_cast<std::uint32_t>(16 + 12 * runs.size()));
   out.u32(0);
   out.u32(static_cast<std::uint32_t>(runs.size()));
-  for (const auto &r : runs) {
+  for (const auto& r : runs) {
     out.u32(r.first);
     out.u32(r.last);
     out.u32(r.first_glyph);
@@ -483,7 +483,7 @@ Bytes cmap_format12(const Entries &entries) {
   return out.take();
 }
 
-std::uint32_t checksum(const Bytes &data) {
+std::uint32_t checksum(const Bytes& data) {
   std::uint32_t sum = 0;
   for (std::size_t i = 0; i < data.size(); i += 4) {
     std::uint32_t word = 0;
@@ -503,15 +503,15 @@ Contour rect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
 FontBuilder::FontBuilder() {
   rect_glyph(".notdef", 50, 0, 450, 700, 500);
   m_cmap_tables = {{0, 3, 4}, {3, 1, 4}};
-  const std::pair<std::uint16_t, const char *> defaults[] = {
+  const std::pair<std::uint16_t, const char*> defaults[] = {
       {1, "Test Sans"}, {4, "Test Sans"}, {6, "TestSans"}};
   for (auto [id, text] : defaults)
     m_names.push_back({3, 1, 0x409, id, encode_text(text, 3, 1)});
 }
 
-FontBuilder &FontBuilder::glyph(GlyphSpec spec) {
+FontBuilder& FontBuilder::glyph(GlyphSpec spec) {
   auto it = std::find_if(m_glyphs.begin(), m_glyphs.end(),
-                         [&](const GlyphSpec &g) { return g.name == spec.name; });
+                         [&](const GlyphSpec& g) { return g.name == spec.name; });
   if (it != m_glyphs.end()) {
     *it = std::move(spec);
   } else {
@@ -520,12 +520,12 @@ FontBuilder &FontBuilder::glyph(GlyphSpec spec) {
   return *this;
 }
 
-FontBuilder &FontBuilder::rect_glyph(const std::string &name, std::int32_t x0, std::int32_t y0,
+FontBuilder& FontBuilder::rect_glyph(const std::string& name, std::int32_t x0, std::int32_t y0,
                                      std::int32_t x1, std::int32_t y1, std::uint16_t advance) {
   return simple_glyph(name, {rect(x0, y0, x1, y1)}, advance);
 }
 
-FontBuilder &FontBuilder::simple_glyph(const std::string &name, std::vector<Contour> contours,
+FontBuilder& FontBuilder::simple_glyph(const std::string& name, std::vector<Contour> contours,
                                        std::uint16_t advance) {
   GlyphSpec spec;
   spec.name = name;
@@ -534,18 +534,18 @@ FontBuilder &FontBuilder::simple_glyph(const std::string &name, std::vector<Cont
   return glyph(std::move(spec));
 }
 
-FontBuilder &FontBuilder::empty_glyph(const std::string &name, std::uint16_t advance) {
+FontBuilder& FontBuilder::empty_glyph(const std::string& name, std::uint16_t advance) {
   GlyphSpec spec;
   spec.name = name;
   spec.advance = advance;
   return glyph(std::move(spec));
 }
 
-FontBuilder &FontBuilder::composite(const std::string &name,
-                                    const std::vector<std::tuple<std::string, int, int>> &parts,
+FontBuilder& FontBuilder::composite(const std::string& name,
+                                    const std::vector<std::tuple<std::string, int, int>>& parts,
                                     std::uint16_t advance) {
   std::vector<Component> components;
-  for (const auto &[glyph_name, x, y] : parts) {
+  for (const auto& [glyph_name, x, y] : parts) {
     Component c;
     c.glyph_name = glyph_name;
     c.x = x;
@@ -558,13 +558,13 @@ FontBuilder &FontBuilder::composite(const std::string &name,
   return composite(name, std::move(components), advance);
 }
 
-FontBuilder &FontBuilder::composite(const std::string &name,
+FontBuilder& FontBuilder::composite(const std::string& name,
                                     std::initializer_list<std::tuple<std::string, int, int>> parts,
                                     std::uint16_t advance) {
   return composite(name, std::vector<std::tuple<std::string, int, int>>(parts), advance);
 }
 
-FontBuilder &FontBuilder::composite(const std::string &name, std::vector<Component> components,
+FontBuilder& FontBuilder::composite(const std::string& name, std::vector<Component> components,
                                     std::uint16_t advance) {
   GlyphSpec spec;
   spec.name = name;
@@ -573,9 +573,9 @@ FontBuilder &FontBuilder::composite(const std::string &name, std::vector<Compone
   return glyph(std::move(spec));
 }
 
-FontBuilder &FontBuilder::map(std::uint32_t code_point, const std::string &glyph_name) {
+FontBuilder& FontBuilder::map(std::uint32_t code_point, const std::string& glyph_name) {
   auto it = std::find_if(m_map.begin(), m_map.end(),
-                         [&](const auto &e) { return e.first == code_point; });
+                         [&](const auto& e) { return e.first == code_point; });
   if (it != m_map.end()) {
     it->second = glyph_name;
   } else {
@@ -584,9 +584,9 @@ FontBuilder &FontBuilder::map(std::uint32_t code_point, const std::string &glyph
   return *this;
 }
 
-FontBuilder &FontBuilder::cmap_subtables(
+FontBuilder& FontBuilder::cmap_subtables(
     std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>> tables) {
-  for (const auto &t : tables) {
+  for (const auto& t : tables) {
     const auto format = std::get<2>(t);
     if (format != 0 && format != 4 && format != 12)
       throw std::invalid_argument("FontBuilder: cmap formats 0, 4 and 12 only");
@@ -596,19 +596,19 @@ FontBuilder &FontBuilder::cmap_subtables(
   return *this;
 }
 
-FontBuilder &FontBuilder::no_cmap() {
+FontBuilder& FontBuilder::no_cmap() {
   m_cmap = false;
   return *this;
 }
 
-FontBuilder &FontBuilder::name(std::uint16_t name_id, const std::string &text,
+FontBuilder& FontBuilder::name(std::uint16_t name_id, const std::string& text,
                                std::uint16_t platform_id, std::uint16_t encoding_id,
                                std::uint16_t language_id) {
   return raw_name(name_id, encode_text(text, platform_id, encoding_id), platform_id, encoding_id,
                   language_id);
 }
 
-FontBuilder &FontBuilder::raw_name(std::uint16_t name_id, std::vector<std::uint8_t> bytes,
+FontBuilder& FontBuilder::raw_name(std::uint16_t name_id, std::vector<std::uint8_t> bytes,
                                    std::uint16_t platform_id, std::uint16_t encoding_id,
                                    std::uint16_t language_id) {
   if (!m_custom_names) {
@@ -620,48 +620,48 @@ FontBuilder &FontBuilder::raw_name(std::uint16_t name_id, std::vector<std::uint8
   return *this;
 }
 
-FontBuilder &FontBuilder::no_name_table() {
+FontBuilder& FontBuilder::no_name_table() {
   m_name_table = false;
   return *this;
 }
 
-FontBuilder &FontBuilder::post_format(int format) {
+FontBuilder& FontBuilder::post_format(int format) {
   if (format != 2 && format != 3)
     throw std::invalid_argument("FontBuilder: post format 2 or 3");
   m_post_format = format;
   return *this;
 }
 
-FontBuilder &FontBuilder::italic_angle(double degrees) {
+FontBuilder& FontBuilder::italic_angle(double degrees) {
   m_italic_angle = degrees;
   return *this;
 }
 
-FontBuilder &FontBuilder::units_per_em(std::uint16_t upem) {
+FontBuilder& FontBuilder::units_per_em(std::uint16_t upem) {
   if (upem < 16 || upem > 16384)
     throw std::invalid_argument("FontBuilder: units per em 16..16384");
   m_upem = upem;
   return *this;
 }
 
-FontBuilder &FontBuilder::long_loca(bool on) {
+FontBuilder& FontBuilder::long_loca(bool on) {
   m_long_loca = on;
   return *this;
 }
 
-FontBuilder &FontBuilder::vertical_metrics(bool on) {
+FontBuilder& FontBuilder::vertical_metrics(bool on) {
   m_vertical = on;
   return *this;
 }
 
-FontBuilder &FontBuilder::hdmx(std::vector<std::uint8_t> ppems) {
+FontBuilder& FontBuilder::hdmx(std::vector<std::uint8_t> ppems) {
   std::sort(ppems.begin(), ppems.end());
   ppems.erase(std::unique(ppems.begin(), ppems.end()), ppems.end());
   m_hdmx_ppems = std::move(ppems);
   return *this;
 }
 
-FontBuilder &FontBuilder::raw_table(const std::string &tag, std::vector<std::uint8_t> bytes) {
+FontBuilder& FontBuilder::raw_table(const std::string& tag, std::vector<std::uint8_t> bytes) {
   if (tag.size() != 4)
     throw std::invalid_argument("FontBuilder: a tag has four characters");
   m_raw_tables[tag] = std::move(bytes);
@@ -669,7 +669,7 @@ FontBuilder &FontBuilder::raw_table(const std::string &tag, std::vector<std::uin
   return *this;
 }
 
-FontBuilder &FontBuilder::without_table(const std::string &tag) {
+FontBuilder& FontBuilder::without_table(const std::string& tag) {
   m_without.push_back(tag);
   return *this;
 }
@@ -687,7 +687,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     lsbs.push_back(glyphs.lsb(i));
   }
   Box font_box;
-  for (const auto &s : stats)
+  for (const auto& s : stats)
     font_box.add(s.box);
 
   const std::int32_t ascender = m_upem * 4 / 5, descender = -(m_upem / 5);
@@ -793,7 +793,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
   // maxp 1.0.
   {
     GlyphStats max;
-    for (const auto &s : stats) {
+    for (const auto& s : stats) {
       max.points = std::max(max.points, s.points);
       max.contours = std::max(max.contours, s.contours);
       max.composite_points = std::max(max.composite_points, s.composite_points);
@@ -817,14 +817,14 @@ std::vector<std::uint8_t> FontBuilder::build() const {
 
   // cmap entries resolved to glyph ids, sorted.
   Entries entries;
-  for (const auto &[cp, glyph_name] : m_map)
+  for (const auto& [cp, glyph_name] : m_map)
     entries.emplace_back(cp, glyphs.id(glyph_name));
   std::sort(entries.begin(), entries.end());
 
   // OS/2 version 4.
   {
     std::uint64_t advance_sum = 0, advance_count = 0;
-    for (const auto &g : m_glyphs) {
+    for (const auto& g : m_glyphs) {
       if (g.advance == 0)
         continue;
       advance_sum += g.advance;
@@ -870,7 +870,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
   // cmap.
   if (m_cmap) {
     auto order = m_cmap_tables;
-    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
       return std::pair(std::get<0>(a), std::get<1>(a)) < std::pair(std::get<0>(b), std::get<1>(b));
     });
     Sink cmap;
@@ -878,7 +878,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     cmap.u16(static_cast<std::uint32_t>(order.size()));
     std::vector<Bytes> subtables;
     std::uint32_t offset = static_cast<std::uint32_t>(4 + 8 * order.size());
-    for (const auto &[platform, encoding, format] : order) {
+    for (const auto& [platform, encoding, format] : order) {
       Bytes sub = format == 0   ? cmap_format0(entries)
                   : format == 4 ? cmap_format4(entries)
                                 : cmap_format12(entries);
@@ -888,7 +888,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
       offset += static_cast<std::uint32_t>(sub.size());
       subtables.push_back(std::move(sub));
     }
-    for (const auto &sub : subtables)
+    for (const auto& sub : subtables)
       cmap.bytes(sub);
     tables["cmap"] = cmap.take();
   }
@@ -896,7 +896,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
   // name, format 0.
   if (m_name_table) {
     auto records = m_names;
-    std::stable_sort(records.begin(), records.end(), [](const NameSpec &a, const NameSpec &b) {
+    std::stable_sort(records.begin(), records.end(), [](const NameSpec& a, const NameSpec& b) {
       return std::tie(a.platform_id, a.encoding_id, a.language_id, a.name_id) <
              std::tie(b.platform_id, b.encoding_id, b.language_id, b.name_id);
     });
@@ -905,7 +905,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     name.u16(static_cast<std::uint32_t>(records.size()));
     name.u16(static_cast<std::uint32_t>(6 + 12 * records.size()));
     Sink strings;
-    for (const auto &r : records) {
+    for (const auto& r : records) {
       if (r.bytes.size() > 0xFFFF)
         throw std::invalid_argument("FontBuilder: name too long");
       name.u16(r.platform_id);
@@ -933,7 +933,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
       post.u16(static_cast<std::uint32_t>(n));
       Sink strings;
       std::uint32_t next = static_cast<std::uint32_t>(sfnt::detail::MAC_STANDARD_GLYPH_COUNT);
-      for (const auto &g : m_glyphs) {
+      for (const auto& g : m_glyphs) {
         if (auto index = sfnt::detail::mac_standard_glyph_index(g.name)) {
           post.u16(static_cast<std::uint32_t>(*index));
           continue;
@@ -955,7 +955,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     bool any = false;
     std::vector<std::int16_t> tsbs;
     for (std::size_t i = 0; i < n; ++i) {
-      const Box &b = stats[i].box;
+      const Box& b = stats[i].box;
       const std::int32_t tsb = b.empty ? 0 : ascender - b.y_max;
       tsbs.push_back(static_cast<std::int16_t>(tsb));
       if (b.empty)
@@ -1006,7 +1006,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     hdmx.i32(static_cast<std::int32_t>(record_size));
     for (std::uint8_t ppem : m_hdmx_ppems) {
       Bytes widths;
-      for (const auto &g : m_glyphs) {
+      for (const auto& g : m_glyphs) {
         const std::int32_t w = round_half_up(double(g.advance) * ppem / m_upem);
         widths.push_back(static_cast<std::uint8_t>(std::min(w, 255)));
       }
@@ -1018,9 +1018,9 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     tables["hdmx"] = hdmx.take();
   }
 
-  for (const auto &[tag, bytes] : m_raw_tables)
+  for (const auto& [tag, bytes] : m_raw_tables)
     tables[tag] = bytes;
-  for (const auto &tag : m_without)
+  for (const auto& tag : m_without)
     tables.erase(tag);
 
   // The file: directory sorted by tag, tables in the same order, 4-aligned.
@@ -1040,7 +1040,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
   m_layout.clear();
   std::size_t head_offset = 0;
   bool has_head = false;
-  for (const auto &[tag, bytes] : tables) {
+  for (const auto& [tag, bytes] : tables) {
     for (char ch : tag)
       file.u8(static_cast<std::uint8_t>(ch));
     file.u32(checksum(bytes));
@@ -1053,7 +1053,7 @@ std::vector<std::uint8_t> FontBuilder::build() const {
     }
     offset += static_cast<std::uint32_t>((bytes.size() + 3) / 4 * 4);
   }
-  for (const auto &[tag, bytes] : tables) {
+  for (const auto& [tag, bytes] : tables) {
     file.bytes(bytes);
     file.pad(4);
   }

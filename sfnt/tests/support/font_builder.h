@@ -35,60 +35,61 @@ Contour rect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
 class FontBuilder {
 public:
   // Starts with ".notdef" (glyph 0, one rectangle), units per em 1000,
-  // family "Test Sans", cmap subtables (0,3) and (3,1) format 4, post 2.
+  // family "Test Sans" (names 1 and 4 "Test Sans", 6 "TestSans" on
+  // (3,1,0x409)), cmap subtables (0,3) and (3,1) format 4, post 2.
   FontBuilder();
 
-  FontBuilder &glyph(GlyphSpec spec);
+  FontBuilder& glyph(GlyphSpec spec);
   // Simple glyph of one rectangle.
-  FontBuilder &rect_glyph(const std::string &name, std::int32_t x0, std::int32_t y0,
+  FontBuilder& rect_glyph(const std::string& name, std::int32_t x0, std::int32_t y0,
                           std::int32_t x1, std::int32_t y1, std::uint16_t advance = 500);
-  FontBuilder &simple_glyph(const std::string &name, std::vector<Contour> contours,
+  FontBuilder& simple_glyph(const std::string& name, std::vector<Contour> contours,
                             std::uint16_t advance = 500);
   // Glyph without outline (contour count 0).
-  FontBuilder &empty_glyph(const std::string &name, std::uint16_t advance = 500);
+  FontBuilder& empty_glyph(const std::string& name, std::uint16_t advance = 500);
   // Composite of (glyph name, x, y) components at plain offsets (flags
   // ARGS_ARE_XY_VALUES|ROUND_XY_TO_GRID, USE_MY_METRICS on the first).
-  FontBuilder &composite(const std::string &name,
-                         const std::vector<std::tuple<std::string, int, int>> &parts,
+  FontBuilder& composite(const std::string& name,
+                         const std::vector<std::tuple<std::string, int, int>>& parts,
                          std::uint16_t advance = 500);
   // The same for a braced list of triples, which would otherwise match both
   // overloads: composite("Aacute", {{"A", 0, 0}, {"acute", 30, 0}}).
-  FontBuilder &composite(const std::string &name,
+  FontBuilder& composite(const std::string& name,
                          std::initializer_list<std::tuple<std::string, int, int>> parts,
                          std::uint16_t advance = 500);
   // Composite with full component records (transform, flags as given).
-  FontBuilder &composite(const std::string &name, std::vector<Component> components,
+  FontBuilder& composite(const std::string& name, std::vector<Component> components,
                          std::uint16_t advance = 500);
 
   // Maps a code point in every Unicode subtable.
-  FontBuilder &map(std::uint32_t code_point, const std::string &glyph_name);
+  FontBuilder& map(std::uint32_t code_point, const std::string& glyph_name);
   // The cmap subtables written, as (platform, encoding, format); Unicode ones
   // get the map, (1,0) format 0 gets code points < 256, (3,0) gets the map
   // too (as a symbol font would). Formats: 0, 4, 12.
-  FontBuilder &
+  FontBuilder&
   cmap_subtables(std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>> tables);
-  FontBuilder &no_cmap();
+  FontBuilder& no_cmap();
 
   // Name records (UTF-8 text, encoded for the platform). The default family
   // records (1, 4, 6 on (3,1,0x409)) are replaced once any name is given.
-  FontBuilder &name(std::uint16_t name_id, const std::string &text, std::uint16_t platform_id = 3,
+  FontBuilder& name(std::uint16_t name_id, const std::string& text, std::uint16_t platform_id = 3,
                     std::uint16_t encoding_id = 1, std::uint16_t language_id = 0x409);
   // A record with raw bytes, e.g. an odd-length UTF-16 string.
-  FontBuilder &raw_name(std::uint16_t name_id, std::vector<std::uint8_t> bytes,
+  FontBuilder& raw_name(std::uint16_t name_id, std::vector<std::uint8_t> bytes,
                         std::uint16_t platform_id, std::uint16_t encoding_id,
                         std::uint16_t language_id);
-  FontBuilder &no_name_table();
+  FontBuilder& no_name_table();
 
-  FontBuilder &post_format(int format); // 2 (names stored) or 3 (none)
-  FontBuilder &italic_angle(double degrees);
-  FontBuilder &units_per_em(std::uint16_t upem);
-  FontBuilder &long_loca(bool on = true);
-  FontBuilder &vertical_metrics(bool on = true);      // vhea + vmtx
-  FontBuilder &hdmx(std::vector<std::uint8_t> ppems); // hdmx records for these sizes
+  FontBuilder& post_format(int format); // 2 (names stored) or 3 (none)
+  FontBuilder& italic_angle(double degrees);
+  FontBuilder& units_per_em(std::uint16_t upem);
+  FontBuilder& long_loca(bool on = true);
+  FontBuilder& vertical_metrics(bool on = true);      // vhea + vmtx
+  FontBuilder& hdmx(std::vector<std::uint8_t> ppems); // hdmx records for these sizes
   // Adds or replaces a table with raw bytes (e.g. "CFF ", "kern", "GPOS").
-  FontBuilder &raw_table(const std::string &tag, std::vector<std::uint8_t> bytes);
+  FontBuilder& raw_table(const std::string& tag, std::vector<std::uint8_t> bytes);
   // Leaves a table out of the file (e.g. "glyf" and "loca" for a CFF-like font).
-  FontBuilder &without_table(const std::string &tag);
+  FontBuilder& without_table(const std::string& tag);
 
   std::vector<std::uint8_t> build() const;
   Font open() const { return Font::from_bytes(build()); }

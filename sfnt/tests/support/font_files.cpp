@@ -7,15 +7,15 @@
 
 namespace sfnt::testing {
 
-std::vector<std::uint8_t> read_file(const std::filesystem::path &path) {
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw std::runtime_error("cannot read " + path.string());
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::optional<std::vector<std::uint8_t>> table_of(const std::vector<std::uint8_t> &font,
-                                                  const std::string &tag) {
+std::optional<std::vector<std::uint8_t>> table_of(const std::vector<std::uint8_t>& font,
+                                                  const std::string& tag) {
   auto u16 = [&](std::size_t at) { return std::uint32_t(font[at] << 8 | font[at + 1]); };
   auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
   if (font.size() < 12)
@@ -35,12 +35,12 @@ std::optional<std::vector<std::uint8_t>> table_of(const std::vector<std::uint8_t
   return std::nullopt;
 }
 
-std::vector<std::filesystem::path> fonts_in(const std::filesystem::path &dir) {
+std::vector<std::filesystem::path> fonts_in(const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> fonts;
   std::error_code error;
   if (!std::filesystem::is_directory(dir, error))
     return fonts;
-  for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const auto ext = entry.path().extension();
     if (entry.is_regular_file() && (ext == ".ttf" || ext == ".otf"))
       fonts.push_back(entry.path());
