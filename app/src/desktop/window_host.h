@@ -16,7 +16,7 @@ struct WindowSettings {
   int height = 0;
   int min_width = 0;
   int min_height = 0;
-  std::string background; // "#rrggbb"
+  std::string background;    // "#rrggbb"
   std::string page;          // path of the page's index.html
   std::string bridge_script; // path of the script injected before the page's own
   std::string icon;          // path of the window icon
@@ -26,11 +26,11 @@ class WindowHost {
 public:
   virtual ~WindowHost() = default;
   // The native dialogs, opened on the main window.
-  virtual DialogHost& dialogs() = 0;
+  virtual DialogHost &dialogs() = 0;
   // Creates the main window showing the page; the page's calls go to
   // `bridge`. Throws std::runtime_error (Turkish) when the page files cannot
   // be read.
-  virtual void open_window(const WindowSettings& settings, BridgeCall bridge) = 0;
+  virtual void open_window(const WindowSettings &settings, BridgeCall bridge) = 0;
   // Runs the event loop until the main window is closed.
   virtual void run() = 0;
 };
