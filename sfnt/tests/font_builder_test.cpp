@@ -289,10 +289,13 @@ TEST_F(FontBuilderOracles, GlyphsReadBackAsGiven) {
 
 TEST_F(FontBuilderOracles, RemovedAndRawTablesAreWrittenAsAsked) {
   const std::vector<std::uint8_t> kern{0, 0, 0, 0}; // version 0, no subtables
-  const Json facts =
-      facts_of(letters().raw_table("kern", kern).without_table("vhea").build(), "raw");
+  const Json facts = facts_of(
+      letters().vertical_metrics().hdmx({12}).without_table("hdmx").raw_table("kern", kern).build(),
+      "raw");
   const auto tables = facts["tables"].get<std::vector<std::string>>();
   EXPECT_NE(std::find(tables.begin(), tables.end(), "kern"), tables.end());
+  EXPECT_NE(std::find(tables.begin(), tables.end(), "vmtx"), tables.end());
+  EXPECT_EQ(std::find(tables.begin(), tables.end(), "hdmx"), tables.end());
 
   const auto no_name = letters().no_name_table().no_cmap().build();
   const auto path = m_dir.write("bare.ttf", no_name);
