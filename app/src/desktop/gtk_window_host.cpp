@@ -49,6 +49,9 @@ public:
   void open_window(const WindowSettings &settings, BridgeCall bridge) override {
     m_settings = settings;
     m_bridge = std::move(bridge);
+    if (!g_file_test(settings.page.c_str(), G_FILE_TEST_IS_REGULAR)) {
+      throw std::runtime_error("Arayüz dosyası bulunamadı: " + settings.page);
+    }
     m_bridge_source = read_text_file(settings.bridge_script);
     m_page_uri = file_uri(settings.page);
     if (m_automation) {

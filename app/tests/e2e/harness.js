@@ -510,6 +510,8 @@ module.exports = {
   requireEnvironment,
   makeSandbox,
   launch,
+  startXvfb,
+  stopProcess,
   testdata,
   artifactPath,
   waitFor,

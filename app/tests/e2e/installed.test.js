@@ -3,7 +3,7 @@
 "use strict";
 
 const assert = require("node:assert/strict");
-const { execFileSync, spawnSync } = require("node:child_process");
+const { execFileSync, spawn, spawnSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
 const { after, before, test } = require("node:test");
@@ -68,5 +68,26 @@ test("the installed program shows its page from share/ketrilo and answers bridge
     assert.equal(border, "dashed");
   } finally {
     await app.close();
+  }
+});
+
+test("a program whose page is missing says so in Turkish and exits with failure", { timeout: 20000 }, async () => {
+  const lone = path.join(sandbox.work, "yalnız", "bin");
+  fs.mkdirSync(lone, { recursive: true });
+  fs.copyFileSync(path.join(prefix, "bin", "ketrilo"), path.join(lone, "ketrilo"));
+  fs.chmodSync(path.join(lone, "ketrilo"), 0o755);
+  const x = await h.startXvfb();
+  try {
+    const child = spawn(path.join(lone, "ketrilo"), [], {
+      env: { PATH: process.env.PATH, DISPLAY: x.display, HOME: sandbox.home, NO_AT_BRIDGE: "1" },
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    let stderr = "";
+    child.stderr.on("data", (chunk) => (stderr += chunk));
+    const code = await new Promise((resolve) => child.on("exit", resolve));
+    assert.equal(code, 1);
+    assert.match(stderr, /Arayüz dosyası bulunamadı: .*share\/ketrilo\/index\.html/);
+  } finally {
+    h.stopProcess(x.process);
   }
 });
