@@ -32,7 +32,7 @@ template <typename Entry> Json reason_entries_json(const std::vector<Entry> &ent
 }
 
 // Maps a glyph that was just added; if that fails the glyph is taken out
-// again, so a failed letter leaves nothing behind.
+// out of the outline table again.
 void map_added_glyph(sfnt::Font &font, std::uint32_t cp, const std::string &name) {
   try {
     _set_cmap(font, cp, name);

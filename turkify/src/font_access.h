@@ -78,7 +78,7 @@ std::optional<Bounds> _bounds_of_outline(const sfnt::Font &font, const sfnt::Gly
 // Adds a new glyph: puts it, gives it the metrics of `metrics_from` (for
 // hmtx and for the per-glyph tables beside it), with `left_side_bearing` in
 // place of that glyph's when given, and appends its name to the glyph order.
-// On failure nothing of it stays in the font.
+// On failure the glyph is taken out of the outline table again.
 void _add_glyph(sfnt::Font &font, const std::string &name, sfnt::Glyph glyph,
                 const std::string &metrics_from,
                 std::optional<std::int16_t> left_side_bearing = std::nullopt);
