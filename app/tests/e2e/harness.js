@@ -124,8 +124,14 @@ function makeSandbox({ recorder = true } = {}) {
     opened() {
       return fs.existsSync(openLog) ? fs.readFileSync(openLog, "utf8").split("\n").filter(Boolean) : [];
     },
+    // WebKit's helper processes may still be writing their caches for a
+    // moment after the window closed; what they leave is only temporary.
     remove() {
-      fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      try {
+        fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
+      } catch (error) {
+        console.log(`# geçici klasör silinemedi: ${error.message}`);
+      }
     },
   };
 }
@@ -277,6 +283,7 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
     XDG_RUNTIME_DIR: sandbox.root,
     GSETTINGS_BACKEND: "memory",
     NO_AT_BRIDGE: "1",
+    MESA_SHADER_CACHE_DISABLE: "true",
     KETRILO_AUTOMATION: "1",
     ...env,
   };
