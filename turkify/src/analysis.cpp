@@ -12,15 +12,15 @@
 namespace turkify {
 namespace {
 
-Analysis unopened(const std::string &path, const std::exception &error) {
+Analysis unopened(const std::string& path, const std::exception& error) {
   Analysis analysis;
   analysis.path = path;
   analysis.message = texts::open_failed(error.what());
   return analysis;
 }
 
-CharStatus status_of(const sfnt::Font &font, const CodepointMap &cmap, bool has_glyf,
-                     const TurkishChar &letter) {
+CharStatus status_of(const sfnt::Font& font, const CodepointMap& cmap, bool has_glyf,
+                     const TurkishChar& letter) {
   CharStatus status{letter.cp, std::string(letter.letter), std::string(letter.glyph_name), {}, {}};
   if (_has_usable(font, cmap, letter.cp)) {
     status.glyph_name = cmap.at(letter.cp);
@@ -37,13 +37,13 @@ CharStatus status_of(const sfnt::Font &font, const CodepointMap &cmap, bool has_
   return status;
 }
 
-std::string summary_message(bool has_glyf, const std::vector<CharStatus> &chars) {
+std::string summary_message(bool has_glyf, const std::vector<CharStatus>& chars) {
   if (!has_glyf) {
     return std::string(texts::ONLY_TRUETYPE_MESSAGE);
   }
   bool any_will_create = false;
   bool all_present = true;
-  for (const CharStatus &c : chars) {
+  for (const CharStatus& c : chars) {
     any_will_create = any_will_create || c.status == STATUS_WILL_CREATE;
     all_present = all_present && c.status == STATUS_PRESENT;
   }
@@ -55,7 +55,7 @@ std::string summary_message(bool has_glyf, const std::vector<CharStatus> &chars)
 
 } // namespace
 
-std::pair<bool, std::string> _can_build(const sfnt::Font &font, const CodepointMap &cmap,
+std::pair<bool, std::string> _can_build(const sfnt::Font& font, const CodepointMap& cmap,
                                         std::uint32_t cp) {
   const Recipe recipe = find_recipe(cp).value();
   if (!_has_usable(font, cmap, recipe.base_cp)) {
@@ -71,7 +71,7 @@ std::pair<bool, std::string> _can_build(const sfnt::Font &font, const CodepointM
   return {true, texts::mark_found_detail(mark->mark_name)};
 }
 
-std::string outline_format(const sfnt::Font &font) {
+std::string outline_format(const sfnt::Font& font) {
   if (_has_table(font, "glyf")) {
     return std::string(texts::FORMAT_TRUETYPE);
   }
@@ -81,12 +81,12 @@ std::string outline_format(const sfnt::Font &font) {
   return std::string(texts::FORMAT_OTHER);
 }
 
-Analysis analyze(const std::filesystem::path &path) {
+Analysis analyze(const std::filesystem::path& path) {
   const std::string path_text = path.string();
   std::optional<sfnt::Font> font;
   try {
     font.emplace(_open_font(path));
-  } catch (const std::exception &error) {
+  } catch (const std::exception& error) {
     return unopened(path_text, error);
   }
 
@@ -99,7 +99,7 @@ Analysis analyze(const std::filesystem::path &path) {
   analysis.format = outline_format(*font);
   const bool has_glyf = _has_table(*font, "glyf");
   const CodepointMap cmap = _cmap_best(*font);
-  for (const TurkishChar &letter : TURKISH_CHARS) {
+  for (const TurkishChar& letter : TURKISH_CHARS) {
     analysis.chars.push_back(status_of(*font, cmap, has_glyf, letter));
   }
   font.reset();
@@ -107,7 +107,7 @@ Analysis analyze(const std::filesystem::path &path) {
   analysis.glyph_count = static_cast<std::int64_t>(cmap.size());
   analysis.can_convert =
       has_glyf && std::any_of(analysis.chars.begin(), analysis.chars.end(),
-                              [](const CharStatus &c) { return c.status == STATUS_WILL_CREATE; });
+                              [](const CharStatus& c) { return c.status == STATUS_WILL_CREATE; });
   analysis.message = summary_message(has_glyf, analysis.chars);
   return analysis;
 }

@@ -14,10 +14,10 @@ namespace turkify {
 
 // For a letter the font lacks: whether it can be built, with the detail text.
 // The font has glyf and `cp` is one of the twelve letters.
-std::pair<bool, std::string> _can_build(const sfnt::Font &font, const CodepointMap &cmap,
+std::pair<bool, std::string> _can_build(const sfnt::Font& font, const CodepointMap& cmap,
                                         std::uint32_t cp);
 
 // "TrueType", "CFF" or "Diğer", by the outline tables the font has.
-std::string outline_format(const sfnt::Font &font);
+std::string outline_format(const sfnt::Font& font);
 
 } // namespace turkify

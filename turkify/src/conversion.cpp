@@ -15,17 +15,17 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json entries_json(const std::vector<CreatedEntry> &entries) {
+Json entries_json(const std::vector<CreatedEntry>& entries) {
   Json list = Json::array();
-  for (const CreatedEntry &e : entries) {
+  for (const CreatedEntry& e : entries) {
     list.push_back(Json{{"char", e.char_}, {"glyph", e.glyph}, {"how", e.how}});
   }
   return list;
 }
 
-template <typename Entry> Json reason_entries_json(const std::vector<Entry> &entries) {
+template <typename Entry> Json reason_entries_json(const std::vector<Entry>& entries) {
   Json list = Json::array();
-  for (const Entry &e : entries) {
+  for (const Entry& e : entries) {
     list.push_back(Json{{"char", e.char_}, {"reason", e.reason}});
   }
   return list;
@@ -33,7 +33,7 @@ template <typename Entry> Json reason_entries_json(const std::vector<Entry> &ent
 
 // Maps a glyph that was just added; if that fails the glyph is taken out
 // out of the outline table again.
-void map_added_glyph(sfnt::Font &font, std::uint32_t cp, const std::string &name) {
+void map_added_glyph(sfnt::Font& font, std::uint32_t cp, const std::string& name) {
   try {
     _set_cmap(font, cp, name);
   } catch (...) {
@@ -44,9 +44,9 @@ void map_added_glyph(sfnt::Font &font, std::uint32_t cp, const std::string &name
 
 // Builds one letter into the font and the working map. Gives the created
 // entry, or the failed entry's reason.
-std::variant<CreatedEntry, std::string> build_letter(sfnt::Font &font, CodepointMap &cmap,
-                                                     const Recipe &recipe,
-                                                     const TurkishChar &letter) {
+std::variant<CreatedEntry, std::string> build_letter(sfnt::Font& font, CodepointMap& cmap,
+                                                     const Recipe& recipe,
+                                                     const TurkishChar& letter) {
   if (!recipe.mark_kind) {
     auto made = _create_dotless_i(font, cmap);
     if (!made) {
@@ -58,10 +58,10 @@ std::variant<CreatedEntry, std::string> build_letter(sfnt::Font &font, Codepoint
   }
 
   auto planned = plan_composite(font, cmap, recipe, letter);
-  if (auto *reason = std::get_if<std::string>(&planned)) {
+  if (auto* reason = std::get_if<std::string>(&planned)) {
     return std::move(*reason);
   }
-  const CompositePlan &plan = std::get<CompositePlan>(planned);
+  const CompositePlan& plan = std::get<CompositePlan>(planned);
   sfnt::Glyph glyph =
       _make_composite_glyph({{plan.base_name, 0, 0},
                              {plan.mark.mark_name, double(plan.offset.x), double(plan.offset.y)}});
@@ -73,7 +73,7 @@ std::variant<CreatedEntry, std::string> build_letter(sfnt::Font &font, Codepoint
                                            plan.offset.y, plan.mark.donor_base.value_or(""))};
 }
 
-void create_destination_folder(const std::filesystem::path &destination) {
+void create_destination_folder(const std::filesystem::path& destination) {
   const std::filesystem::path folder = destination.parent_path();
   if (folder.empty()) {
     return;
@@ -108,17 +108,17 @@ Json ConversionResult::to_json() const {
               {"message", texts::created_message(created.size(), file_name)}};
 }
 
-Offset place_mark(const sfnt::Font &font, const std::string &base_name, const MarkInfo &mark,
-                  const Recipe &recipe) {
+Offset place_mark(const sfnt::Font& font, const std::string& base_name, const MarkInfo& mark,
+                  const Recipe& recipe) {
   return _position_mark(font, base_name, mark.mark_name, *recipe.mark_kind,
                         std::pair{mark.dx, mark.dy}, recipe.capital, mark.donor_base,
                         recipe.base_cp);
 }
 
-std::variant<CompositePlan, std::string> plan_composite(const sfnt::Font &font,
-                                                        const CodepointMap &cmap,
-                                                        const Recipe &recipe,
-                                                        const TurkishChar &letter) {
+std::variant<CompositePlan, std::string> plan_composite(const sfnt::Font& font,
+                                                        const CodepointMap& cmap,
+                                                        const Recipe& recipe,
+                                                        const TurkishChar& letter) {
   const auto base = cmap.find(recipe.base_cp);
   if (base == cmap.end() || base->second.empty() || _glyph_empty(font, base->second)) {
     return std::string(texts::NO_BASE);
@@ -132,7 +132,7 @@ std::variant<CompositePlan, std::string> plan_composite(const sfnt::Font &font,
                        _unique_name(font, std::string(letter.glyph_name))};
 }
 
-std::filesystem::path default_destination(const std::filesystem::path &source) {
+std::filesystem::path default_destination(const std::filesystem::path& source) {
   const std::string file_name = source.filename().string();
   if (file_name.empty()) {
     throw std::runtime_error(texts::no_file_name(source.string()));
@@ -140,7 +140,7 @@ std::filesystem::path default_destination(const std::filesystem::path &source) {
   return source.parent_path() / tr_file_name(file_name);
 }
 
-std::string file_extension(const std::string &file_name) {
+std::string file_extension(const std::string& file_name) {
   const auto dot = file_name.rfind('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == file_name.size()) {
     return {};
@@ -148,17 +148,17 @@ std::string file_extension(const std::string &file_name) {
   return file_name.substr(dot);
 }
 
-std::string file_stem(const std::string &file_name) {
+std::string file_stem(const std::string& file_name) {
   return file_name.substr(0, file_name.size() - file_extension(file_name).size());
 }
 
-std::string tr_file_name(const std::string &file_name) {
+std::string tr_file_name(const std::string& file_name) {
   return file_stem(file_name) + "-TR" + file_extension(file_name);
 }
 
-nlohmann::ordered_json convert(const std::filesystem::path &source,
-                               const std::optional<std::filesystem::path> &destination,
-                               bool only_missing, bool rename, const std::string &suffix) {
+nlohmann::ordered_json convert(const std::filesystem::path& source,
+                               const std::optional<std::filesystem::path>& destination,
+                               bool only_missing, bool rename, const std::string& suffix) {
   const std::filesystem::path target = destination ? *destination : default_destination(source);
   sfnt::Font font = _open_font(source);
   ConversionResult result;
@@ -167,19 +167,19 @@ nlohmann::ordered_json convert(const std::filesystem::path &source,
   }
   CodepointMap cmap = _cmap_best(font);
 
-  for (const TurkishChar &letter : TURKISH_CHARS) {
+  for (const TurkishChar& letter : TURKISH_CHARS) {
     if (only_missing && _has_usable(font, cmap, letter.cp)) {
       result.skipped.push_back({std::string(letter.letter), std::string(texts::ALREADY_THERE)});
       continue;
     }
     try {
       auto built = build_letter(font, cmap, find_recipe(letter.cp).value(), letter);
-      if (auto *created = std::get_if<CreatedEntry>(&built)) {
+      if (auto* created = std::get_if<CreatedEntry>(&built)) {
         result.created.push_back(std::move(*created));
       } else {
         result.failed.push_back({std::string(letter.letter), std::get<std::string>(built)});
       }
-    } catch (const std::exception &error) {
+    } catch (const std::exception& error) {
       result.failed.push_back({std::string(letter.letter), error.what()});
     }
   }

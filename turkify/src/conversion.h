@@ -53,15 +53,15 @@ struct CompositePlan {
 };
 
 // The plan for a composite letter, or the reason it cannot be built.
-std::variant<CompositePlan, std::string> plan_composite(const sfnt::Font &font,
-                                                        const CodepointMap &cmap,
-                                                        const Recipe &recipe,
-                                                        const TurkishChar &letter);
+std::variant<CompositePlan, std::string> plan_composite(const sfnt::Font& font,
+                                                        const CodepointMap& cmap,
+                                                        const Recipe& recipe,
+                                                        const TurkishChar& letter);
 // Where the mark of a planned letter goes: the one placement decision.
-Offset place_mark(const sfnt::Font &font, const std::string &base_name, const MarkInfo &mark,
-                  const Recipe &recipe);
+Offset place_mark(const sfnt::Font& font, const std::string& base_name, const MarkInfo& mark,
+                  const Recipe& recipe);
 
 // The destination when none is given: "{stem}-TR{extension}" beside the source.
-std::filesystem::path default_destination(const std::filesystem::path &source);
+std::filesystem::path default_destination(const std::filesystem::path& source);
 
 } // namespace turkify

@@ -11,13 +11,13 @@ namespace {
 
 constexpr std::uint32_t SMALL_I = 0x0069;
 
-bool closes_contour(const sfnt::PenStep &step) {
+bool closes_contour(const sfnt::PenStep& step) {
   return step.name == "closePath" || step.name == "endPath";
 }
 
 // i's stem: the first counted component that is not its dot.
-std::optional<PlacedComponent> stem_of(const sfnt::Font &font, const CodepointMap &cmap,
-                                       const sfnt::Glyph &i) {
+std::optional<PlacedComponent> stem_of(const sfnt::Font& font, const CodepointMap& cmap,
+                                       const sfnt::Glyph& i) {
   const std::vector<PlacedComponent> counted = _counted_components(font, i);
   if (counted.size() == 1) {
     return counted.front();
@@ -31,8 +31,8 @@ std::optional<PlacedComponent> stem_of(const sfnt::Font &font, const CodepointMa
   return std::nullopt;
 }
 
-std::optional<DotlessIPlan> plan_from_components(const sfnt::Font &font, const CodepointMap &cmap,
-                                                 const sfnt::Glyph &i, const std::string &i_name,
+std::optional<DotlessIPlan> plan_from_components(const sfnt::Font& font, const CodepointMap& cmap,
+                                                 const sfnt::Glyph& i, const std::string& i_name,
                                                  std::string new_name) {
   const auto stem = stem_of(font, cmap, i);
   if (!stem) {
@@ -47,8 +47,8 @@ std::optional<DotlessIPlan> plan_from_components(const sfnt::Font &font, const C
                       std::nullopt};
 }
 
-std::optional<DotlessIPlan> plan_from_contours(const sfnt::Font &font, const sfnt::Glyph &i,
-                                               const std::string &i_name,
+std::optional<DotlessIPlan> plan_from_contours(const sfnt::Font& font, const sfnt::Glyph& i,
+                                               const std::string& i_name,
                                                std::string new_name) noexcept {
   try {
     if (i.number_of_contours < 2) {
@@ -99,10 +99,10 @@ std::int16_t cut_side_bearing(std::int16_t i_side_bearing, std::int16_t i_x_min,
   return static_cast<std::int16_t>(std::clamp(moved, -32768, 32767));
 }
 
-std::vector<std::vector<sfnt::PenStep>> split_contours(const std::vector<sfnt::PenStep> &steps) {
+std::vector<std::vector<sfnt::PenStep>> split_contours(const std::vector<sfnt::PenStep>& steps) {
   std::vector<std::vector<sfnt::PenStep>> contours;
   std::vector<sfnt::PenStep> run;
-  for (const sfnt::PenStep &step : steps) {
+  for (const sfnt::PenStep& step : steps) {
     run.push_back(step);
     if (closes_contour(step)) {
       contours.push_back(std::move(run));
@@ -115,7 +115,7 @@ std::vector<std::vector<sfnt::PenStep>> split_contours(const std::vector<sfnt::P
   return contours;
 }
 
-std::size_t top_contour(const std::vector<ContourEntry> &entries) {
+std::size_t top_contour(const std::vector<ContourEntry>& entries) {
   std::size_t top = 0;
   for (std::size_t k = 1; k < entries.size(); ++k) {
     if (entries[k].bounds->y_max > entries[top].bounds->y_max) {
@@ -125,7 +125,7 @@ std::size_t top_contour(const std::vector<ContourEntry> &entries) {
   return top;
 }
 
-std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font &font, const CodepointMap &cmap) {
+std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font& font, const CodepointMap& cmap) {
   const auto entry = cmap.find(SMALL_I);
   if (entry == cmap.end() || entry->second.empty() || !_has_glyph(font, entry->second)) {
     return std::nullopt;
@@ -139,8 +139,8 @@ std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font &font, const Codepo
   return plan_from_contours(font, i, i_name, std::move(new_name));
 }
 
-std::optional<std::pair<std::string, std::string>> _create_dotless_i(sfnt::Font &font,
-                                                                     const CodepointMap &cmap) {
+std::optional<std::pair<std::string, std::string>> _create_dotless_i(sfnt::Font& font,
+                                                                     const CodepointMap& cmap) {
   auto plan = _plan_dotless_i(font, cmap);
   if (!plan) {
     return std::nullopt;

@@ -12,7 +12,7 @@
 
 namespace turkify {
 
-inline constexpr const char *DOTLESS_I_BASE_NAME = "dotlessi";
+inline constexpr const char* DOTLESS_I_BASE_NAME = "dotlessi";
 
 // One contour of a recorded outline.
 struct ContourEntry {
@@ -40,15 +40,15 @@ std::int16_t cut_side_bearing(std::int16_t i_side_bearing, std::int16_t i_x_min,
 
 // Cuts a recording into contours at each "closePath" / "endPath"; steps
 // after the last closing step form one more contour.
-std::vector<std::vector<sfnt::PenStep>> split_contours(const std::vector<sfnt::PenStep> &steps);
+std::vector<std::vector<sfnt::PenStep>> split_contours(const std::vector<sfnt::PenStep>& steps);
 // Index, among `entries`, of the one with the greatest yMax (the first of
 // equals); entries must all have bounds and not be empty.
-std::size_t top_contour(const std::vector<ContourEntry> &entries);
+std::size_t top_contour(const std::vector<ContourEntry>& entries);
 
-std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font &font, const CodepointMap &cmap);
+std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font& font, const CodepointMap& cmap);
 // Adds ı to the font (outline, metrics, glyph order; not the character
 // map) and gives its name and method text, or none when it cannot be made.
-std::optional<std::pair<std::string, std::string>> _create_dotless_i(sfnt::Font &font,
-                                                                     const CodepointMap &cmap);
+std::optional<std::pair<std::string, std::string>> _create_dotless_i(sfnt::Font& font,
+                                                                     const CodepointMap& cmap);
 
 } // namespace turkify

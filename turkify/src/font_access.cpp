@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint16_t COMPOSITE_FLAGS =
     sfnt::component_flags::ARGS_ARE_XY_VALUES | sfnt::component_flags::ROUND_XY_TO_GRID;
 
-std::optional<Bounds> to_bounds(const sfnt::BoundsPen &pen) {
+std::optional<Bounds> to_bounds(const sfnt::BoundsPen& pen) {
   const auto box = pen.bounds();
   if (!box) {
     return std::nullopt;
@@ -21,30 +21,30 @@ std::optional<Bounds> to_bounds(const sfnt::BoundsPen &pen) {
   return Bounds{(*box)[0], (*box)[1], (*box)[2], (*box)[3]};
 }
 
-bool name_taken(const sfnt::Font &font, const std::string &name) {
+bool name_taken(const sfnt::Font& font, const std::string& name) {
   return _in_glyph_order(font, name) || font.has_glyph(name);
 }
 
 } // namespace
 
-sfnt::Font _open_font(const std::filesystem::path &path) {
+sfnt::Font _open_font(const std::filesystem::path& path) {
   return sfnt::Font::open(path);
 }
 
-void _save_font(const sfnt::Font &font, const std::filesystem::path &destination) {
+void _save_font(const sfnt::Font& font, const std::filesystem::path& destination) {
   font.save(destination);
 }
 
-bool _has_table(const sfnt::Font &font, std::string_view tag) {
+bool _has_table(const sfnt::Font& font, std::string_view tag) {
   return font.has_table(tag);
 }
 
-CodepointMap _cmap_best(const sfnt::Font &font) {
+CodepointMap _cmap_best(const sfnt::Font& font) {
   auto best = font.best_unicode_map();
   return best ? std::move(*best) : CodepointMap{};
 }
 
-bool _glyph_empty(const sfnt::Font &font, const std::string &name) {
+bool _glyph_empty(const sfnt::Font& font, const std::string& name) {
   if (!_in_glyph_order(font, name) && !font.has_glyph(name)) {
     return true;
   }
@@ -54,7 +54,7 @@ bool _glyph_empty(const sfnt::Font &font, const std::string &name) {
   return font.glyph(name).number_of_contours == 0;
 }
 
-bool _has_usable(const sfnt::Font &font, const CodepointMap &cmap, std::uint32_t cp) {
+bool _has_usable(const sfnt::Font& font, const CodepointMap& cmap, std::uint32_t cp) {
   const auto entry = cmap.find(cp);
   if (entry == cmap.end() || entry->second.empty()) {
     return false;
@@ -66,14 +66,14 @@ bool _has_usable(const sfnt::Font &font, const CodepointMap &cmap, std::uint32_t
   }
 }
 
-Offset _component_xy(const sfnt::Component &component) {
+Offset _component_xy(const sfnt::Component& component) {
   if ((component.flags & sfnt::component_flags::ARGS_ARE_XY_VALUES) == 0) {
     return {};
   }
   return {component.x, component.y};
 }
 
-std::string _unique_name(const sfnt::Font &font, const std::string &base) {
+std::string _unique_name(const sfnt::Font& font, const std::string& base) {
   if (!name_taken(font, base)) {
     return base;
   }
@@ -85,11 +85,11 @@ std::string _unique_name(const sfnt::Font &font, const std::string &base) {
   }
 }
 
-sfnt::Glyph _make_composite_glyph(const std::vector<ComponentTriple> &triples,
+sfnt::Glyph _make_composite_glyph(const std::vector<ComponentTriple>& triples,
                                   bool use_my_metrics) {
   sfnt::Glyph glyph;
   glyph.number_of_contours = -1;
-  for (const ComponentTriple &triple : triples) {
+  for (const ComponentTriple& triple : triples) {
     sfnt::Component component;
     component.glyph_name = triple.glyph_name;
     component.x = truncate_toward_zero(triple.x);
@@ -103,7 +103,7 @@ sfnt::Glyph _make_composite_glyph(const std::vector<ComponentTriple> &triples,
   return glyph;
 }
 
-void _ensure_glyph_order(sfnt::Font &font, const std::string &name) {
+void _ensure_glyph_order(sfnt::Font& font, const std::string& name) {
   if (_in_glyph_order(font, name)) {
     return;
   }
@@ -112,7 +112,7 @@ void _ensure_glyph_order(sfnt::Font &font, const std::string &name) {
   font.set_glyph_order(std::move(order));
 }
 
-void _set_cmap(sfnt::Font &font, std::uint32_t cp, const std::string &name) {
+void _set_cmap(sfnt::Font& font, std::uint32_t cp, const std::string& name) {
   // The subtables are listed before any is changed, so a font without a
   // character map fails here with nothing set.
   const std::vector<sfnt::CmapSubtableInfo> subtables = font.cmap_subtables();
@@ -123,7 +123,7 @@ void _set_cmap(sfnt::Font &font, std::uint32_t cp, const std::string &name) {
   }
 }
 
-std::optional<Bounds> _bounds_of_glyph(const sfnt::Font &font, const std::string &name) {
+std::optional<Bounds> _bounds_of_glyph(const sfnt::Font& font, const std::string& name) {
   if (!font.has_glyf()) {
     throw sfnt::Error(std::string(texts::NO_OUTLINE_TABLE));
   }
@@ -139,33 +139,33 @@ std::optional<Bounds> _bounds_of_glyph(const sfnt::Font &font, const std::string
   return to_bounds(pen);
 }
 
-bool _has_glyph(const sfnt::Font &font, const std::string &name) {
+bool _has_glyph(const sfnt::Font& font, const std::string& name) {
   return font.has_glyph(name);
 }
 
-bool _in_glyph_order(const sfnt::Font &font, const std::string &name) {
+bool _in_glyph_order(const sfnt::Font& font, const std::string& name) {
   return font.glyph_id(name).has_value();
 }
 
-const sfnt::Glyph &_get_glyph(const sfnt::Font &font, const std::string &name) {
+const sfnt::Glyph& _get_glyph(const sfnt::Font& font, const std::string& name) {
   return font.glyph(name);
 }
 
-std::vector<sfnt::PenStep> _record_outline(const sfnt::Font &font, const std::string &name) {
+std::vector<sfnt::PenStep> _record_outline(const sfnt::Font& font, const std::string& name) {
   sfnt::RecordingPen recorder;
   font.draw_glyph(name, recorder);
   return recorder.record();
 }
 
-sfnt::Glyph _build_outline(const std::vector<sfnt::PenStep> &steps) {
+sfnt::Glyph _build_outline(const std::vector<sfnt::PenStep>& steps) {
   sfnt::GlyphBuilder builder;
-  for (const sfnt::PenStep &step : steps) {
+  for (const sfnt::PenStep& step : steps) {
     sfnt::RecordingPen::replay_step(step, builder);
   }
   return builder.glyph();
 }
 
-std::optional<Bounds> _bounds_of_outline(const sfnt::Font &font, const sfnt::Glyph &glyph) {
+std::optional<Bounds> _bounds_of_outline(const sfnt::Font& font, const sfnt::Glyph& glyph) {
   sfnt::BoundsPen pen;
   try {
     font.draw_glyph(glyph, pen);
@@ -175,8 +175,8 @@ std::optional<Bounds> _bounds_of_outline(const sfnt::Font &font, const sfnt::Gly
   return to_bounds(pen);
 }
 
-void _add_glyph(sfnt::Font &font, const std::string &name, sfnt::Glyph glyph,
-                const std::string &metrics_from, std::optional<std::int16_t> left_side_bearing) {
+void _add_glyph(sfnt::Font& font, const std::string& name, sfnt::Glyph glyph,
+                const std::string& metrics_from, std::optional<std::int16_t> left_side_bearing) {
   sfnt::HorizontalMetrics metrics = font.metrics(metrics_from);
   if (left_side_bearing) {
     metrics.left_side_bearing = *left_side_bearing;
@@ -192,11 +192,11 @@ void _add_glyph(sfnt::Font &font, const std::string &name, sfnt::Glyph glyph,
   }
 }
 
-sfnt::HorizontalMetrics _metrics(const sfnt::Font &font, const std::string &name) {
+sfnt::HorizontalMetrics _metrics(const sfnt::Font& font, const std::string& name) {
   return font.metrics(name);
 }
 
-void _remove_added_glyph(sfnt::Font &font, const std::string &name) noexcept {
+void _remove_added_glyph(sfnt::Font& font, const std::string& name) noexcept {
   try {
     font.remove_glyph(name);
   } catch (...) {
@@ -205,15 +205,15 @@ void _remove_added_glyph(sfnt::Font &font, const std::string &name) noexcept {
   }
 }
 
-std::vector<sfnt::NameRecord> _name_records(const sfnt::Font &font) {
+std::vector<sfnt::NameRecord> _name_records(const sfnt::Font& font) {
   return font.name_records();
 }
 
-std::string _decode_name(const sfnt::NameRecord &record) {
+std::string _decode_name(const sfnt::NameRecord& record) {
   return record.decode();
 }
 
-void _set_name(sfnt::Font &font, const std::string &text, std::uint16_t name_id,
+void _set_name(sfnt::Font& font, const std::string& text, std::uint16_t name_id,
                std::uint16_t platform_id, std::uint16_t encoding_id, std::uint16_t language_id) {
   font.set_name(text, name_id, platform_id, encoding_id, language_id);
 }

@@ -27,72 +27,72 @@ struct ComponentTriple {
 struct Offset {
   int x = 0;
   int y = 0;
-  bool operator==(const Offset &) const = default;
+  bool operator==(const Offset&) const = default;
 };
 
 // Opening and saving: errors carry the font library's Turkish texts.
-sfnt::Font _open_font(const std::filesystem::path &path);
-void _save_font(const sfnt::Font &font, const std::filesystem::path &destination);
+sfnt::Font _open_font(const std::filesystem::path& path);
+void _save_font(const sfnt::Font& font, const std::filesystem::path& destination);
 
-bool _has_table(const sfnt::Font &font, std::string_view tag);
+bool _has_table(const sfnt::Font& font, std::string_view tag);
 
 // A copy of the font's best Unicode map; empty when it has none.
-CodepointMap _cmap_best(const sfnt::Font &font);
+CodepointMap _cmap_best(const sfnt::Font& font);
 // True when the glyph is missing or has no outline; a composite is never
 // empty. Throws for a name the glyph order holds but the outline table lacks.
-bool _glyph_empty(const sfnt::Font &font, const std::string &name);
+bool _glyph_empty(const sfnt::Font& font, const std::string& name);
 // True when `cp` maps to a glyph with an outline; false on any error.
-bool _has_usable(const sfnt::Font &font, const CodepointMap &cmap, std::uint32_t cp);
+bool _has_usable(const sfnt::Font& font, const CodepointMap& cmap, std::uint32_t cp);
 // The component's offset. In the font library the offset is always x and y
 // (the transform holds only the 2x2 matrix); a point-matched component has
 // no offset and gives (0, 0).
-Offset _component_xy(const sfnt::Component &component);
+Offset _component_xy(const sfnt::Component& component);
 // `base` when no glyph bears it, else "{base}.{n}" with the first free n.
-std::string _unique_name(const sfnt::Font &font, const std::string &base);
+std::string _unique_name(const sfnt::Font& font, const std::string& base);
 // A composite of the triples in order, flags ARGS_ARE_XY_VALUES and
 // ROUND_XY_TO_GRID, USE_MY_METRICS on the first when asked. Not yet in the
 // font.
-sfnt::Glyph _make_composite_glyph(const std::vector<ComponentTriple> &triples,
+sfnt::Glyph _make_composite_glyph(const std::vector<ComponentTriple>& triples,
                                   bool use_my_metrics = true);
-void _ensure_glyph_order(sfnt::Font &font, const std::string &name);
+void _ensure_glyph_order(sfnt::Font& font, const std::string& name);
 // Maps `cp` to `name` in every Unicode subtable of the character map.
-void _set_cmap(sfnt::Font &font, std::uint32_t cp, const std::string &name);
+void _set_cmap(sfnt::Font& font, std::uint32_t cp, const std::string& name);
 // None when the outline table lacks the glyph, it cannot be drawn or it has
 // no outline. Throws only for a font without an outline table.
-std::optional<Bounds> _bounds_of_glyph(const sfnt::Font &font, const std::string &name);
+std::optional<Bounds> _bounds_of_glyph(const sfnt::Font& font, const std::string& name);
 
 // Plain reads of the outline table and the glyph order.
-bool _has_glyph(const sfnt::Font &font, const std::string &name);
-bool _in_glyph_order(const sfnt::Font &font, const std::string &name);
+bool _has_glyph(const sfnt::Font& font, const std::string& name);
+bool _in_glyph_order(const sfnt::Font& font, const std::string& name);
 // Throws when the outline table has no glyph of that name.
-const sfnt::Glyph &_get_glyph(const sfnt::Font &font, const std::string &name);
+const sfnt::Glyph& _get_glyph(const sfnt::Font& font, const std::string& name);
 
 // Outlines as drawing steps: recorded from a glyph of the font, and a simple
 // glyph made from such steps (throws for a step glyf cannot hold).
-std::vector<sfnt::PenStep> _record_outline(const sfnt::Font &font, const std::string &name);
-sfnt::Glyph _build_outline(const std::vector<sfnt::PenStep> &steps);
+std::vector<sfnt::PenStep> _record_outline(const sfnt::Font& font, const std::string& name);
+sfnt::Glyph _build_outline(const std::vector<sfnt::PenStep>& steps);
 // Bounds of a glyph that is not in the font, components resolved in it; none
 // when nothing can be drawn.
-std::optional<Bounds> _bounds_of_outline(const sfnt::Font &font, const sfnt::Glyph &glyph);
+std::optional<Bounds> _bounds_of_outline(const sfnt::Font& font, const sfnt::Glyph& glyph);
 
 // Adds a new glyph: puts it, gives it the metrics of `metrics_from` (for
 // hmtx and for the per-glyph tables beside it), with `left_side_bearing` in
 // place of that glyph's when given, and appends its name to the glyph order.
 // On failure the glyph is taken out of the outline table again.
-void _add_glyph(sfnt::Font &font, const std::string &name, sfnt::Glyph glyph,
-                const std::string &metrics_from,
+void _add_glyph(sfnt::Font& font, const std::string& name, sfnt::Glyph glyph,
+                const std::string& metrics_from,
                 std::optional<std::int16_t> left_side_bearing = std::nullopt);
 // Takes out a glyph `_add_glyph` added, as far as that can be done; used to
 // undo a letter whose later step failed. Never throws.
-void _remove_added_glyph(sfnt::Font &font, const std::string &name) noexcept;
+void _remove_added_glyph(sfnt::Font& font, const std::string& name) noexcept;
 
 // Throws when the metrics table has no entry for the name.
-sfnt::HorizontalMetrics _metrics(const sfnt::Font &font, const std::string &name);
+sfnt::HorizontalMetrics _metrics(const sfnt::Font& font, const std::string& name);
 
 // Naming table.
-std::vector<sfnt::NameRecord> _name_records(const sfnt::Font &font);
-std::string _decode_name(const sfnt::NameRecord &record);
-void _set_name(sfnt::Font &font, const std::string &text, std::uint16_t name_id,
+std::vector<sfnt::NameRecord> _name_records(const sfnt::Font& font);
+std::string _decode_name(const sfnt::NameRecord& record);
+void _set_name(sfnt::Font& font, const std::string& text, std::uint16_t name_id,
                std::uint16_t platform_id, std::uint16_t encoding_id, std::uint16_t language_id);
 
 } // namespace turkify

@@ -13,7 +13,7 @@ struct Bounds {
   double y_min = 0;
   double x_max = 0;
   double y_max = 0;
-  bool operator==(const Bounds &) const = default;
+  bool operator==(const Bounds&) const = default;
 };
 
 int round_half_even(double value);      // 300.5 -> 300, 301.5 -> 302, -2.5 -> -2

@@ -21,7 +21,7 @@ constexpr std::array<PreferredRow, 3> PREFERRED_DONORS{{
     {MARK_DIERESIS, {0x00C4, 0x00D6, 0x00DC}, {0x00E4, 0x00F6, 0x00FC}, 3},
 }};
 
-std::optional<std::string> mapped_name(const CodepointMap &cmap, std::uint32_t cp) {
+std::optional<std::string> mapped_name(const CodepointMap& cmap, std::uint32_t cp) {
   const auto entry = cmap.find(cp);
   if (entry == cmap.end() || entry->second.empty()) {
     return std::nullopt;
@@ -29,14 +29,14 @@ std::optional<std::string> mapped_name(const CodepointMap &cmap, std::uint32_t c
   return entry->second;
 }
 
-bool has_width_and_height(const Bounds &bounds) {
+bool has_width_and_height(const Bounds& bounds) {
   return bounds.x_max > bounds.x_min && bounds.y_max > bounds.y_min;
 }
 
 // Whether a counted component is the donor's base letter.
-bool is_donor_base(const CodepointMap &cmap, std::uint32_t donor_cp, const std::string &name) {
+bool is_donor_base(const CodepointMap& cmap, std::uint32_t donor_cp, const std::string& name) {
   const auto row = std::find_if(_DONOR_BASE_CP.begin(), _DONOR_BASE_CP.end(),
-                                [&](const DonorBase &d) { return d.donor_cp == donor_cp; });
+                                [&](const DonorBase& d) { return d.donor_cp == donor_cp; });
   if (row == _DONOR_BASE_CP.end() || !row->base_cp) {
     return false;
   }
@@ -46,8 +46,8 @@ bool is_donor_base(const CodepointMap &cmap, std::uint32_t donor_cp, const std::
   return mapped_name(cmap, *row->base_cp) == name;
 }
 
-std::optional<std::size_t> single_candidate(const CodepointMap &cmap, std::string_view mark_kind,
-                                            const std::vector<PlacedComponent> &counted) {
+std::optional<std::size_t> single_candidate(const CodepointMap& cmap, std::string_view mark_kind,
+                                            const std::vector<PlacedComponent>& counted) {
   std::optional<std::size_t> found;
   for (std::size_t i = 0; i < counted.size(); ++i) {
     if (_is_mark_candidate(cmap, mark_kind, counted[i].glyph_name)) {
@@ -61,8 +61,8 @@ std::optional<std::size_t> single_candidate(const CodepointMap &cmap, std::strin
 }
 
 // The donor's base: its base letter's component, else the first other one.
-std::size_t donor_base_index(const CodepointMap &cmap, std::uint32_t donor_cp,
-                             const std::vector<PlacedComponent> &counted, std::size_t mark) {
+std::size_t donor_base_index(const CodepointMap& cmap, std::uint32_t donor_cp,
+                             const std::vector<PlacedComponent>& counted, std::size_t mark) {
   std::optional<std::size_t> other;
   for (std::size_t i = 0; i < counted.size(); ++i) {
     if (i == mark) {
@@ -78,13 +78,13 @@ std::size_t donor_base_index(const CodepointMap &cmap, std::uint32_t donor_cp,
   return *other; // counted holds at least two components
 }
 
-std::optional<MarkInfo> mark_of_donor(const sfnt::Font &font, const CodepointMap &cmap,
+std::optional<MarkInfo> mark_of_donor(const sfnt::Font& font, const CodepointMap& cmap,
                                       std::string_view mark_kind, std::uint32_t donor_cp) {
   const auto name = mapped_name(cmap, donor_cp);
   if (!name || !_has_glyph(font, *name)) {
     return std::nullopt;
   }
-  const sfnt::Glyph &glyph = _get_glyph(font, *name);
+  const sfnt::Glyph& glyph = _get_glyph(font, *name);
   if (!glyph.is_composite() || glyph.components.size() < 2) {
     return std::nullopt;
   }
@@ -95,7 +95,7 @@ std::optional<MarkInfo> mark_of_donor(const sfnt::Font &font, const CodepointMap
   if (!mark) {
     return std::nullopt;
   }
-  const PlacedComponent &base = counted[donor_base_index(cmap, donor_cp, counted, *mark)];
+  const PlacedComponent& base = counted[donor_base_index(cmap, donor_cp, counted, *mark)];
   return MarkInfo{counted[*mark].glyph_name, counted[*mark].x, counted[*mark].y, base.glyph_name};
 }
 
@@ -117,7 +117,7 @@ std::vector<std::uint32_t> donor_order(std::span<const std::uint32_t> preferred,
 }
 
 std::span<const MarkCandidate> mark_candidates(std::string_view mark_kind) {
-  for (const MarkCandidateRow &row : MARK_CANDIDATES) {
+  for (const MarkCandidateRow& row : MARK_CANDIDATES) {
     if (row.mark_kind == mark_kind) {
       return row.candidates;
     }
@@ -126,7 +126,7 @@ std::span<const MarkCandidate> mark_candidates(std::string_view mark_kind) {
 }
 
 std::span<const std::uint32_t> composite_donors(std::string_view mark_kind) {
-  for (const DonorRow &row : COMPOSITE_DONORS) {
+  for (const DonorRow& row : COMPOSITE_DONORS) {
     if (row.mark_kind == mark_kind) {
       return row.donors;
     }
@@ -135,16 +135,16 @@ std::span<const std::uint32_t> composite_donors(std::string_view mark_kind) {
 }
 
 std::vector<std::uint32_t> preferred_donors(std::string_view mark_kind, bool capital) {
-  for (const PreferredRow &row : PREFERRED_DONORS) {
+  for (const PreferredRow& row : PREFERRED_DONORS) {
     if (row.mark_kind == mark_kind) {
-      const auto &cps = capital ? row.capital : row.small;
+      const auto& cps = capital ? row.capital : row.small;
       return {cps.begin(), cps.begin() + static_cast<std::ptrdiff_t>(row.count)};
     }
   }
   return {};
 }
 
-std::optional<MarkInfo> _find_mark(const sfnt::Font &font, const CodepointMap &cmap,
+std::optional<MarkInfo> _find_mark(const sfnt::Font& font, const CodepointMap& cmap,
                                    std::string_view mark_kind, bool capital) {
   const std::vector<std::uint32_t> preferred = preferred_donors(mark_kind, capital);
   if (auto donated = _extract_mark_from_composites(font, cmap, mark_kind, preferred)) {
@@ -162,7 +162,7 @@ std::optional<MarkInfo> _find_mark(const sfnt::Font &font, const CodepointMap &c
 }
 
 std::optional<MarkInfo>
-_extract_mark_from_composites(const sfnt::Font &font, const CodepointMap &cmap,
+_extract_mark_from_composites(const sfnt::Font& font, const CodepointMap& cmap,
                               std::string_view mark_kind,
                               std::span<const std::uint32_t> preferred_cps) {
   if (!_has_table(font, "glyf")) {
@@ -176,11 +176,11 @@ _extract_mark_from_composites(const sfnt::Font &font, const CodepointMap &cmap,
   return std::nullopt;
 }
 
-std::optional<std::string> _find_glyph_by_candidates(const sfnt::Font &font,
-                                                     const CodepointMap &cmap,
+std::optional<std::string> _find_glyph_by_candidates(const sfnt::Font& font,
+                                                     const CodepointMap& cmap,
                                                      std::span<const MarkCandidate> candidates) {
-  for (const MarkCandidate &candidate : candidates) {
-    if (const auto *cp = std::get_if<std::uint32_t>(&candidate)) {
+  for (const MarkCandidate& candidate : candidates) {
+    if (const auto* cp = std::get_if<std::uint32_t>(&candidate)) {
       const auto name = mapped_name(cmap, *cp);
       if (name && _has_glyph(font, *name) && !_glyph_empty(font, *name)) {
         return name;
@@ -195,7 +195,7 @@ std::optional<std::string> _find_glyph_by_candidates(const sfnt::Font &font,
   return std::nullopt;
 }
 
-std::optional<PlacedComponent> _dot_from_i(const sfnt::Font &font, const CodepointMap &cmap) {
+std::optional<PlacedComponent> _dot_from_i(const sfnt::Font& font, const CodepointMap& cmap) {
   if (!_has_table(font, "glyf")) {
     return std::nullopt;
   }
@@ -215,9 +215,9 @@ std::optional<PlacedComponent> _dot_from_i(const sfnt::Font &font, const Codepoi
   return counted[*dot];
 }
 
-std::vector<PlacedComponent> _counted_components(const sfnt::Font &font, const sfnt::Glyph &glyph) {
+std::vector<PlacedComponent> _counted_components(const sfnt::Font& font, const sfnt::Glyph& glyph) {
   std::vector<PlacedComponent> counted;
-  for (const sfnt::Component &component : glyph.components) {
+  for (const sfnt::Component& component : glyph.components) {
     const auto bounds = _bounds_of_glyph(font, component.glyph_name);
     if (bounds && has_width_and_height(*bounds)) {
       const Offset offset = _component_xy(component);
@@ -227,10 +227,10 @@ std::vector<PlacedComponent> _counted_components(const sfnt::Font &font, const s
   return counted;
 }
 
-bool _is_mark_candidate(const CodepointMap &cmap, std::string_view mark_kind,
-                        const std::string &glyph_name) {
-  for (const MarkCandidate &candidate : mark_candidates(mark_kind)) {
-    if (const auto *cp = std::get_if<std::uint32_t>(&candidate)) {
+bool _is_mark_candidate(const CodepointMap& cmap, std::string_view mark_kind,
+                        const std::string& glyph_name) {
+  for (const MarkCandidate& candidate : mark_candidates(mark_kind)) {
+    if (const auto* cp = std::get_if<std::uint32_t>(&candidate)) {
       if (mapped_name(cmap, *cp) == glyph_name) {
         return true;
       }
@@ -241,9 +241,9 @@ bool _is_mark_candidate(const CodepointMap &cmap, std::string_view mark_kind,
   return false;
 }
 
-std::optional<std::size_t> _donor_mark_index(const CodepointMap &cmap, std::string_view mark_kind,
+std::optional<std::size_t> _donor_mark_index(const CodepointMap& cmap, std::string_view mark_kind,
                                              std::uint32_t donor_cp,
-                                             const std::vector<PlacedComponent> &counted) {
+                                             const std::vector<PlacedComponent>& counted) {
   if (counted.size() < 2) {
     return std::nullopt;
   }
@@ -261,8 +261,8 @@ std::optional<std::size_t> _donor_mark_index(const CodepointMap &cmap, std::stri
   return 1;
 }
 
-std::optional<std::size_t> _dot_index(const CodepointMap &cmap,
-                                      const std::vector<PlacedComponent> &counted) {
+std::optional<std::size_t> _dot_index(const CodepointMap& cmap,
+                                      const std::vector<PlacedComponent>& counted) {
   if (counted.size() < 2) {
     return std::nullopt;
   }
@@ -277,7 +277,7 @@ std::optional<std::size_t> _dot_index(const CodepointMap &cmap,
   return counted.size() - 1;
 }
 
-bool _is_dotless_i(const CodepointMap &cmap, const std::string &glyph_name) {
+bool _is_dotless_i(const CodepointMap& cmap, const std::string& glyph_name) {
   return glyph_name == "dotlessi" || glyph_name == "uni0131" ||
          mapped_name(cmap, DOTLESS_I) == glyph_name;
 }

@@ -23,7 +23,7 @@ struct MarkInfo {
   int dx = 0; // offset of the mark in the donor it came from; 0 when found directly
   int dy = 0;
   std::optional<std::string> donor_base; // the donor's base glyph
-  bool operator==(const MarkInfo &) const = default;
+  bool operator==(const MarkInfo&) const = default;
 };
 
 // A component of a composite, with its offset.
@@ -31,7 +31,7 @@ struct PlacedComponent {
   std::string glyph_name;
   int x = 0;
   int y = 0;
-  bool operator==(const PlacedComponent &) const = default;
+  bool operator==(const PlacedComponent&) const = default;
 };
 
 // A direct candidate: a code point or a glyph name.
@@ -103,37 +103,37 @@ std::vector<std::uint32_t> preferred_donors(std::string_view mark_kind, bool cap
 
 // The glyph the font uses for `mark_kind`, from a donor composite, a direct
 // candidate or (dot accent only) the dot of i; none when there is none.
-std::optional<MarkInfo> _find_mark(const sfnt::Font &font, const CodepointMap &cmap,
+std::optional<MarkInfo> _find_mark(const sfnt::Font& font, const CodepointMap& cmap,
                                    std::string_view mark_kind, bool capital = false);
 // The first donor in the order (preferred, then the kind's row, each code
 // point once) that lends a mark.
 std::optional<MarkInfo>
-_extract_mark_from_composites(const sfnt::Font &font, const CodepointMap &cmap,
+_extract_mark_from_composites(const sfnt::Font& font, const CodepointMap& cmap,
                               std::string_view mark_kind,
                               std::span<const std::uint32_t> preferred_cps = {});
-std::optional<std::string> _find_glyph_by_candidates(const sfnt::Font &font,
-                                                     const CodepointMap &cmap,
+std::optional<std::string> _find_glyph_by_candidates(const sfnt::Font& font,
+                                                     const CodepointMap& cmap,
                                                      std::span<const MarkCandidate> candidates);
 // The dot component of a composite i, with its offset.
-std::optional<PlacedComponent> _dot_from_i(const sfnt::Font &font, const CodepointMap &cmap);
+std::optional<PlacedComponent> _dot_from_i(const sfnt::Font& font, const CodepointMap& cmap);
 
 // Components that count in a composite: those whose glyph has a bounding box
 // of some width and height. Invisible helper points and empty glyphs do not.
-std::vector<PlacedComponent> _counted_components(const sfnt::Font &font, const sfnt::Glyph &glyph);
+std::vector<PlacedComponent> _counted_components(const sfnt::Font& font, const sfnt::Glyph& glyph);
 // Whether a glyph is a direct candidate of the kind, by the code point that
 // maps to it or by its name.
-bool _is_mark_candidate(const CodepointMap &cmap, std::string_view mark_kind,
-                        const std::string &glyph_name);
+bool _is_mark_candidate(const CodepointMap& cmap, std::string_view mark_kind,
+                        const std::string& glyph_name);
 // Which counted component of a donor is its mark; none when the donor lends
 // nothing (fewer than two counted, or a mark split over several components).
-std::optional<std::size_t> _donor_mark_index(const CodepointMap &cmap, std::string_view mark_kind,
+std::optional<std::size_t> _donor_mark_index(const CodepointMap& cmap, std::string_view mark_kind,
                                              std::uint32_t donor_cp,
-                                             const std::vector<PlacedComponent> &counted);
+                                             const std::vector<PlacedComponent>& counted);
 // Which counted component of i is its dot; none with fewer than two.
-std::optional<std::size_t> _dot_index(const CodepointMap &cmap,
-                                      const std::vector<PlacedComponent> &counted);
+std::optional<std::size_t> _dot_index(const CodepointMap& cmap,
+                                      const std::vector<PlacedComponent>& counted);
 // Whether a glyph name is the font's dotless i: the glyph U+0131 maps to, or
 // one of the names "dotlessi" and "uni0131".
-bool _is_dotless_i(const CodepointMap &cmap, const std::string &glyph_name);
+bool _is_dotless_i(const CodepointMap& cmap, const std::string& glyph_name);
 
 } // namespace turkify

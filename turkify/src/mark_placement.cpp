@@ -10,14 +10,14 @@ namespace turkify {
 double optical_bias(std::optional<std::uint32_t> base_cp, std::string_view glyph_name) {
   double bias = 0;
   if (base_cp) {
-    for (const CodepointBias &entry : _OPTICAL_X_BIAS_CP) {
+    for (const CodepointBias& entry : _OPTICAL_X_BIAS_CP) {
       if (entry.cp == *base_cp) {
         bias = entry.bias;
       }
     }
   }
   if (bias == 0) {
-    for (const NameBias &entry : _OPTICAL_X_BIAS_NAME) {
+    for (const NameBias& entry : _OPTICAL_X_BIAS_NAME) {
       if (entry.name == glyph_name) {
         bias = entry.bias;
       }
@@ -26,7 +26,7 @@ double optical_bias(std::optional<std::uint32_t> base_cp, std::string_view glyph
   return bias;
 }
 
-double center_x(const Bounds &bounds, double bias) {
+double center_x(const Bounds& bounds, double bias) {
   const double width = std::max(bounds.x_max - bounds.x_min, MIN_BIAS_WIDTH);
   return (bounds.x_min + bounds.x_max) / 2 + bias * width;
 }
@@ -38,8 +38,8 @@ int centered_x(std::optional<double> base_center, std::optional<double> mark_cen
   return round_half_even(*base_center - mark_center.value_or(0));
 }
 
-int vertical_offset(std::string_view mark_kind, const std::optional<Bounds> &base,
-                    const std::optional<Bounds> &mark, std::optional<std::pair<int, int>> donor_xy,
+int vertical_offset(std::string_view mark_kind, const std::optional<Bounds>& base,
+                    const std::optional<Bounds>& mark, std::optional<std::pair<int, int>> donor_xy,
                     bool has_donor_base, bool capital) {
   const bool from_donor = donor_xy && has_donor_base;
   if (mark_kind == MARK_CEDILLA && from_donor) {
@@ -69,7 +69,7 @@ int vertical_offset(std::string_view mark_kind, const std::optional<Bounds> &bas
   return 0;
 }
 
-std::optional<double> _glyph_center_x(const sfnt::Font &font, const std::string &name, bool optical,
+std::optional<double> _glyph_center_x(const sfnt::Font& font, const std::string& name, bool optical,
                                       std::optional<std::uint32_t> base_cp) {
   const auto bounds = _bounds_of_glyph(font, name);
   if (!bounds) {
@@ -78,16 +78,16 @@ std::optional<double> _glyph_center_x(const sfnt::Font &font, const std::string 
   return center_x(*bounds, optical ? optical_bias(base_cp, name) : 0.0);
 }
 
-int _centered_mark_x(const sfnt::Font &font, const std::string &base_name,
-                     const std::string &mark_name, std::optional<std::uint32_t> base_cp) {
+int _centered_mark_x(const sfnt::Font& font, const std::string& base_name,
+                     const std::string& mark_name, std::optional<std::uint32_t> base_cp) {
   return centered_x(_glyph_center_x(font, base_name, true, base_cp),
                     _glyph_center_x(font, mark_name, false));
 }
 
-Offset _position_mark(const sfnt::Font &font, const std::string &base_name,
-                      const std::string &mark_name, std::string_view mark_kind,
+Offset _position_mark(const sfnt::Font& font, const std::string& base_name,
+                      const std::string& mark_name, std::string_view mark_kind,
                       std::optional<std::pair<int, int>> donor_xy, bool capital,
-                      const std::optional<std::string> &donor_base,
+                      const std::optional<std::string>& donor_base,
                       std::optional<std::uint32_t> base_cp) {
   const int x = _centered_mark_x(font, base_name, mark_name, base_cp);
   const bool has_donor_base = donor_base && !donor_base->empty();

@@ -43,27 +43,27 @@ inline constexpr double ASSUMED_MARK_BOTTOM = -200;
 // The bias of a base: by code point when that has an entry, else by name.
 double optical_bias(std::optional<std::uint32_t> base_cp, std::string_view glyph_name);
 // (xMin + xMax) / 2, moved by bias x width (width at least MIN_BIAS_WIDTH).
-double center_x(const Bounds &bounds, double bias);
+double center_x(const Bounds& bounds, double bias);
 // Base centre minus mark centre, halves to even; 0 without a base centre, a
 // missing mark centre counts as 0.
 int centered_x(std::optional<double> base_center, std::optional<double> mark_center);
 // The vertical offset by the rules; `donor_xy` and `has_donor_base` describe
 // the mark info. `base` none gives 0 (the cedilla donor rule aside).
-int vertical_offset(std::string_view mark_kind, const std::optional<Bounds> &base,
-                    const std::optional<Bounds> &mark, std::optional<std::pair<int, int>> donor_xy,
+int vertical_offset(std::string_view mark_kind, const std::optional<Bounds>& base,
+                    const std::optional<Bounds>& mark, std::optional<std::pair<int, int>> donor_xy,
                     bool has_donor_base, bool capital);
 
 // On a font.
 
-std::optional<double> _glyph_center_x(const sfnt::Font &font, const std::string &name,
+std::optional<double> _glyph_center_x(const sfnt::Font& font, const std::string& name,
                                       bool optical = false,
                                       std::optional<std::uint32_t> base_cp = std::nullopt);
-int _centered_mark_x(const sfnt::Font &font, const std::string &base_name,
-                     const std::string &mark_name, std::optional<std::uint32_t> base_cp);
-Offset _position_mark(const sfnt::Font &font, const std::string &base_name,
-                      const std::string &mark_name, std::string_view mark_kind,
+int _centered_mark_x(const sfnt::Font& font, const std::string& base_name,
+                     const std::string& mark_name, std::optional<std::uint32_t> base_cp);
+Offset _position_mark(const sfnt::Font& font, const std::string& base_name,
+                      const std::string& mark_name, std::string_view mark_kind,
                       std::optional<std::pair<int, int>> donor_xy, bool capital,
-                      const std::optional<std::string> &donor_base,
+                      const std::optional<std::string>& donor_base,
                       std::optional<std::uint32_t> base_cp = std::nullopt);
 
 } // namespace turkify

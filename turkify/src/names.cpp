@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view WHITESPACE = " \t\n\r\f\v";
 
-std::string trimmed(const std::string &text) {
+std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(WHITESPACE);
   if (first == std::string::npos) {
     return {};
@@ -20,7 +20,7 @@ std::string trimmed(const std::string &text) {
   return text.substr(first, last - first + 1);
 }
 
-bool ends_with(const std::string &text, const std::string &tail) {
+bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -32,7 +32,7 @@ std::string without_spaces(std::string text) {
 
 // The first `limit` characters of a UTF-8 text (whole characters, never
 // part of one).
-std::string first_characters(const std::string &text, std::size_t limit) {
+std::string first_characters(const std::string& text, std::size_t limit) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -51,7 +51,7 @@ bool preferred_language(std::uint16_t language_id) {
          PREFERRED_NAME_LANGUAGES.end();
 }
 
-FamilyNames old_names(const sfnt::Font &font) {
+FamilyNames old_names(const sfnt::Font& font) {
   FamilyNames names;
   names.family = _name_string(font, NAME_FAMILY);
   if (names.family.empty()) {
@@ -68,22 +68,22 @@ FamilyNames old_names(const sfnt::Font &font) {
   return names;
 }
 
-void write_both_platforms(sfnt::Font &font, const std::string &text, std::uint16_t name_id) {
+void write_both_platforms(sfnt::Font& font, const std::string& text, std::uint16_t name_id) {
   _set_name(font, text, name_id, 3, 1, 1033);
   _set_name(font, text, name_id, 1, 0, 0);
 }
 
 } // namespace
 
-std::string _name_string(const sfnt::Font &font, std::uint16_t name_id) {
+std::string _name_string(const sfnt::Font& font, std::uint16_t name_id) {
   try {
     const std::vector<sfnt::NameRecord> records = _name_records(font);
-    for (const sfnt::NameRecord &record : records) {
+    for (const sfnt::NameRecord& record : records) {
       if (record.name_id == name_id && preferred_language(record.language_id)) {
         return _decode_name(record);
       }
     }
-    for (const sfnt::NameRecord &record : records) {
+    for (const sfnt::NameRecord& record : records) {
       if (record.name_id == name_id) {
         return _decode_name(record);
       }
@@ -94,7 +94,7 @@ std::string _name_string(const sfnt::Font &font, std::uint16_t name_id) {
   return {};
 }
 
-FamilyNames patched_names(const FamilyNames &old, const std::string &suffix) {
+FamilyNames patched_names(const FamilyNames& old, const std::string& suffix) {
   const std::string mark = trimmed(suffix);
   if (old.family.find(mark) != std::string::npos) {
     return old;
@@ -106,7 +106,7 @@ FamilyNames patched_names(const FamilyNames &old, const std::string &suffix) {
   return names;
 }
 
-void _patch_names(sfnt::Font &font, const std::string &suffix) {
+void _patch_names(sfnt::Font& font, const std::string& suffix) {
   _name_records(font); // a font without a naming table fails here, unchanged
   const FamilyNames names = patched_names(old_names(font), suffix);
   write_both_platforms(font, names.family, NAME_FAMILY);

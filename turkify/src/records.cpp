@@ -8,12 +8,12 @@
 namespace turkify {
 namespace {
 
-std::int64_t count_status(const std::vector<CharStatus> &chars, std::string_view status) {
+std::int64_t count_status(const std::vector<CharStatus>& chars, std::string_view status) {
   return std::count_if(chars.begin(), chars.end(),
-                       [&](const CharStatus &c) { return c.status == status; });
+                       [&](const CharStatus& c) { return c.status == status; });
 }
 
-nlohmann::ordered_json char_to_json(const CharStatus &c) {
+nlohmann::ordered_json char_to_json(const CharStatus& c) {
   nlohmann::ordered_json json;
   json["cp"] = c.cp;
   json["char"] = c.char_;
@@ -34,7 +34,7 @@ nlohmann::ordered_json Analysis::to_dict() const {
   json["can_convert"] = can_convert;
   json["message"] = message;
   json["chars"] = nlohmann::ordered_json::array();
-  for (const CharStatus &c : chars) {
+  for (const CharStatus& c : chars) {
     json["chars"].push_back(char_to_json(c));
   }
   json["present"] = count_status(chars, STATUS_PRESENT);

@@ -68,7 +68,7 @@ inline constexpr std::array<Recipe, 12> RECIPES{{
 
 // The recipe of one of the twelve letters; none for any other code point.
 constexpr std::optional<Recipe> find_recipe(std::uint32_t cp) {
-  for (const Recipe &recipe : RECIPES) {
+  for (const Recipe& recipe : RECIPES) {
     if (recipe.cp == cp) {
       return recipe;
     }

@@ -16,21 +16,21 @@ using testing::add_marks;
 using testing::FontBuilder;
 using testing::latin_font;
 
-Analysis analyze_built(const FontBuilder &b, const std::string &file = "Test.ttf") {
+Analysis analyze_built(const FontBuilder& b, const std::string& file = "Test.ttf") {
   TempDir dir;
   return analyze(dir.write(file, b.build()));
 }
 
-std::string statuses(const Analysis &a) {
+std::string statuses(const Analysis& a) {
   std::string out;
-  for (const CharStatus &c : a.chars) {
+  for (const CharStatus& c : a.chars) {
     out += c.char_ + ":" + c.status + " ";
   }
   return out;
 }
 
-const CharStatus &status_of(const Analysis &a, std::uint32_t cp) {
-  for (const CharStatus &c : a.chars) {
+const CharStatus& status_of(const Analysis& a, std::uint32_t cp) {
+  for (const CharStatus& c : a.chars) {
     if (c.cp == cp) {
       return c;
     }
@@ -41,7 +41,7 @@ const CharStatus &status_of(const Analysis &a, std::uint32_t cp) {
 // Every letter with an outline of its own, mapped under a name of the font's.
 FontBuilder all_twelve_font() {
   FontBuilder b = latin_font();
-  for (const TurkishChar &letter : TURKISH_CHARS) {
+  for (const TurkishChar& letter : TURKISH_CHARS) {
     const std::string name = std::string(letter.glyph_name) + ".own";
     b.rect_glyph(name, 0, 0, 100, 100).map(letter.cp, name);
   }
@@ -51,7 +51,7 @@ FontBuilder all_twelve_font() {
 TEST(Analyze, ReportsAFileThatCannotBeOpened) {
   TempDir dir;
   const auto not_a_font = dir.write("not-a-font.ttf", std::string(64, 'x'));
-  for (const auto &path : {not_a_font, dir.path() / "missing.ttf"}) {
+  for (const auto& path : {not_a_font, dir.path() / "missing.ttf"}) {
     SCOPED_TRACE(path.string());
     const Analysis a = analyze(path);
     EXPECT_EQ(a.path, path.string());
@@ -67,11 +67,11 @@ TEST(Analyze, ReportsAFileThatCannotBeOpened) {
 
 TEST(Analyze, ReportsEveryLetterOfAFontWithoutGlyfAsUnsupported) {
   const struct {
-    const char *what;
+    const char* what;
     bool cff;
-    const char *format;
+    const char* format;
   } cases[] = {{"CFF-flavoured", true, "CFF"}, {"no outline table", false, "Diğer"}};
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FontBuilder b = all_twelve_font();
     b.without_table("glyf").without_table("loca");
@@ -121,7 +121,7 @@ TEST(Analyze, ReportsTheBaseOfEveryLetterOfAFontWithAnEmptyMap) {
 
 TEST(Analyze, ReportsAFontWithAllTwelveLettersUnderItsOwnNames) {
   const Analysis a = analyze_built(all_twelve_font());
-  for (const CharStatus &c : a.chars) {
+  for (const CharStatus& c : a.chars) {
     EXPECT_EQ(c.status, "present");
     EXPECT_EQ(c.detail, "Zaten var");
     EXPECT_TRUE(c.glyph_name.ends_with(".own")) << c.glyph_name;
@@ -144,7 +144,7 @@ TEST(Analyze, CountsALetterMappedToAnEmptyGlyphAsMissing) {
 
 TEST(Analyze, GivesEachMissingPieceItsText) {
   const struct {
-    const char *what;
+    const char* what;
     std::uint32_t cp;
     std::string emptied; // a base or mark glyph left without outline
     std::string status;
@@ -161,7 +161,7 @@ TEST(Analyze, GivesEachMissingPieceItsText) {
       {"i there", 0x0131, "", "will_create", "i'den üretilecek"},
       {"all there", 0x00E7, "", "will_create", "işaret: cedilla"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FontBuilder b = latin_font();
     add_marks(b);
@@ -218,7 +218,7 @@ TEST(Analyze, LeavesTheFileUnchangedAndGivesEqualRecordsTwice) {
 // mark-first donors, not their base letters.
 TEST(Analyze, NamesTheMarksOfRealFonts) {
   const struct {
-    const char *file;
+    const char* file;
     std::string statuses;
     std::vector<std::pair<std::uint32_t, std::string>> details;
   } cases[] = {
@@ -239,11 +239,11 @@ TEST(Analyze, NamesTheMarksOfRealFonts) {
        "Ö:present ö:present Ş:will_create ş:will_create Ü:present ü:present ",
        {{0x0130, "işaret: uni0307"}, {0x015E, "işaret: cedilla"}}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const Analysis a = analyze(testing::testdata_font(c.file));
     EXPECT_EQ(statuses(a), c.statuses);
-    for (const auto &[cp, detail] : c.details) {
+    for (const auto& [cp, detail] : c.details) {
       EXPECT_EQ(status_of(a, cp).detail, detail);
     }
   }

@@ -27,25 +27,25 @@ FontBuilder cedilla_font() {
 FontBuilder all_twelve_font() {
   FontBuilder b = latin_font();
   add_marks(b);
-  for (const TurkishChar &letter : TURKISH_CHARS) {
+  for (const TurkishChar& letter : TURKISH_CHARS) {
     b.rect_glyph(std::string(letter.glyph_name), 0, 0, 100, 100)
         .map(letter.cp, std::string(letter.glyph_name));
   }
   return b;
 }
 
-std::vector<std::string> name_texts(const sfnt::Font &font) {
+std::vector<std::string> name_texts(const sfnt::Font& font) {
   std::vector<std::string> texts;
-  for (const sfnt::NameRecord &r : font.name_records()) {
+  for (const sfnt::NameRecord& r : font.name_records()) {
     texts.push_back(std::to_string(r.name_id) + "/" + std::to_string(r.platform_id) + ": " +
                     r.decode());
   }
   return texts;
 }
 
-std::string letters_of(const nlohmann::ordered_json &entries) {
+std::string letters_of(const nlohmann::ordered_json& entries) {
   std::string out;
-  for (const auto &e : entries) {
+  for (const auto& e : entries) {
     out += e["char"].get<std::string>();
   }
   return out;
@@ -53,10 +53,10 @@ std::string letters_of(const nlohmann::ordered_json &entries) {
 
 TEST(FileNames, SplitStemAndExtensionAtTheLastInnerDot) {
   const struct {
-    const char *name;
-    const char *stem;
-    const char *extension;
-    const char *tr;
+    const char* name;
+    const char* stem;
+    const char* extension;
+    const char* tr;
   } cases[] = {
       {"Sample.ttf", "Sample", ".ttf", "Sample-TR.ttf"},
       {"my.font.ttf", "my.font", ".ttf", "my.font-TR.ttf"},
@@ -64,7 +64,7 @@ TEST(FileNames, SplitStemAndExtensionAtTheLastInnerDot) {
       {".hidden", ".hidden", "", ".hidden-TR"},
       {"Font.", "Font.", "", "Font.-TR"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(file_stem(c.name), c.stem);
     EXPECT_EQ(file_extension(c.name), c.extension);
@@ -102,7 +102,7 @@ TEST(Convert, BuildsChainsMapsRenamesAndSaves) {
   EXPECT_EQ(result.dump(), expected);
 
   const sfnt::Font font = sfnt::Font::open(destination);
-  const sfnt::Glyph &ccedilla = font.glyph("Ccedilla");
+  const sfnt::Glyph& ccedilla = font.glyph("Ccedilla");
   ASSERT_EQ(ccedilla.components.size(), 2u);
   EXPECT_EQ(ccedilla.components[0].glyph_name, "C");
   EXPECT_EQ(ccedilla.components[1].glyph_name, "cedilla");
@@ -145,7 +145,7 @@ TEST(Convert, SkipsAllTwelveLettersOfAFontThatHasThemAndWritesNothing) {
   const auto destination = dir.path() / "Full-TR.ttf";
   const auto result = convert(source, destination);
   std::string skipped;
-  for (const TurkishChar &letter : TURKISH_CHARS) {
+  for (const TurkishChar& letter : TURKISH_CHARS) {
     skipped += std::string(R"j({"char":")j") + std::string(letter.letter) +
                R"j(","reason":"zaten var"},)j";
   }
@@ -229,20 +229,20 @@ TEST(Convert, LetsOpeningAndFolderErrorsPass) {
 // height.
 TEST(Convert, BuildsTheCedillaLettersOfMarkFirstFonts) {
   const struct {
-    const char *file;
+    const char* file;
     std::string created;
     std::string s_how_prefix; // how Ş was built
   } cases[] = {
       {"DejaVuSansMono-latin1.ttf", "ıŞş", "S+uni0327 @("},
       {"Century-Catalogue.ttf", "İŞş", "S+cedilla @("},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     TempDir dir;
     const auto result = convert(testing::testdata_font(c.file), dir.path() / "out.ttf");
     ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
     EXPECT_EQ(letters_of(result["created"]), c.created);
-    for (const auto &entry : result["created"]) {
+    for (const auto& entry : result["created"]) {
       if (entry["char"] == "Ş") {
         const std::string how = entry["how"];
         EXPECT_EQ(how.rfind(c.s_how_prefix, 0), 0u) << how;

@@ -13,11 +13,11 @@ using testing::rect;
 
 using Points = std::vector<std::vector<std::pair<int, int>>>;
 
-Points contours_of(const sfnt::Glyph &glyph) {
+Points contours_of(const sfnt::Glyph& glyph) {
   Points contours;
   std::size_t start = 0;
   for (const std::uint16_t end : glyph.end_points) {
-    auto &contour = contours.emplace_back();
+    auto& contour = contours.emplace_back();
     for (std::size_t i = start; i <= end; ++i) {
       contour.emplace_back(glyph.points[i].x, glyph.points[i].y);
     }
@@ -26,11 +26,11 @@ Points contours_of(const sfnt::Glyph &glyph) {
   return contours;
 }
 
-Points contours_of(const std::vector<Contour> &expected) {
+Points contours_of(const std::vector<Contour>& expected) {
   Points contours;
-  for (const Contour &c : expected) {
-    auto &contour = contours.emplace_back();
-    for (const auto &p : c) {
+  for (const Contour& c : expected) {
+    auto& contour = contours.emplace_back();
+    for (const auto& p : c) {
       contour.emplace_back(p.x, p.y);
     }
   }
@@ -39,7 +39,7 @@ Points contours_of(const std::vector<Contour> &expected) {
 
 // A font whose i is the composite of `parts`, with a stem, a dot and an
 // invisible one-point helper to build it from.
-FontBuilder composite_i_font(const std::vector<std::tuple<std::string, int, int>> &parts) {
+FontBuilder composite_i_font(const std::vector<std::tuple<std::string, int, int>>& parts) {
   FontBuilder b = latin_font();
   b.rect_glyph("dotlessi", 100, 0, 200, 500, 300);
   b.rect_glyph("dotaccent", 100, 600, 200, 700, 0);
@@ -62,7 +62,7 @@ TEST(CreateDotlessI, GivesNothingWithoutAUsableINameAndChangesNothing) {
 
 TEST(CreateDotlessI, TakesTheStemOfACompositeI) {
   const struct {
-    const char *what;
+    const char* what;
     std::vector<std::tuple<std::string, int, int>> parts;
     std::string stem;
     int x;
@@ -76,7 +76,7 @@ TEST(CreateDotlessI, TakesTheStemOfACompositeI) {
        5},
       {"I alone", {{"I", 0, 0}}, "I", 0},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     sfnt::Font font = composite_i_font(c.parts).open();
     const auto made = _create_dotless_i(font, _cmap_best(font));
@@ -84,7 +84,7 @@ TEST(CreateDotlessI, TakesTheStemOfACompositeI) {
     // "dotlessi" is taken by the unmapped stem glyph.
     EXPECT_EQ(made->first, "dotlessi.1");
     EXPECT_EQ(made->second, "i bileşeninden (" + c.stem + ")");
-    const sfnt::Glyph &glyph = font.glyph("dotlessi.1");
+    const sfnt::Glyph& glyph = font.glyph("dotlessi.1");
     ASSERT_EQ(glyph.components.size(), 1u);
     EXPECT_EQ(glyph.components[0].glyph_name, c.stem);
     EXPECT_EQ(glyph.components[0].x, c.x);
@@ -106,7 +106,7 @@ TEST(CreateDotlessI, DropsTheTopmostContourOfASimpleI) {
   // i's side bearing is 7 in each case; the cut glyph's moves with its xMin,
   // so that the stem stays where it was in i.
   const struct {
-    const char *what;
+    const char* what;
     std::vector<Contour> i;
     std::vector<Contour> expected;
     std::int16_t side_bearing;
@@ -132,7 +132,7 @@ TEST(CreateDotlessI, DropsTheTopmostContourOfASimpleI) {
        {rect(100, 0, 200, 500)},
        27},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FontBuilder b = latin_font();
     b.glyph({.name = "i", .contours = c.i, .components = {}, .advance = 310, .lsb = 7});

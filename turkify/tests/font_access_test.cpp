@@ -81,9 +81,9 @@ TEST(UniqueName, TakesTheFirstFreeNumberedName) {
       {{"Gbreve", "Gbreve.1"}, "Gbreve.2"},
       {{"Gbreve", "Gbreve.2"}, "Gbreve.1"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     FontBuilder b;
-    for (const std::string &name : c.present) {
+    for (const std::string& name : c.present) {
       b.empty_glyph(name); // a glyph without outline still takes its name
     }
     EXPECT_EQ(_unique_name(b.open(), "Gbreve"), c.expected);

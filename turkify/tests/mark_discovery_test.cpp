@@ -11,7 +11,7 @@ using testing::FontBuilder;
 using testing::latin_font;
 using testing::rect;
 
-std::optional<MarkInfo> find_in(const FontBuilder &b, std::string_view kind, bool capital) {
+std::optional<MarkInfo> find_in(const FontBuilder& b, std::string_view kind, bool capital) {
   const sfnt::Font font = b.open();
   return _find_mark(font, _cmap_best(font), kind, capital);
 }
@@ -67,7 +67,7 @@ TEST(FindMark, ChoosesTheDonorByTheCapitalFlag) {
 // name that is no candidate.
 TEST(FindMark, ReadsDonorsWhateverTheirComponentOrder) {
   const struct {
-    const char *what;
+    const char* what;
     std::vector<std::tuple<std::string, int, int>> parts;
     MarkInfo expected;
   } cases[] = {
@@ -84,7 +84,7 @@ TEST(FindMark, ReadsDonorsWhateverTheirComponentOrder) {
        {{"c", 0, 0}, {"hook", 10, 0}, {"cedilla", 90, 0}},
        donated("cedilla", 90, 0, "c")},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FontBuilder b = donor_font();
     b.rect_glyph("hook", 0, -180, 90, 0, 300);
@@ -97,14 +97,14 @@ TEST(FindMark, ReadsDonorsWhateverTheirComponentOrder) {
 
 TEST(FindMark, PassesOverDonorsThatLendNothing) {
   const struct {
-    const char *what;
+    const char* what;
     std::vector<std::tuple<std::string, int, int>> parts;
   } cases[] = {
       {"one component", {{"a", 0, 0}}},
       {"one counted component behind a helper", {{"helper", 0, 0}, {"a", 0, 0}}},
       {"a dieresis split into two dots", {{"a", 0, 0}, {"dot", 100, 560}, {"dot", 250, 560}}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FontBuilder b = donor_font();
     b.rect_glyph("dot", 0, 0, 60, 60, 100);
@@ -157,7 +157,7 @@ TEST(FindMark, AcceptsACompositeMarkGlyph) {
 
 TEST(FindMark, TakesTheDotOfIOnlyForTheDotAccent) {
   const struct {
-    const char *what;
+    const char* what;
     std::vector<std::tuple<std::string, int, int>> parts;
     std::optional<MarkInfo> expected;
   } cases[] = {
@@ -171,7 +171,7 @@ TEST(FindMark, TakesTheDotOfIOnlyForTheDotAccent) {
        MarkInfo{"dotabove", 15, 5, {}}},
       {"one component", {{"dotlessi", 0, 0}}, std::nullopt},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FontBuilder b = latin_font();
     b.rect_glyph("dotlessi", 100, 0, 200, 500, 300);
@@ -200,7 +200,7 @@ TEST(FindMark, PrefersADirectCandidateToTheDotOfI) {
 // marks come from elsewhere.
 TEST(FindMark, ReadsTheDonorsOfRealFonts) {
   const struct {
-    const char *file;
+    const char* file;
     std::string_view kind;
     bool capital;
     std::optional<MarkInfo> expected;
@@ -220,7 +220,7 @@ TEST(FindMark, ReadsTheDonorsOfRealFonts) {
       {"JetBrainsMono-Regular-latin1.ttf", MARK_DIERESIS, true,
        donated("uni0308.case", 600, 0, "A")},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + std::string(c.kind));
     const sfnt::Font font = sfnt::Font::open(testing::testdata_font(c.file));
     EXPECT_EQ(_find_mark(font, _cmap_best(font), c.kind, c.capital), c.expected);

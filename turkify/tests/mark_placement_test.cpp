@@ -20,7 +20,7 @@ TEST(Rounding, RoundsHalvesToEvenAndTruncatesTowardZero) {
       {0.5, 0, 0},       {-0.5, 0, 0},      {2.4999, 2, 2},    {2.5001, 3, 2},
       {120.9, 121, 120}, {-30.5, -30, -30}, {-68.6, -69, -68}, {1e12, 2147483647, 2147483647},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(round_half_even(c.value), c.rounded);
     EXPECT_EQ(truncate_toward_zero(c.value), c.truncated);
@@ -30,7 +30,7 @@ TEST(Rounding, RoundsHalvesToEvenAndTruncatesTowardZero) {
 TEST(OpticalCentre, MovesGgSsByAFractionOfTheWidth) {
   const struct {
     std::optional<std::uint32_t> cp;
-    const char *name;
+    const char* name;
     Bounds bounds;
     double centre;
   } cases[] = {
@@ -42,7 +42,7 @@ TEST(OpticalCentre, MovesGgSsByAFractionOfTheWidth) {
       {'G', "G", {10, 0, 10.5, 10}, 10.25 + 0.08}, // width below 1 counts as 1
       {'C', "C", {40, 0, 600, 700}, 320},          // no bias: the box centre
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_DOUBLE_EQ(center_x(c.bounds, optical_bias(c.cp, c.name)), c.centre);
   }
@@ -60,7 +60,7 @@ TEST(VerticalOffset, PlacesACedillaUnderTheBase) {
   const Bounds base{0, -14, 500, 500};
   const auto cedilla_top = [](double y_max) { return Bounds{0, y_max - 200, 100, y_max}; };
   const struct {
-    const char *what;
+    const char* what;
     std::optional<Bounds> base;
     std::optional<Bounds> mark;
     int y;
@@ -73,7 +73,7 @@ TEST(VerticalOffset, PlacesACedillaUnderTheBase) {
       {"truncated toward zero", Bounds{0, -10.6, 500, 500}, cedilla_top(50), -68},
       {"a base without bounds", std::nullopt, cedilla_top(60), 0},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(vertical_offset(MARK_CEDILLA, c.base, c.mark, std::pair{0, 0}, false, false), c.y);
   }
@@ -82,7 +82,7 @@ TEST(VerticalOffset, PlacesACedillaUnderTheBase) {
 TEST(VerticalOffset, PlacesMarksAboveTheBaseWithACapitalGap) {
   const Bounds small{0, 0, 500, 500};
   const struct {
-    const char *what;
+    const char* what;
     std::string_view kind;
     Bounds base;
     std::optional<Bounds> mark;
@@ -100,7 +100,7 @@ TEST(VerticalOffset, PlacesMarksAboveTheBaseWithACapitalGap) {
       {"top above the capital gap", MARK_DOTACCENT, Bounds{0, 0, 100, 700}, Bounds{0, -100, 50, 61},
        true, 860},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(vertical_offset(c.kind, c.base, c.mark, std::pair{0, 0}, false, c.capital), c.y);
   }
@@ -111,7 +111,7 @@ TEST(VerticalOffset, TakesTheDonorHeightAsTheRulesSay) {
   const Bounds cedilla{0, -200, 100, 60};
   const Bounds dieresis{0, 480, 100, 600};
   const struct {
-    const char *what;
+    const char* what;
     std::string_view kind;
     std::optional<Bounds> base;
     std::pair<int, int> donor_xy;
@@ -127,7 +127,7 @@ TEST(VerticalOffset, TakesTheDonorHeightAsTheRulesSay) {
       {"above-mark donor at (0, 150)", MARK_DIERESIS, base, {0, 150}, true, 150},
       {"above-mark donor, base without bounds", MARK_DIERESIS, std::nullopt, {0, 150}, true, 0},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Bounds mark = c.kind == MARK_CEDILLA ? cedilla : dieresis;
     EXPECT_EQ(vertical_offset(c.kind, c.base, mark, c.donor_xy, c.donor_base, false), c.y);

@@ -9,10 +9,10 @@ namespace {
 using testing::FontBuilder;
 
 // The text of the record with these numbers, or none.
-std::optional<std::string> record_text(const sfnt::Font &font, std::uint16_t name_id,
+std::optional<std::string> record_text(const sfnt::Font& font, std::uint16_t name_id,
                                        std::uint16_t platform, std::uint16_t encoding,
                                        std::uint16_t language) {
-  for (const sfnt::NameRecord &r : font.name_records()) {
+  for (const sfnt::NameRecord& r : font.name_records()) {
     if (r.name_id == name_id && r.platform_id == platform && r.encoding_id == encoding &&
         r.language_id == language) {
       return r.decode();
@@ -43,7 +43,7 @@ TEST(PatchedNames, AppendsTheSuffixUnlessTheFamilyHoldsIt) {
       {{"Foo", "Foo", "Foo Sans"}, "  ", {"Foo", "Foo", "Foo Sans"}},
       {{"Foo", "Foo", "Foo"}, " X ", {"Foo X ", "Foo X ", "FooTR"}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.old_names.family + " / " + c.old_names.postscript);
     EXPECT_EQ(patched_names(c.old_names, c.suffix), c.expected);
   }
@@ -83,10 +83,10 @@ TEST(PatchNames, WritesWindowsAndMacintoshRecordsOfTheFourNames) {
   _patch_names(font);
   const struct {
     std::uint16_t id;
-    const char *text;
+    const char* text;
   } expected[] = {
       {1, "Foo Light TR"}, {4, "Foo Light TR"}, {6, "Foo-LightTR"}, {16, "Foo Light TR"}};
-  for (const auto &e : expected) {
+  for (const auto& e : expected) {
     SCOPED_TRACE(e.id);
     EXPECT_EQ(record_text(font, e.id, 3, 1, 1033), e.text);
     EXPECT_EQ(record_text(font, e.id, 1, 0, 0), e.text);

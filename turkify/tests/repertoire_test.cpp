@@ -10,7 +10,7 @@ namespace {
 
 TEST(Repertoire, ListsTheTwelveLettersGroupedByBaseCapitalFirst) {
   std::string letters;
-  for (const TurkishChar &c : TURKISH_CHARS) {
+  for (const TurkishChar& c : TURKISH_CHARS) {
     letters += c.letter;
   }
   EXPECT_EQ(letters, "ÇçĞğİıÖöŞşÜü");

@@ -17,7 +17,7 @@ namespace {
 // expected mark, when the entry names a mark found directly or as the dot of
 // i). Donor entries are read by the manifest's builder with the literal
 // donor rule, so only their status is compared.
-std::pair<std::string, std::string> expected_of(const std::string &entry) {
+std::pair<std::string, std::string> expected_of(const std::string& entry) {
   const std::string status = entry.substr(0, entry.find_first_of(": "));
   std::string mark;
   if (entry.find(": direct ") != std::string::npos ||
@@ -35,7 +35,7 @@ TEST(SharedFonts, AnalysisGivesTheStatusesTheManifestExpects) {
   std::ifstream in(*manifest_path);
   const auto manifest = nlohmann::json::parse(in);
   int fonts = 0;
-  for (const auto &font : manifest["fonts"]) {
+  for (const auto& font : manifest["fonts"]) {
     if (!font.contains("expected_analysis") || font["expected_analysis"].is_null()) {
       continue;
     }
@@ -43,7 +43,7 @@ TEST(SharedFonts, AnalysisGivesTheStatusesTheManifestExpects) {
     SCOPED_TRACE(file);
     const Analysis analysis = analyze(*testing::shared_font(file));
     ASSERT_EQ(analysis.chars.size(), 12u);
-    for (const CharStatus &c : analysis.chars) {
+    for (const CharStatus& c : analysis.chars) {
       SCOPED_TRACE(c.char_);
       const auto [status, mark] = expected_of(font["expected_analysis"][c.char_]);
       EXPECT_EQ(c.status, status);
@@ -58,7 +58,7 @@ TEST(SharedFonts, AnalysisGivesTheStatusesTheManifestExpects) {
 }
 
 TEST(SharedFonts, UnreadableFilesGiveTheOpenFailure) {
-  for (const char *file : {"not-a-font.ttf", "progenisis-truncated.ttf"}) {
+  for (const char* file : {"not-a-font.ttf", "progenisis-truncated.ttf"}) {
     const auto path = testing::shared_font(file);
     if (!path) {
       GTEST_SKIP() << testing::NO_SHARED_FONTS;

@@ -22,7 +22,7 @@ inline FontBuilder latin_font() {
   FontBuilder b;
   const struct {
     std::uint32_t cp;
-    const char *name;
+    const char* name;
     int x0, y0, x1, y1;
   } letters[] = {
       {'C', "C", 40, -10, 600, 710},  {'c', "c", 40, -10, 440, 510}, {'G', "G", 40, -12, 640, 712},
@@ -30,7 +30,7 @@ inline FontBuilder latin_font() {
       {'o', "o", 40, -10, 460, 510},  {'S', "S", 50, -14, 550, 714}, {'s', "s", 50, -14, 450, 514},
       {'U', "U", 60, -10, 600, 700},  {'u', "u", 50, -10, 450, 500},
   };
-  for (const auto &l : letters) {
+  for (const auto& l : letters) {
     b.rect_glyph(l.name, l.x0, l.y0, l.x1, l.y1, 700);
     b.map(l.cp, l.name);
   }
@@ -41,7 +41,7 @@ inline FontBuilder latin_font() {
 }
 
 // Adds the stand-alone spacing marks, mapped by code point.
-inline FontBuilder &add_marks(FontBuilder &b) {
+inline FontBuilder& add_marks(FontBuilder& b) {
   b.rect_glyph("breve", 10, 520, 250, 700, 300).map(0x02D8, "breve");
   b.rect_glyph("cedilla", 100, -200, 200, 0, 300).map(0x00B8, "cedilla");
   b.rect_glyph("dieresis", 20, 560, 280, 660, 300).map(0x00A8, "dieresis");
@@ -49,13 +49,13 @@ inline FontBuilder &add_marks(FontBuilder &b) {
   return b;
 }
 
-inline std::filesystem::path testdata_font(const std::string &file) {
+inline std::filesystem::path testdata_font(const std::string& file) {
   return std::filesystem::path(KETRILO_TESTDATA_DIR) / "fonts" / file;
 }
 
 // A font of the developers' set, or none when the set is not beside the
 // project.
-inline std::optional<std::filesystem::path> shared_font(const std::string &file) {
+inline std::optional<std::filesystem::path> shared_font(const std::string& file) {
   const std::filesystem::path path = std::filesystem::path(KETRILO_SHARED_FONTS_DIR) / file;
   if (!std::filesystem::exists(path)) {
     return std::nullopt;
@@ -63,7 +63,7 @@ inline std::optional<std::filesystem::path> shared_font(const std::string &file)
   return path;
 }
 
-inline constexpr const char *NO_SHARED_FONTS =
+inline constexpr const char* NO_SHARED_FONTS =
     "the developers' font set (../shared/fonts) is not beside the project";
 
 } // namespace turkify::testing

@@ -11,7 +11,7 @@
 
 #include "turkify/convert.h"
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 3) {
     std::cerr << "usage: turkify_convert_tool SOURCE DEST [--all]\n";
     return 64;
@@ -19,7 +19,7 @@ int main(int argc, char **argv) {
   const bool all = argc > 3 && std::strcmp(argv[3], "--all") == 0;
   try {
     std::cout << turkify::convert(argv[1], std::filesystem::path(argv[2]), !all).dump() << "\n";
-  } catch (const std::exception &error) {
+  } catch (const std::exception& error) {
     std::cout << nlohmann::ordered_json{{"exception", error.what()}}.dump() << "\n";
     return 2;
   }

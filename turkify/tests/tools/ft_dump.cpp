@@ -17,7 +17,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json outline_of(const FT_Outline &outline) {
+Json outline_of(const FT_Outline& outline) {
   Json contours = Json::array();
   int start = 0;
   for (int c = 0; c < outline.n_contours; ++c) {
@@ -34,7 +34,7 @@ Json outline_of(const FT_Outline &outline) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 3) {
     std::cerr << "usage: turkify_ft_dump FONT GID...\n";
     return 64;
