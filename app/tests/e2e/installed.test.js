@@ -18,7 +18,7 @@ before(() => {
   sandbox = h.makeSandbox();
   prefix = path.join(sandbox.work, "kurulum");
   execFileSync(
-    "cmake",
+    process.env.KETRILO_CMAKE || "cmake",
     ["--install", process.env.KETRILO_BUILD_DIR, "--prefix", prefix, "--component", "ketrilo_desktop"],
     { stdio: "pipe" },
   );
