@@ -15,7 +15,7 @@ struct Message {
   Json args;
 };
 
-Message parse_message(const std::string &message_json) {
+Message parse_message(const std::string& message_json) {
   const auto message = Json::parse(message_json, nullptr, false);
   if (message.is_discarded()) {
     throw CallError("Geçersiz köprü çağrısı: ileti JSON değil.");
@@ -35,26 +35,26 @@ Message parse_message(const std::string &message_json) {
 
 } // namespace
 
-std::string valid_utf8(const std::string &text) {
+std::string valid_utf8(const std::string& text) {
   return take_string(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
 }
 
-std::string dump_for_page(const Json &value) {
+std::string dump_for_page(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-BridgeReply answer_bridge_message(const BridgeCall &call, const std::string &message_json) {
+BridgeReply answer_bridge_message(const BridgeCall& call, const std::string& message_json) {
   try {
     const auto message = parse_message(message_json);
     return {true, dump_for_page(call(message.method, message.args))};
-  } catch (const std::exception &e) {
+  } catch (const std::exception& e) {
     return {false, valid_utf8(e.what())};
   } catch (...) {
     return {false, "Beklenmeyen bir hata oluştu."};
   }
 }
 
-std::string files_dropped_script(const std::vector<std::string> &paths) {
+std::string files_dropped_script(const std::vector<std::string>& paths) {
   return fmt::format("window.ketriloShell?.filesDropped({});", dump_for_page(Json(paths)));
 }
 

@@ -9,7 +9,7 @@
 namespace app::desktop {
 
 // Calls a bridge method by name with positional JSON arguments.
-using BridgeCall = std::function<Json(const std::string &method, const Json &args)>;
+using BridgeCall = std::function<Json(const std::string& method, const Json& args)>;
 
 // The answer to one message of the page: the result as JSON text, or the
 // message of the error that rejects the page's promise.
@@ -21,17 +21,17 @@ struct BridgeReply {
 // Answers a message {"method": name, "args": [...]} posted by the page's
 // bridge script. Never throws: a malformed message or an error that the
 // method lets out becomes a rejection with its (valid UTF-8) message.
-BridgeReply answer_bridge_message(const BridgeCall &call, const std::string &message_json);
+BridgeReply answer_bridge_message(const BridgeCall& call, const std::string& message_json);
 
 // JSON text for the page; bytes that are not UTF-8 (file names are bytes)
 // become U+FFFD instead of failing the call.
-std::string dump_for_page(const Json &value);
+std::string dump_for_page(const Json& value);
 
 // `text` with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string valid_utf8(const std::string &text);
+std::string valid_utf8(const std::string& text);
 
 // Script that hands dropped files to the page as if they were picked in the
 // open-files dialog.
-std::string files_dropped_script(const std::vector<std::string> &paths);
+std::string files_dropped_script(const std::vector<std::string>& paths);
 
 } // namespace app::desktop

@@ -8,9 +8,9 @@
 
 namespace app::desktop {
 
-std::vector<std::string> dropped_file_paths(const std::vector<std::string> &uris) {
+std::vector<std::string> dropped_file_paths(const std::vector<std::string>& uris) {
   std::vector<std::string> paths;
-  for (const auto &uri : uris) {
+  for (const auto& uri : uris) {
     GCharPtr path(g_filename_from_uri(uri.c_str(), nullptr, nullptr));
     if (!path) {
       continue;

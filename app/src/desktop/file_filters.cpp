@@ -6,7 +6,7 @@ namespace app::desktop {
 
 namespace {
 
-std::string trim(const std::string &text) {
+std::string trim(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string::npos) {
     return {};
@@ -15,7 +15,7 @@ std::string trim(const std::string &text) {
   return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string> split_patterns(const std::string &list) {
+std::vector<std::string> split_patterns(const std::string& list) {
   std::vector<std::string> patterns;
   std::size_t start = 0;
   while (start <= list.size()) {
@@ -37,7 +37,7 @@ std::vector<std::string> split_patterns(const std::string &list) {
 
 } // namespace
 
-std::string case_insensitive_glob(const std::string &pattern) {
+std::string case_insensitive_glob(const std::string& pattern) {
   std::string glob;
   bool in_brackets = false;
   for (const char c : pattern) {
@@ -59,7 +59,7 @@ std::string case_insensitive_glob(const std::string &pattern) {
   return glob;
 }
 
-FileFilter parse_file_filter(const std::string &text) {
+FileFilter parse_file_filter(const std::string& text) {
   FileFilter filter{text, {}};
   const auto open = text.rfind('(');
   const auto close = text.rfind(')');

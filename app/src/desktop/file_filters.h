@@ -9,16 +9,16 @@ namespace app::desktop {
 struct FileFilter {
   std::string name;
   std::vector<std::string> patterns;
-  bool operator==(const FileFilter &) const = default;
+  bool operator==(const FileFilter&) const = default;
 };
 
 // Turns a filter text such as "Font dosyaları (*.ttf;*.otf)" into the label
 // (the whole text, shown as written) and the patterns in its last
 // parentheses. "*.*" means every file and becomes "*"; letters match either
 // case, since GTK 3 globs are case-sensitive and fonts often end in .TTF.
-FileFilter parse_file_filter(const std::string &text);
+FileFilter parse_file_filter(const std::string& text);
 
 // "*.ttf" -> "*.[tT][tT][fF]"; bracket expressions are kept as they are.
-std::string case_insensitive_glob(const std::string &pattern);
+std::string case_insensitive_glob(const std::string& pattern);
 
 } // namespace app::desktop

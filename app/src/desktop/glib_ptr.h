@@ -12,13 +12,13 @@
 namespace app::desktop {
 
 struct GFreeDeleter {
-  void operator()(void *p) const { g_free(p); }
+  void operator()(void* p) const { g_free(p); }
 };
 struct GObjectDeleter {
-  void operator()(void *p) const { g_object_unref(p); }
+  void operator()(void* p) const { g_object_unref(p); }
 };
 struct GErrorDeleter {
-  void operator()(GError *e) const { g_error_free(e); }
+  void operator()(GError* e) const { g_error_free(e); }
 };
 
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
@@ -26,7 +26,7 @@ using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
 
 // The text of a newly allocated C string (empty for null), freeing it.
-inline std::string take_string(gchar *text) {
+inline std::string take_string(gchar* text) {
   GCharPtr owned(text);
   return owned ? std::string(owned.get()) : std::string();
 }

@@ -15,13 +15,13 @@ namespace app::desktop {
 class GtkDialogHost : public DialogHost {
 public:
   // The window the dialogs are modal on; null until the window exists.
-  void set_parent(GtkWindow *parent) { m_parent = parent; }
+  void set_parent(GtkWindow* parent) { m_parent = parent; }
 
-  std::vector<std::string> choose_fonts(const std::vector<std::string> &filters) override;
+  std::vector<std::string> choose_fonts(const std::vector<std::string>& filters) override;
   std::vector<std::string> choose_folder() override;
 
 private:
-  GtkWindow *m_parent = nullptr;
+  GtkWindow* m_parent = nullptr;
 };
 
 } // namespace app::desktop

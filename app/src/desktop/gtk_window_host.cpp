@@ -18,9 +18,9 @@ namespace app::desktop {
 
 namespace {
 
-constexpr const char *BRIDGE_CHANNEL = "ketrilo";
+constexpr const char* BRIDGE_CHANNEL = "ketrilo";
 
-std::string read_text_file(const std::string &path) {
+std::string read_text_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     throw std::runtime_error("Arayüz dosyası okunamadı: " + path);
@@ -30,8 +30,8 @@ std::string read_text_file(const std::string &path) {
   return text.str();
 }
 
-std::string file_uri(const std::string &path) {
-  GError *raw_error = nullptr;
+std::string file_uri(const std::string& path) {
+  GError* raw_error = nullptr;
   GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, &raw_error));
   GErrorPtr error(raw_error);
   if (!uri) {
@@ -44,9 +44,9 @@ class GtkWindowHost : public WindowHost {
 public:
   explicit GtkWindowHost(bool automation) : m_automation(automation) {}
 
-  DialogHost &dialogs() override { return m_dialogs; }
+  DialogHost& dialogs() override { return m_dialogs; }
 
-  void open_window(const WindowSettings &settings, BridgeCall bridge) override {
+  void open_window(const WindowSettings& settings, BridgeCall bridge) override {
     m_settings = settings;
     m_bridge = std::move(bridge);
     if (!g_file_test(settings.page.c_str(), G_FILE_TEST_IS_REGULAR)) {
@@ -57,7 +57,7 @@ public:
     if (m_automation) {
       // WebDriver creates the view through the automation session; a window
       // made before it would not be the one the session drives.
-      WebKitWebContext *context = webkit_web_context_get_default();
+      WebKitWebContext* context = webkit_web_context_get_default();
       webkit_web_context_set_automation_allowed(context, TRUE);
       g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
     } else {
@@ -68,9 +68,9 @@ public:
   void run() override { gtk_main(); }
 
 private:
-  WebKitUserContentManager *make_content_manager() {
+  WebKitUserContentManager* make_content_manager() {
     m_content.reset(webkit_user_content_manager_new());
-    WebKitUserScript *script =
+    WebKitUserScript* script =
         webkit_user_script_new(m_bridge_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(m_content.get(), script);
@@ -82,8 +82,8 @@ private:
     return m_content.get();
   }
 
-  void configure_view(WebKitWebView *view) {
-    WebKitSettings *settings = webkit_web_view_get_settings(view);
+  void configure_view(WebKitWebView* view) {
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     // Console and CSP reports on stdout help when a driven run fails in CI.
@@ -101,9 +101,9 @@ private:
     g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), this);
   }
 
-  GtkWidget *make_window() {
-    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    auto *gtk_window = GTK_WINDOW(window);
+  GtkWidget* make_window() {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    auto* gtk_window = GTK_WINDOW(window);
     gtk_window_set_title(gtk_window, m_settings.title.c_str());
     gtk_window_set_default_size(gtk_window, m_settings.width, m_settings.height);
     GdkGeometry hints{};
@@ -118,7 +118,7 @@ private:
     return window;
   }
 
-  WebKitWebView *build_window() {
+  WebKitWebView* build_window() {
     if (m_view != nullptr) {
       return m_view;
     }
@@ -135,7 +135,7 @@ private:
     return m_view;
   }
 
-  void reply(WebKitScriptMessageReply *reply, JSCValue *message) {
+  void reply(WebKitScriptMessageReply* reply, JSCValue* message) {
     const auto json = take_string(jsc_value_to_json(message, 0));
     const auto answer = answer_bridge_message(m_bridge, json);
     if (!answer.ok) {
@@ -151,17 +151,17 @@ private:
     webkit_script_message_reply_return_value(reply, value.get());
   }
 
-  void follow_link(const std::string &uri) {
+  void follow_link(const std::string& uri) {
     try {
       m_bridge("open_url", Json::array({uri}));
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
       std::cerr << "Bağlantı açılamadı: " << e.what() << '\n';
     }
   }
 
-  void decide(WebKitPolicyDecision *decision) {
-    auto *navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitNavigationAction *action =
+  void decide(WebKitPolicyDecision* decision) {
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(navigation);
     const std::string target =
         webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -179,7 +179,7 @@ private:
     }
   }
 
-  void deliver_dropped_files(const std::vector<std::string> &paths) {
+  void deliver_dropped_files(const std::vector<std::string>& paths) {
     const auto script = files_dropped_script(paths);
     webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
@@ -187,11 +187,11 @@ private:
 
   // Signal handlers: no exception may cross into GLib.
 
-  static gboolean on_script_message(WebKitUserContentManager *, JSCValue *message,
-                                    WebKitScriptMessageReply *reply, gpointer self) {
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
+                                    WebKitScriptMessageReply* reply, gpointer self) {
     try {
-      static_cast<GtkWindowHost *>(self)->reply(reply, message);
-    } catch (const std::exception &e) {
+      static_cast<GtkWindowHost*>(self)->reply(reply, message);
+    } catch (const std::exception& e) {
       // Only reached if building the reply itself failed; the page's promise
       // must still settle.
       webkit_script_message_reply_return_error_message(reply, valid_utf8(e.what()).c_str());
@@ -199,36 +199,36 @@ private:
     return TRUE;
   }
 
-  static gboolean on_decide_policy(WebKitWebView *, WebKitPolicyDecision *decision,
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
       return FALSE; // responses of the page's own navigations: WebKit's default
     }
     try {
-      static_cast<GtkWindowHost *>(self)->decide(decision);
-    } catch (const std::exception &) {
+      static_cast<GtkWindowHost*>(self)->decide(decision);
+    } catch (const std::exception&) {
       webkit_policy_decision_ignore(decision);
     }
     return TRUE;
   }
 
-  static void on_view_close(WebKitWebView *, gpointer self) {
-    auto *host = static_cast<GtkWindowHost *>(self);
+  static void on_view_close(WebKitWebView*, gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
     if (host->m_window != nullptr) {
       host->m_view = nullptr;
       gtk_widget_destroy(std::exchange(host->m_window, nullptr));
     }
   }
 
-  static void on_web_process_terminated(WebKitWebView *, WebKitWebProcessTerminationReason reason,
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                         gpointer) {
     std::cerr << "Sayfa işlemi sonlandı (neden " << static_cast<int>(reason) << ").\n";
   }
 
   // The default menu offers Back, Forward and Reload, which make no sense for
   // a single-page window; text fields keep their own menu for copy and paste.
-  static gboolean on_context_menu(WebKitWebView *, WebKitContextMenu *menu, GdkEvent *,
-                                  WebKitHitTestResult *hit, gpointer) {
+  static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                  WebKitHitTestResult* hit, gpointer) {
     if (webkit_hit_test_result_context_is_editable(hit) ||
         webkit_hit_test_result_context_is_selection(hit)) {
       return FALSE;
@@ -239,19 +239,19 @@ private:
 
   // WebKit asks for the drag data while the pointer moves over the view;
   // the URI list is noted here and WebKit still gets its data.
-  static void on_drag_data_received(GtkWidget *, GdkDragContext *context, gint, gint,
-                                    GtkSelectionData *data, guint, guint, gpointer self) {
-    auto *host = static_cast<GtkWindowHost *>(self);
+  static void on_drag_data_received(GtkWidget*, GdkDragContext* context, gint, gint,
+                                    GtkSelectionData* data, guint, guint, gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
     if (host->m_drag_context.get() != context) {
       host->m_drag_context.reset(GDK_DRAG_CONTEXT(g_object_ref(context)));
       host->m_dragged_paths.clear();
     }
-    gchar **uris = gtk_selection_data_get_uris(data);
+    gchar** uris = gtk_selection_data_get_uris(data);
     if (uris == nullptr) {
       return;
     }
     std::vector<std::string> list;
-    for (gchar **uri = uris; *uri != nullptr; ++uri) {
+    for (gchar** uri = uris; *uri != nullptr; ++uri) {
       list.emplace_back(*uri);
     }
     g_strfreev(uris);
@@ -260,9 +260,9 @@ private:
 
   // A drop of local files goes to the page as a file selection; WebKit
   // would otherwise give the page only nameless File objects, never paths.
-  static gboolean on_drag_drop(GtkWidget *, GdkDragContext *context, gint, gint, guint time,
+  static gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time,
                                gpointer self) {
-    auto *host = static_cast<GtkWindowHost *>(self);
+    auto* host = static_cast<GtkWindowHost*>(self);
     if (host->m_drag_context.get() != context || host->m_dragged_paths.empty()) {
       return FALSE;
     }
@@ -271,24 +271,24 @@ private:
     gtk_drag_finish(context, TRUE, FALSE, time);
     try {
       host->deliver_dropped_files(paths);
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
       std::cerr << "Bırakılan dosyalar alınamadı: " << e.what() << '\n';
     }
     return TRUE;
   }
 
-  static WebKitWebView *on_create_web_view(WebKitAutomationSession *, gpointer self) {
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self) {
     try {
-      return static_cast<GtkWindowHost *>(self)->build_window();
-    } catch (const std::exception &e) {
+      return static_cast<GtkWindowHost*>(self)->build_window();
+    } catch (const std::exception& e) {
       std::cerr << e.what() << '\n';
       return nullptr;
     }
   }
 
-  static void on_automation_started(WebKitWebContext *, WebKitAutomationSession *session,
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                     gpointer self) {
-    WebKitApplicationInfo *info = webkit_application_info_new();
+    WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, "ketrilo");
     webkit_application_info_set_version(info, KETRILO_VERSION_MAJOR, KETRILO_VERSION_MINOR,
                                         KETRILO_VERSION_PATCH);
@@ -304,8 +304,8 @@ private:
   std::string m_page_uri;
   GtkDialogHost m_dialogs;
   GObjectPtr<WebKitUserContentManager> m_content;
-  GtkWidget *m_window = nullptr;   // owned by GTK's list of toplevels
-  WebKitWebView *m_view = nullptr; // owned by m_window
+  GtkWidget* m_window = nullptr;   // owned by GTK's list of toplevels
+  WebKitWebView* m_view = nullptr; // owned by m_window
   // The files of the drag in progress, and that drag.
   GObjectPtr<GdkDragContext> m_drag_context;
   std::vector<std::string> m_dragged_paths;

@@ -29,7 +29,7 @@ app::desktop::WindowSettings main_window_settings() {
 // WebDriver sessions (the end-to-end tests) are allowed only when the
 // environment asks for them.
 bool automation_requested() {
-  const char *value = std::getenv("KETRILO_AUTOMATION");
+  const char* value = std::getenv("KETRILO_AUTOMATION");
   return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
@@ -40,12 +40,12 @@ int main() {
     auto host = app::desktop::make_gtk_window_host(automation_requested());
     app::Api api(&host->dialogs());
     host->open_window(main_window_settings(),
-                      [&api](const std::string &method, const app::Json &args) {
+                      [&api](const std::string& method, const app::Json& args) {
                         return api.call(method, args);
                       });
     host->run();
     return EXIT_SUCCESS;
-  } catch (const std::exception &e) {
+  } catch (const std::exception& e) {
     std::cerr << "ketrilo: " << e.what() << '\n';
     return EXIT_FAILURE;
   }

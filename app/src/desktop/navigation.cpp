@@ -10,11 +10,11 @@ namespace app::desktop {
 
 namespace {
 
-std::string without_fragment(const std::string &uri) {
+std::string without_fragment(const std::string& uri) {
   return uri.substr(0, uri.find('#'));
 }
 
-std::string lower_scheme(const std::string &uri) {
+std::string lower_scheme(const std::string& uri) {
   const auto colon = uri.find(':');
   if (colon == std::string::npos) {
     return {};
@@ -27,7 +27,7 @@ std::string lower_scheme(const std::string &uri) {
 
 // File URIs may be escaped differently by WebKit and by GLib, so two of them
 // are compared by the file they name.
-std::optional<std::string> file_of(const std::string &uri) {
+std::optional<std::string> file_of(const std::string& uri) {
   if (lower_scheme(uri) != "file" || uri.find('?') != std::string::npos) {
     return std::nullopt;
   }
@@ -38,7 +38,7 @@ std::optional<std::string> file_of(const std::string &uri) {
   return std::string(path.get());
 }
 
-bool same_document(const std::string &page_uri, const std::string &target) {
+bool same_document(const std::string& page_uri, const std::string& target) {
   const auto page = without_fragment(page_uri);
   const auto wanted = without_fragment(target);
   if (page == wanted) {
@@ -50,7 +50,7 @@ bool same_document(const std::string &page_uri, const std::string &target) {
 
 } // namespace
 
-NavigationVerdict judge_navigation(const std::string &page_uri, const std::string &target) {
+NavigationVerdict judge_navigation(const std::string& page_uri, const std::string& target) {
   if (!page_uri.empty() && same_document(page_uri, target)) {
     return NavigationVerdict::Allow;
   }

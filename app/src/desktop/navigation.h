@@ -12,6 +12,6 @@ enum class NavigationVerdict {
 
 // What the main window does with a navigation (or new-window) request to
 // `target` while showing the page at `page_uri`.
-NavigationVerdict judge_navigation(const std::string &page_uri, const std::string &target);
+NavigationVerdict judge_navigation(const std::string& page_uri, const std::string& target);
 
 } // namespace app::desktop

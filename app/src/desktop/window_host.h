@@ -26,11 +26,11 @@ class WindowHost {
 public:
   virtual ~WindowHost() = default;
   // The native dialogs, opened on the main window.
-  virtual DialogHost &dialogs() = 0;
+  virtual DialogHost& dialogs() = 0;
   // Creates the main window showing the page; the page's calls go to
   // `bridge`. Throws std::runtime_error (Turkish) when the page files cannot
   // be read.
-  virtual void open_window(const WindowSettings &settings, BridgeCall bridge) = 0;
+  virtual void open_window(const WindowSettings& settings, BridgeCall bridge) = 0;
   // Runs the event loop until the main window is closed.
   virtual void run() = 0;
 };

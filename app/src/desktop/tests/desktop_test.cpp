@@ -33,7 +33,7 @@ TEST(FileFilter, KeepsTheLabelAndMakesPatternsCaseInsensitive) {
       {"Ayrık ( *.ttf ; ;*.otf )", {"*.[tT][tT][fF]", "*.[oO][tT][fF]"}},
       {"Desensiz", {"*"}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const auto filter = parse_file_filter(c.text);
     EXPECT_EQ(filter.name, c.text);
     EXPECT_EQ(filter.patterns, c.patterns) << c.text;
@@ -42,18 +42,18 @@ TEST(FileFilter, KeepsTheLabelAndMakesPatternsCaseInsensitive) {
 
 TEST(FileFilter, FontPatternsMatchFileNamesInAnyCase) {
   const auto filter = parse_file_filter("Font dosyaları (*.ttf;*.otf)");
-  auto matches = [&](const std::string &name) {
-    for (const auto &pattern : filter.patterns) {
+  auto matches = [&](const std::string& name) {
+    for (const auto& pattern : filter.patterns) {
       if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0) {
         return true;
       }
     }
     return false;
   };
-  for (const char *name : {"a.ttf", "B.TTF", "Çizgi.Otf", "x.oTf"}) {
+  for (const char* name : {"a.ttf", "B.TTF", "Çizgi.Otf", "x.oTf"}) {
     EXPECT_TRUE(matches(name)) << name;
   }
-  for (const char *name : {"a.ttc", "notlar.txt", "ttf", "a.ttf.bak"}) {
+  for (const char* name : {"a.ttc", "notlar.txt", "ttf", "a.ttf.bak"}) {
     EXPECT_FALSE(matches(name)) << name;
   }
 }
@@ -87,7 +87,7 @@ TEST(Navigation, AllowsOnlyThePageAndSendsWebLinksOut) {
       {"ftp://example.org/", NavigationVerdict::Refuse},
       {"", NavigationVerdict::Refuse},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     EXPECT_EQ(judge_navigation(page, c.target), c.verdict) << c.target;
   }
 }
@@ -103,7 +103,7 @@ struct Recorder {
   std::string method;
   Json args;
   BridgeCall call(Json result) {
-    return [this, result](const std::string &m, const Json &a) {
+    return [this, result](const std::string& m, const Json& a) {
       method = m;
       args = a;
       return result;
@@ -124,7 +124,7 @@ TEST(BridgeMessage, PassesMethodAndArgumentsAndReturnsTheResultAsJson) {
 }
 
 TEST(BridgeMessage, MissingArgumentsAreAnEmptyList) {
-  for (const char *message :
+  for (const char* message :
        {R"({"method":"select_fonts"})", R"({"method":"select_fonts","args":null})"}) {
     Recorder recorder;
     const auto reply = answer_bridge_message(recorder.call(Json::array()), message);
@@ -135,11 +135,11 @@ TEST(BridgeMessage, MissingArgumentsAreAnEmptyList) {
 }
 
 TEST(BridgeMessage, RejectsMalformedMessagesWithoutCalling) {
-  for (const char *message : {"not json", "[]", R"({"args":[]})", R"({"method":3})",
+  for (const char* message : {"not json", "[]", R"({"args":[]})", R"({"method":3})",
                               R"({"method":"open_url","args":"https://x"})"}) {
     bool called = false;
     const auto reply = answer_bridge_message(
-        [&](const std::string &, const Json &) {
+        [&](const std::string&, const Json&) {
           called = true;
           return Json();
         },
@@ -152,13 +152,13 @@ TEST(BridgeMessage, RejectsMalformedMessagesWithoutCalling) {
 
 TEST(BridgeMessage, AnEscapingErrorRejectsWithItsMessage) {
   const auto reply = answer_bridge_message(
-      [](const std::string &, const Json &) -> Json { throw CallError("Bilinmeyen yöntem: x"); },
+      [](const std::string&, const Json&) -> Json { throw CallError("Bilinmeyen yöntem: x"); },
       R"({"method":"x","args":[]})");
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.text, "Bilinmeyen yöntem: x");
 
-  const auto odd = answer_bridge_message(
-      [](const std::string &, const Json &) -> Json { throw 42; }, R"({"method":"x"})");
+  const auto odd = answer_bridge_message([](const std::string&, const Json&) -> Json { throw 42; },
+                                         R"({"method":"x"})");
   EXPECT_FALSE(odd.ok);
   EXPECT_FALSE(odd.text.empty());
 }
@@ -166,14 +166,14 @@ TEST(BridgeMessage, AnEscapingErrorRejectsWithItsMessage) {
 TEST(BridgeMessage, FileNameBytesThatAreNotUtf8DoNotFailTheCall) {
   const std::string bad_name = "/tmp/\xff\xfe-font.ttf";
   const auto reply = answer_bridge_message(
-      [&](const std::string &, const Json &) { return Json::array({bad_name}); },
+      [&](const std::string&, const Json&) { return Json::array({bad_name}); },
       R"({"method":"select_fonts"})");
   ASSERT_TRUE(reply.ok);
   const auto parsed = Json::parse(reply.text);
   EXPECT_EQ(parsed[0], "/tmp/\xEF\xBF\xBD\xEF\xBF\xBD-font.ttf");
 
   const auto rejected = answer_bridge_message(
-      [&](const std::string &, const Json &) -> Json {
+      [&](const std::string&, const Json&) -> Json {
         throw std::runtime_error("Font açılamadı: " + bad_name);
       },
       R"({"method":"x"})");
@@ -205,7 +205,7 @@ protected:
   }
   void TearDown() override { fs::remove_all(m_dir); }
 
-  std::string uri(const fs::path &path) const {
+  std::string uri(const fs::path& path) const {
     return take_string(g_filename_to_uri(path.c_str(), nullptr, nullptr));
   }
 
