@@ -27,36 +27,36 @@ struct ShapedGlyph {
 };
 
 // Throws std::runtime_error when hb-shape fails.
-inline std::vector<ShapedGlyph> shape(const std::filesystem::path &font, const std::string &text) {
+inline std::vector<ShapedGlyph> shape(const std::filesystem::path& font, const std::string& text) {
   const CommandResult result =
       run_program("/usr/bin/hb-shape", {"--output-format=json", "--no-glyph-names", "--font-file",
                                         font.string(), "--text", text});
   if (result.exit_code != 0)
     throw std::runtime_error("hb-shape failed: " + result.errors);
   std::vector<ShapedGlyph> glyphs;
-  for (const auto &g : nlohmann::json::parse(result.output))
+  for (const auto& g : nlohmann::json::parse(result.output))
     glyphs.push_back({g.at("g").get<int>(), g.at("dx").get<int>(), g.at("dy").get<int>(),
                       g.at("ax").get<int>(), g.at("ay").get<int>()});
   return glyphs;
 }
 
 // The positions of both runs as text, for a readable failure.
-inline std::string positions_of(const std::vector<ShapedGlyph> &glyphs) {
+inline std::string positions_of(const std::vector<ShapedGlyph>& glyphs) {
   std::string out;
-  for (const ShapedGlyph &g : glyphs)
+  for (const ShapedGlyph& g : glyphs)
     out += "[" + std::to_string(g.glyph) + " @" + std::to_string(g.dx) + "," +
            std::to_string(g.dy) + " +" + std::to_string(g.ax) + "," + std::to_string(g.ay) + "]";
   return out;
 }
 
-inline std::vector<int> glyphs_of(const std::vector<ShapedGlyph> &glyphs) {
+inline std::vector<int> glyphs_of(const std::vector<ShapedGlyph>& glyphs) {
   std::vector<int> ids;
-  for (const ShapedGlyph &g : glyphs)
+  for (const ShapedGlyph& g : glyphs)
     ids.push_back(g.glyph);
   return ids;
 }
 
-inline bool same_positions(const std::vector<ShapedGlyph> &a, const std::vector<ShapedGlyph> &b) {
+inline bool same_positions(const std::vector<ShapedGlyph>& a, const std::vector<ShapedGlyph>& b) {
   if (a.size() != b.size())
     return false;
   for (std::size_t i = 0; i < a.size(); ++i)

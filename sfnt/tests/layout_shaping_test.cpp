@@ -22,7 +22,7 @@ const std::filesystem::path FIXTURES =
     std::filesystem::path(__FILE__).parent_path() / "data" / "layout";
 
 // New glyph and model, as the fixtures name them.
-constexpr std::array<std::pair<const char *, const char *>, 7> NEW_LETTERS{{
+constexpr std::array<std::pair<const char*, const char*>, 7> NEW_LETTERS{{
     {"Ccedilla", "C"},
     {"Gbreve", "G"},
     {"Odieresis", "O"},
@@ -48,21 +48,21 @@ const std::vector<TextPair> KERN_TEXTS{
     {"Ğ.", "G."}, {"Üç", "Uc"}, {"ıT", "iT"}, {"Tı", "Ti"},
 };
 
-std::vector<TextPair> joined(std::vector<TextPair> a, const std::vector<TextPair> &b) {
+std::vector<TextPair> joined(std::vector<TextPair> a, const std::vector<TextPair>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
-std::vector<GlyphClone> clones_in(const Font &font) {
+std::vector<GlyphClone> clones_in(const Font& font) {
   std::vector<GlyphClone> clones;
-  for (const auto &[name, model] : NEW_LETTERS)
+  for (const auto& [name, model] : NEW_LETTERS)
     clones.push_back({*font.glyph_id(name), *font.glyph_id(model)});
   return clones;
 }
 
 // fontTools decompiles every table, compiles the layout tables again, and
 // reports the GPOS lookup types as stored.
-constexpr const char *DECOMPILE_SCRIPT = R"PY(
+constexpr const char* DECOMPILE_SCRIPT = R"PY(
 import json, sys
 from fontTools.ttLib import TTFont
 font = TTFont(sys.argv[1], lazy=False)
@@ -80,14 +80,14 @@ print(json.dumps({"lookup_types": types}))
 )PY";
 
 struct ShapingCase {
-  const char *name;
-  const char *file;
+  const char* name;
+  const char* file;
   std::vector<std::string> replaced; // tables expected to change
   std::vector<TextPair> texts;
   bool pad_gpos = false;         // push appended subtables past 16-bit reach
   std::vector<int> lookup_types; // as stored afterwards; empty: not checked
 
-  friend void PrintTo(const ShapingCase &c, std::ostream *os) { *os << c.name; }
+  friend void PrintTo(const ShapingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LayoutShaping : public ::testing::TestWithParam<ShapingCase> {};
@@ -95,7 +95,7 @@ class LayoutShaping : public ::testing::TestWithParam<ShapingCase> {};
 TEST_P(LayoutShaping, NewLettersArePositionedExactlyAsTheirModels) {
   if (!hb_shape_available() || !ots_available() || !fonttools_available())
     GTEST_SKIP() << "hb-shape, ots-sanitize or fontTools missing";
-  const ShapingCase &c = GetParam();
+  const ShapingCase& c = GetParam();
   TempDir dir;
   Font font = Font::open(FIXTURES / c.file);
   if (c.pad_gpos) {
@@ -111,7 +111,7 @@ TEST_P(LayoutShaping, NewLettersArePositionedExactlyAsTheirModels) {
   const auto after = dir.path() / "after.ttf";
   font.save(after);
 
-  for (const auto &[with_new, with_models] : c.texts) {
+  for (const auto& [with_new, with_models] : c.texts) {
     SCOPED_TRACE(with_new);
     const auto model_before = shape(before, with_models);
     const auto new_before = shape(before, with_new);
@@ -131,7 +131,7 @@ TEST_P(LayoutShaping, NewLettersArePositionedExactlyAsTheirModels) {
   std::string ots_after;
   EXPECT_TRUE(ots_accepts(before, &ots_before)) << ots_before;
   EXPECT_TRUE(ots_accepts(after, &ots_after)) << ots_after;
-  for (const char *tag : {"kern:", "GPOS:", "GDEF:"}) {
+  for (const char* tag : {"kern:", "GPOS:", "GDEF:"}) {
     if (ots_before.find(tag) == std::string::npos) {
       EXPECT_EQ(ots_after.find(tag), std::string::npos) << ots_after;
     }
@@ -165,14 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapingCase{
                           "MicrosoftKern", "kern_microsoft.ttf", {"kern"}, KERN_TEXTS, false, {}},
                       ShapingCase{"AppleKern", "kern_apple.ttf", {"kern"}, KERN_TEXTS, false, {}}),
-    [](const ::testing::TestParamInfo<ShapingCase> &param) {
+    [](const ::testing::TestParamInfo<ShapingCase>& param) {
       return std::string(param.param.name);
     });
 
 // Tables that name none of the models are kept byte for byte, and so is the
 // whole font.
 TEST(LayoutTables, TablesThatNameNoModelStayByteForByte) {
-  for (const char *file : {"gpos_pairs_marks.ttf", "gpos_extension.ttf", "kern_microsoft.ttf",
+  for (const char* file : {"gpos_pairs_marks.ttf", "gpos_extension.ttf", "kern_microsoft.ttf",
                            "kern_apple.ttf", "gdef_classes.ttf"}) {
     SCOPED_TRACE(file);
     Font font = Font::open(FIXTURES / file);

@@ -26,17 +26,17 @@ using detail::Writer;
 const std::filesystem::path FIXTURES =
     std::filesystem::path(__FILE__).parent_path() / "data" / "layout";
 
-Bytes table_of(const std::string &file, const char *tag) {
+Bytes table_of(const std::string& file, const char* tag) {
   const Font font = Font::open(FIXTURES / file);
   const auto bytes = font.table_bytes(tag);
   return Bytes(bytes.begin(), bytes.end());
 }
 
-void store_u16(Bytes &b, std::size_t at, std::uint16_t v) {
+void store_u16(Bytes& b, std::size_t at, std::uint16_t v) {
   b.at(at) = static_cast<std::uint8_t>(v >> 8);
   b.at(at + 1) = static_cast<std::uint8_t>(v);
 }
-void store_u32(Bytes &b, std::size_t at, std::uint32_t v) {
+void store_u32(Bytes& b, std::size_t at, std::uint32_t v) {
   store_u16(b, at, static_cast<std::uint16_t>(v >> 16));
   store_u16(b, at + 2, static_cast<std::uint16_t>(v));
 }
@@ -46,12 +46,12 @@ void store_u32(Bytes &b, std::size_t at, std::uint32_t v) {
 struct Pair {
   std::uint16_t left, right;
   std::int16_t value;
-  bool operator==(const Pair &) const = default;
+  bool operator==(const Pair&) const = default;
 };
 
 // A version 0 kern table: a format 2 subtable (opaque bytes) then one
 // format 0 subtable with `pairs` as given (search fields left zero).
-Bytes microsoft_kern(const std::vector<Pair> &pairs) {
+Bytes microsoft_kern(const std::vector<Pair>& pairs) {
   Writer w;
   w.u16(0);
   w.u16(2);
@@ -64,7 +64,7 @@ Bytes microsoft_kern(const std::vector<Pair> &pairs) {
   w.u16(0x0001);
   w.u16(static_cast<std::uint16_t>(pairs.size()));
   w.zeros(6);
-  for (const Pair &p : pairs) {
+  for (const Pair& p : pairs) {
     w.u16(p.left);
     w.u16(p.right);
     w.i16(p.value);
@@ -72,7 +72,7 @@ Bytes microsoft_kern(const std::vector<Pair> &pairs) {
   return w.take();
 }
 
-Bytes apple_kern(const std::vector<Pair> &pairs) {
+Bytes apple_kern(const std::vector<Pair>& pairs) {
   Writer w;
   w.u32(0x00010000);
   w.u32(1);
@@ -81,7 +81,7 @@ Bytes apple_kern(const std::vector<Pair> &pairs) {
   w.u16(0);
   w.u16(static_cast<std::uint16_t>(pairs.size()));
   w.zeros(6);
-  for (const Pair &p : pairs) {
+  for (const Pair& p : pairs) {
     w.u16(p.left);
     w.u16(p.right);
     w.i16(p.value);
@@ -94,7 +94,7 @@ struct Format0 {
   std::vector<Pair> pairs;
 };
 
-Format0 read_format0(const Bytes &b, std::size_t body) {
+Format0 read_format0(const Bytes& b, std::size_t body) {
   Format0 f{
       load_u16(b, body), load_u16(b, body + 2), load_u16(b, body + 4), load_u16(b, body + 6), {}};
   for (std::size_t i = 0; i < f.count; ++i) {
@@ -152,7 +152,7 @@ TEST(KernTable, SearchFieldsFollowThePairCount) {
     EXPECT_EQ(f.search_range, 6 * power);
     EXPECT_EQ(f.entry_selector, log);
     EXPECT_EQ(f.range_shift, 6 * (count - power));
-    EXPECT_TRUE(std::is_sorted(f.pairs.begin(), f.pairs.end(), [](const Pair &a, const Pair &b) {
+    EXPECT_TRUE(std::is_sorted(f.pairs.begin(), f.pairs.end(), [](const Pair& a, const Pair& b) {
       return std::pair(a.left, a.right) < std::pair(b.left, b.right);
     }));
   }
@@ -173,14 +173,14 @@ TEST(KernTable, MicrosoftSubtablePastSixteenBitLengthIsKept) {
 
 TEST(KernTable, DamagedOrUnknownTablesAreKept) {
   const Bytes good = microsoft_kern(KERN_PAIRS);
-  std::vector<std::pair<const char *, std::function<void(Bytes &)>>> damages{
-      {"more subtables than present", [](Bytes &b) { store_u16(b, 2, 3); }},
-      {"subtable length zero", [](Bytes &b) { store_u16(b, 16, 0); }},
-      {"subtable length past the end", [](Bytes &b) { store_u16(b, 16, 0x7FFF); }},
-      {"pair count past the subtable", [](Bytes &b) { store_u16(b, 20, 5); }},
-      {"unknown version", [](Bytes &b) { store_u16(b, 0, 2); }},
+  std::vector<std::pair<const char*, std::function<void(Bytes&)>>> damages{
+      {"more subtables than present", [](Bytes& b) { store_u16(b, 2, 3); }},
+      {"subtable length zero", [](Bytes& b) { store_u16(b, 16, 0); }},
+      {"subtable length past the end", [](Bytes& b) { store_u16(b, 16, 0x7FFF); }},
+      {"pair count past the subtable", [](Bytes& b) { store_u16(b, 20, 5); }},
+      {"unknown version", [](Bytes& b) { store_u16(b, 0, 2); }},
   };
-  for (auto &[name, damage] : damages) {
+  for (auto& [name, damage] : damages) {
     SCOPED_TRACE(name);
     Bytes b = good;
     damage(b);
@@ -208,7 +208,7 @@ TEST(LayoutEncoding, CoverageIsWrittenInTheSmallerFormat) {
       {{1, 2, 3, 4, 5, 9, 10, 11, 12, 13}, 2},
       {{0, 65535}, 1},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const Bytes bytes = detail::layout::write_coverage(c.glyphs);
     EXPECT_EQ(load_u16(bytes, 0), c.format) << ::testing::PrintToString(c.glyphs);
     detail::layout::TableReader reader(bytes, "test");
@@ -231,7 +231,7 @@ TEST(LayoutEncoding, ClassDefinitionIsWrittenInFormatTwoUnlessOneIsSmaller) {
       {{{10, 1}, {500, 1}}, 2},
       {{{0, 3}, {65535, 3}}, 2},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const Bytes bytes = detail::layout::write_class_def(c.classes);
     EXPECT_EQ(load_u16(bytes, 0), c.format) << ::testing::PrintToString(c.classes);
     detail::layout::TableReader reader(bytes, "test");
@@ -242,19 +242,19 @@ TEST(LayoutEncoding, ClassDefinitionIsWrittenInFormatTwoUnlessOneIsSmaller) {
 // --- GPOS and GDEF ------------------------------------------------------------
 
 // Positions in the pairs fixture, read as the tests need them.
-std::size_t lookup_at(const Bytes &gpos, std::size_t index) {
+std::size_t lookup_at(const Bytes& gpos, std::size_t index) {
   const std::size_t list = load_u16(gpos, 8);
   return list + load_u16(gpos, list + 2 + 2 * index);
 }
-std::size_t subtable_at(const Bytes &gpos, std::size_t lookup_index) {
+std::size_t subtable_at(const Bytes& gpos, std::size_t lookup_index) {
   const std::size_t lookup = lookup_at(gpos, lookup_index);
   return lookup + load_u16(gpos, lookup + 6);
 }
 
-std::vector<GlyphClone> fixture_clones(const std::string &file) {
+std::vector<GlyphClone> fixture_clones(const std::string& file) {
   const Font font = Font::open(FIXTURES / file);
   std::vector<GlyphClone> clones;
-  for (const auto &[name, model] :
+  for (const auto& [name, model] :
        {std::pair{"Ccedilla", "C"}, {"Scedilla", "S"}, {"Odieresis", "O"}, {"dotlessi", "i"}})
     clones.push_back({*font.glyph_id(name), *font.glyph_id(model)});
   return clones;
@@ -269,32 +269,32 @@ TEST(GposTable, DamagedTablesAreKept) {
   const std::size_t pairs2 = subtable_at(gpos, 1);
   const std::size_t marks = subtable_at(gpos, 2);
   const std::uint16_t beyond = static_cast<std::uint16_t>(gpos.size());
-  std::vector<std::pair<const char *, std::function<void(Bytes &)>>> damages{
-      {"lookup list past the end", [&](Bytes &b) { store_u16(b, 8, beyond); }},
-      {"unknown major version", [&](Bytes &b) { store_u16(b, 0, 2); }},
-      {"subtable past the end", [&](Bytes &b) { store_u16(b, lookup_at(gpos, 0) + 6, 0xFFFF); }},
-      {"coverage past the end", [&](Bytes &b) { store_u16(b, pairs1 + 2, 0xFFF0); }},
+  std::vector<std::pair<const char*, std::function<void(Bytes&)>>> damages{
+      {"lookup list past the end", [&](Bytes& b) { store_u16(b, 8, beyond); }},
+      {"unknown major version", [&](Bytes& b) { store_u16(b, 0, 2); }},
+      {"subtable past the end", [&](Bytes& b) { store_u16(b, lookup_at(gpos, 0) + 6, 0xFFFF); }},
+      {"coverage past the end", [&](Bytes& b) { store_u16(b, pairs1 + 2, 0xFFF0); }},
       {"coverage count past the end",
-       [&](Bytes &b) { store_u16(b, pairs1 + load_u16(gpos, pairs1 + 2) + 2, 0xFFFF); }},
+       [&](Bytes& b) { store_u16(b, pairs1 + load_u16(gpos, pairs1 + 2) + 2, 0xFFFF); }},
       {"pair set count past the end",
-       [&](Bytes &b) { store_u16(b, pairs1 + load_u16(gpos, pairs1 + 10), 0xFFFF); }},
-      {"fewer pair sets than covered glyphs", [&](Bytes &b) { store_u16(b, pairs1 + 8, 0); }},
-      {"reserved value format bit", [&](Bytes &b) { store_u16(b, pairs1 + 4, 0x0104); }},
-      {"class records past the end", [&](Bytes &b) { store_u16(b, pairs2 + 12, 0xFFFF); }},
+       [&](Bytes& b) { store_u16(b, pairs1 + load_u16(gpos, pairs1 + 10), 0xFFFF); }},
+      {"fewer pair sets than covered glyphs", [&](Bytes& b) { store_u16(b, pairs1 + 8, 0); }},
+      {"reserved value format bit", [&](Bytes& b) { store_u16(b, pairs1 + 4, 0x0104); }},
+      {"class records past the end", [&](Bytes& b) { store_u16(b, pairs2 + 12, 0xFFFF); }},
       {"unknown class definition format",
-       [&](Bytes &b) { store_u16(b, pairs2 + load_u16(gpos, pairs2 + 8), 3); }},
-      {"unknown pair format", [&](Bytes &b) { store_u16(b, pairs2, 3); }},
+       [&](Bytes& b) { store_u16(b, pairs2 + load_u16(gpos, pairs2 + 8), 3); }},
+      {"unknown pair format", [&](Bytes& b) { store_u16(b, pairs2, 3); }},
       {"fewer base records than covered bases",
-       [&](Bytes &b) { store_u16(b, marks + load_u16(gpos, marks + 10), 0); }},
+       [&](Bytes& b) { store_u16(b, marks + load_u16(gpos, marks + 10), 0); }},
       {"base anchor past the end",
-       [&](Bytes &b) { store_u16(b, marks + load_u16(gpos, marks + 10) + 2, 0xFFF0); }},
+       [&](Bytes& b) { store_u16(b, marks + load_u16(gpos, marks + 10) + 2, 0xFFF0); }},
       {"unknown anchor format",
-       [&](Bytes &b) {
+       [&](Bytes& b) {
          const std::size_t base_array = marks + load_u16(gpos, marks + 10);
          store_u16(b, base_array + load_u16(gpos, base_array + 2), 9);
        }},
   };
-  for (auto &[name, damage] : damages) {
+  for (auto& [name, damage] : damages) {
     SCOPED_TRACE(name);
     Bytes b = gpos;
     damage(b);
@@ -309,22 +309,22 @@ TEST(GposTable, ExtensionCyclesAndStrayOffsetsAreKept) {
   const auto clones = fixture_clones("gpos_extension.ttf");
   ASSERT_TRUE(clone_in_gpos(gpos, clones));
   const std::size_t extension = subtable_at(gpos, 0);
-  std::vector<std::pair<const char *, std::function<void(Bytes &)>>> damages{
+  std::vector<std::pair<const char*, std::function<void(Bytes&)>>> damages{
       {"extension of itself",
-       [&](Bytes &b) {
+       [&](Bytes& b) {
          store_u16(b, extension + 2, 9);
          store_u32(b, extension + 4, 0);
        }},
       {"extension of the next lookup's extension",
-       [&](Bytes &b) {
+       [&](Bytes& b) {
          store_u16(b, extension + 2, 9);
          store_u32(b, extension + 4, static_cast<std::uint32_t>(subtable_at(gpos, 1) - extension));
        }},
-      {"extension past the end", [&](Bytes &b) { store_u32(b, extension + 4, 0xFFFFFFF0); }},
-      {"unknown extension format", [&](Bytes &b) { store_u16(b, extension, 2); }},
-      {"mixed subtable types", [&](Bytes &b) { store_u16(b, extension + 2, 4); }},
+      {"extension past the end", [&](Bytes& b) { store_u32(b, extension + 4, 0xFFFFFFF0); }},
+      {"unknown extension format", [&](Bytes& b) { store_u16(b, extension, 2); }},
+      {"mixed subtable types", [&](Bytes& b) { store_u16(b, extension + 2, 4); }},
   };
-  for (auto &[name, damage] : damages) {
+  for (auto& [name, damage] : damages) {
     SCOPED_TRACE(name);
     Bytes b = gpos;
     damage(b);
@@ -337,14 +337,14 @@ TEST(GposTable, ExtensionCyclesAndStrayOffsetsAreKept) {
 // glyph sets at its end), and then everything but the repointed class
 // definition offsets stays as it was. Nothing is read past a cut.
 TEST(LayoutTables, TruncatedTablesAreRefusedOrKeptAsTheyAre) {
-  for (const char *file : {"gpos_pairs_marks.ttf", "gpos_extension.ttf"}) {
+  for (const char* file : {"gpos_pairs_marks.ttf", "gpos_extension.ttf"}) {
     SCOPED_TRACE(file);
     const Bytes gpos = table_of(file, "GPOS");
     const auto clones = fixture_clones(file);
     for (std::size_t n = 0; n < gpos.size(); ++n)
       EXPECT_EQ(clone_in_gpos(Bytes(gpos.begin(), gpos.begin() + n), clones), std::nullopt) << n;
   }
-  for (const char *file : {"gpos_pairs_marks.ttf", "gdef_classes.ttf"}) {
+  for (const char* file : {"gpos_pairs_marks.ttf", "gdef_classes.ttf"}) {
     SCOPED_TRACE(file);
     const Bytes gdef = table_of(file, "GDEF");
     const auto clones = fixture_clones(file);
@@ -388,12 +388,12 @@ TEST(GdefTable, ClassDefinitionBeyondOffsetReachIsKept) {
 TEST(GdefTable, DamagedTablesAreKept) {
   const Bytes gdef = table_of("gdef_classes.ttf", "GDEF");
   const auto clones = fixture_clones("gdef_classes.ttf");
-  std::vector<std::pair<const char *, std::function<void(Bytes &)>>> damages{
-      {"unknown major version", [](Bytes &b) { store_u16(b, 0, 2); }},
-      {"class definition past the end", [](Bytes &b) { store_u16(b, 4, 0xFFF0); }},
-      {"mark attachment classes past the end", [](Bytes &b) { store_u16(b, 10, 0xFFF0); }},
+  std::vector<std::pair<const char*, std::function<void(Bytes&)>>> damages{
+      {"unknown major version", [](Bytes& b) { store_u16(b, 0, 2); }},
+      {"class definition past the end", [](Bytes& b) { store_u16(b, 4, 0xFFF0); }},
+      {"mark attachment classes past the end", [](Bytes& b) { store_u16(b, 10, 0xFFF0); }},
   };
-  for (auto &[name, damage] : damages) {
+  for (auto& [name, damage] : damages) {
     SCOPED_TRACE(name);
     Bytes b = gdef;
     damage(b);
@@ -447,7 +447,7 @@ facts["gdef"] = font["GDEF"].table.GlyphClassDef.classDefs.get(".notdef")
 print(json.dumps(facts))
 )PY",
                                           {path.string()});
-  for (const char *fact : {"pairs_equal", "second", "class1", "class2", "anchor", "sorted"})
+  for (const char* fact : {"pairs_equal", "second", "class1", "class2", "anchor", "sorted"})
     EXPECT_EQ(facts.value(fact, false), true) << fact << " in " << facts.dump();
   EXPECT_EQ(facts.value("gdef", 0), 1) << facts.dump();
   std::string ots_output;

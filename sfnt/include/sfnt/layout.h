@@ -50,6 +50,6 @@ std::optional<std::vector<std::uint8_t>> clone_in_gdef(std::span<const std::uint
 
 // Applies the three to the font's kern, GPOS and GDEF tables and replaces
 // those that changed. Returns the tags of the replaced tables, in that order.
-std::vector<std::string> clone_glyph_layout(Font &font, std::span<const GlyphClone> clones);
+std::vector<std::string> clone_glyph_layout(Font& font, std::span<const GlyphClone> clones);
 
 } // namespace sfnt

@@ -11,7 +11,7 @@ using TableRewriter = std::optional<std::vector<std::uint8_t>> (*)(std::span<con
                                                                    std::span<const GlyphClone>);
 
 struct LayoutTable {
-  const char *tag;
+  const char* tag;
   TableRewriter rewrite;
 };
 
@@ -23,9 +23,9 @@ constexpr std::array<LayoutTable, 3> LAYOUT_TABLES{{
 
 } // namespace
 
-std::vector<std::string> clone_glyph_layout(Font &font, std::span<const GlyphClone> clones) {
+std::vector<std::string> clone_glyph_layout(Font& font, std::span<const GlyphClone> clones) {
   std::vector<std::string> replaced;
-  for (const LayoutTable &table : LAYOUT_TABLES) {
+  for (const LayoutTable& table : LAYOUT_TABLES) {
     if (!font.has_table(table.tag))
       continue;
     auto rewritten = table.rewrite(font.table_bytes(table.tag), clones);

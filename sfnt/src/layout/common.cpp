@@ -27,10 +27,10 @@ template <typename SameRun> std::size_t count_runs(std::size_t n, SameRun same_r
 } // namespace
 
 CloneMap::CloneMap(std::span<const GlyphClone> clones) {
-  for (const GlyphClone &c : clones) {
+  for (const GlyphClone& c : clones) {
     if (c.new_glyph == c.model_glyph)
       continue;
-    auto &list = m_clones[c.model_glyph];
+    auto& list = m_clones[c.model_glyph];
     if (std::find(list.begin(), list.end(), c.new_glyph) == list.end())
       list.push_back(c.new_glyph);
   }
@@ -60,11 +60,11 @@ void TableReader::charge(std::size_t bytes) {
   m_budget -= bytes;
 }
 
-void TableReader::damaged(const std::string &field) const {
+void TableReader::damaged(const std::string& field) const {
   throw Error(m_what + " bozuk: " + field);
 }
 
-std::vector<GlyphId> read_coverage(TableReader &table, std::size_t offset) {
+std::vector<GlyphId> read_coverage(TableReader& table, std::size_t offset) {
   Reader r = table.at(offset);
   const std::uint16_t format = r.need_u16();
   const std::uint16_t count = r.need_u16();
@@ -122,7 +122,7 @@ Bytes write_coverage(std::span<const GlyphId> glyphs) {
   return w.take();
 }
 
-ClassDef read_class_def(TableReader &table, std::size_t offset) {
+ClassDef read_class_def(TableReader& table, std::size_t offset) {
   Reader r = table.at(offset);
   const std::uint16_t format = r.need_u16();
   ClassDef classes;
@@ -159,7 +159,7 @@ ClassDef read_class_def(TableReader &table, std::size_t offset) {
   return classes;
 }
 
-Bytes write_class_def(const ClassDef &classes) {
+Bytes write_class_def(const ClassDef& classes) {
   std::vector<std::pair<GlyphId, std::uint16_t>> entries(classes.begin(), classes.end());
   const std::size_t ranges = count_runs(entries.size(), [&](std::size_t i) {
     return entries[i].first == entries[i - 1].first + 1 &&
@@ -199,19 +199,19 @@ Bytes write_class_def(const ClassDef &classes) {
   return w.take();
 }
 
-bool add_clones_to_class_def(ClassDef &classes, const CloneMap &clones) {
+bool add_clones_to_class_def(ClassDef& classes, const CloneMap& clones) {
   std::vector<std::pair<GlyphId, std::uint16_t>> added;
-  for (const auto &[glyph, cls] : classes)
+  for (const auto& [glyph, cls] : classes)
     for (GlyphId clone : clones.clones_of(glyph))
       if (!classes.count(clone))
         added.emplace_back(clone, cls);
-  for (const auto &[clone, cls] : added)
+  for (const auto& [clone, cls] : added)
     classes.emplace(clone, cls);
   return !added.empty();
 }
 
-std::vector<std::size_t> add_clones_to_coverage(std::vector<GlyphId> &glyphs,
-                                                const CloneMap &clones) {
+std::vector<std::size_t> add_clones_to_coverage(std::vector<GlyphId>& glyphs,
+                                                const CloneMap& clones) {
   std::vector<std::pair<GlyphId, std::size_t>> entries;
   entries.reserve(glyphs.size());
   for (std::size_t i = 0; i < glyphs.size(); ++i)
@@ -222,7 +222,7 @@ std::vector<std::size_t> add_clones_to_coverage(std::vector<GlyphId> &glyphs,
       if (std::binary_search(glyphs.begin(), glyphs.end(), clone))
         continue;
       if (std::any_of(entries.begin() + static_cast<std::ptrdiff_t>(glyphs.size()), entries.end(),
-                      [&](const auto &e) { return e.first == clone; }))
+                      [&](const auto& e) { return e.first == clone; }))
         continue;
       entries.emplace_back(clone, i);
       added = true;
@@ -233,14 +233,14 @@ std::vector<std::size_t> add_clones_to_coverage(std::vector<GlyphId> &glyphs,
   std::sort(entries.begin(), entries.end());
   std::vector<std::size_t> sources;
   glyphs.clear();
-  for (const auto &[glyph, source] : entries) {
+  for (const auto& [glyph, source] : entries) {
     glyphs.push_back(glyph);
     sources.push_back(source);
   }
   return sources;
 }
 
-Bytes read_device(TableReader &table, std::size_t offset) {
+Bytes read_device(TableReader& table, std::size_t offset) {
   Reader r = table.at(offset);
   const std::uint16_t start_size = r.need_u16();
   const std::uint16_t end_size = r.need_u16();
@@ -279,7 +279,7 @@ Bytes Packer::finish() {
   Writer out = std::move(m_head);
   out.pad_to(2);
   std::map<Bytes, std::size_t> placed;
-  for (auto &[field, object] : m_pending) {
+  for (auto& [field, object] : m_pending) {
     auto [it, inserted] = placed.emplace(std::move(object), out.size());
     if (inserted) {
       out.bytes(it->first);
@@ -293,13 +293,13 @@ Bytes Packer::finish() {
   return out.take();
 }
 
-std::size_t value_record_size(const TableReader &table, std::uint16_t format) {
+std::size_t value_record_size(const TableReader& table, std::uint16_t format) {
   if (format & ~VALUE_FORMAT_KNOWN_BITS)
     table.damaged("değer biçimi");
   return 2 * static_cast<std::size_t>(std::popcount(format));
 }
 
-ValueRecord read_value_record(TableReader &table, Reader &r, std::uint16_t format,
+ValueRecord read_value_record(TableReader& table, Reader& r, std::uint16_t format,
                               std::size_t parent) {
   ValueRecord value;
   for (int bit = 0; bit < 4; ++bit)
@@ -315,7 +315,7 @@ ValueRecord read_value_record(TableReader &table, Reader &r, std::uint16_t forma
   return value;
 }
 
-void write_value_record(Packer &packer, std::uint16_t format, const ValueRecord &value) {
+void write_value_record(Packer& packer, std::uint16_t format, const ValueRecord& value) {
   for (int bit = 0; bit < 4; ++bit)
     if (format & (1u << bit))
       packer.head().u16(value.adjustments[bit]);
@@ -324,14 +324,14 @@ void write_value_record(Packer &packer, std::uint16_t format, const ValueRecord 
       packer.nullable_offset_to(value.devices[bit - 4]);
 }
 
-Bytes read_anchor(TableReader &table, std::size_t offset) {
+Bytes read_anchor(TableReader& table, std::size_t offset) {
   Reader r = table.at(offset);
   const std::uint16_t format = r.need_u16();
   const std::int16_t x = r.need_i16();
   const std::int16_t y = r.need_i16();
   table.charge(10);
   Packer packer;
-  Writer &w = packer.head();
+  Writer& w = packer.head();
   w.u16(format);
   w.i16(x);
   w.i16(y);

@@ -48,12 +48,12 @@ public:
   TableReader(ByteView table, std::string what);
 
   ByteView table() const { return m_table; }
-  const std::string &what() const { return m_what; }
+  const std::string& what() const { return m_what; }
   // A Reader at `base + offset`; throws Error when it lies outside the table.
   Reader at(std::size_t base, std::size_t offset = 0) const;
   // Counts `bytes` against the budget; throws Error when it is spent.
   void charge(std::size_t bytes);
-  [[noreturn]] void damaged(const std::string &field) const;
+  [[noreturn]] void damaged(const std::string& field) const;
 
 private:
   ByteView m_table;
@@ -62,32 +62,32 @@ private:
 };
 
 // Coverage: the covered glyphs in coverage-index order, strictly increasing.
-std::vector<GlyphId> read_coverage(TableReader &table, std::size_t offset);
+std::vector<GlyphId> read_coverage(TableReader& table, std::size_t offset);
 Bytes write_coverage(std::span<const GlyphId> glyphs);
 
 // Class definition: glyph to class, class 0 left out.
 using ClassDef = std::map<GlyphId, std::uint16_t>;
-ClassDef read_class_def(TableReader &table, std::size_t offset);
-Bytes write_class_def(const ClassDef &classes);
+ClassDef read_class_def(TableReader& table, std::size_t offset);
+Bytes write_class_def(const ClassDef& classes);
 // Gives each clone of a classed model the model's class; true when any
 // clone was added.
-bool add_clones_to_class_def(ClassDef &classes, const CloneMap &clones);
+bool add_clones_to_class_def(ClassDef& classes, const CloneMap& clones);
 
 // Inserts the clones of covered models into `glyphs` (kept sorted) and
 // gives, for each position of the result, the position in the old list of
 // the glyph whose data it takes (the model's for an inserted clone). Empty
 // when nothing is added.
-std::vector<std::size_t> add_clones_to_coverage(std::vector<GlyphId> &glyphs,
-                                                const CloneMap &clones);
+std::vector<std::size_t> add_clones_to_coverage(std::vector<GlyphId>& glyphs,
+                                                const CloneMap& clones);
 
 // A device or variation index table, copied whole.
-Bytes read_device(TableReader &table, std::size_t offset);
+Bytes read_device(TableReader& table, std::size_t offset);
 
 // Lays out a table: its own fields first, then each object it points to,
 // identical objects stored once. Offsets are from the table's start.
 class Packer {
 public:
-  Writer &head() { return m_head; }
+  Writer& head() { return m_head; }
   // Writes a 16-bit offset field that will point at `object`.
   void offset_to(Bytes object);
   // Writes `object` as an offset, or a null offset when it is empty.
@@ -107,13 +107,13 @@ struct ValueRecord {
   std::array<Bytes, 4> devices;               // bits 4..7; empty for a null offset
 };
 // Throws Error for a format with reserved bits set.
-std::size_t value_record_size(const TableReader &table, std::uint16_t format);
-ValueRecord read_value_record(TableReader &table, Reader &r, std::uint16_t format,
+std::size_t value_record_size(const TableReader& table, std::uint16_t format);
+ValueRecord read_value_record(TableReader& table, Reader& r, std::uint16_t format,
                               std::size_t parent);
-void write_value_record(Packer &packer, std::uint16_t format, const ValueRecord &value);
+void write_value_record(Packer& packer, std::uint16_t format, const ValueRecord& value);
 
 // An anchor table (formats 1 to 3) laid out on its own, device tables
 // included.
-Bytes read_anchor(TableReader &table, std::size_t offset);
+Bytes read_anchor(TableReader& table, std::size_t offset);
 
 } // namespace sfnt::detail::layout

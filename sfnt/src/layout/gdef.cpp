@@ -20,7 +20,7 @@ using detail::layout::write_class_def;
 constexpr std::size_t GLYPH_CLASS_DEF_FIELD = 4;
 constexpr std::size_t MARK_ATTACH_CLASS_DEF_FIELD = 10;
 
-std::optional<Bytes> rewrite_gdef(ByteView gdef, const CloneMap &clones) {
+std::optional<Bytes> rewrite_gdef(ByteView gdef, const CloneMap& clones) {
   TableReader table(gdef, "GDEF tablosu");
   if (table.at(0).need_u16() != 1)
     table.damaged("sürüm");
@@ -55,9 +55,9 @@ std::optional<std::vector<std::uint8_t>> clone_in_gdef(std::span<const std::uint
     return std::nullopt;
   try {
     return rewrite_gdef(gdef, map);
-  } catch (const Error &) {
+  } catch (const Error&) {
     return std::nullopt;
-  } catch (const Unfit &) {
+  } catch (const Unfit&) {
     return std::nullopt;
   }
 }

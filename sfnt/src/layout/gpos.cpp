@@ -60,8 +60,8 @@ public:
   }
   bool empty() const { return m_blobs.empty(); }
 
-  void write_after(Writer &out) const {
-    for (const auto &[position, blob] : m_blobs) {
+  void write_after(Writer& out) const {
+    for (const auto& [position, blob] : m_blobs) {
       out.pad_to(2);
       out.zeros(position - out.size());
       out.bytes(blob);
@@ -83,7 +83,7 @@ struct PairValue {
 };
 using PairSet = std::vector<PairValue>;
 
-PairSet read_pair_set(TableReader &table, std::size_t position, std::uint16_t format1,
+PairSet read_pair_set(TableReader& table, std::size_t position, std::uint16_t format1,
                       std::uint16_t format2) {
   Reader r = table.at(position);
   const std::uint16_t count = r.need_u16();
@@ -91,7 +91,7 @@ PairSet read_pair_set(TableReader &table, std::size_t position, std::uint16_t fo
       2 + value_record_size(table, format1) + value_record_size(table, format2);
   table.charge(record_size * count);
   PairSet set(count);
-  for (PairValue &p : set) {
+  for (PairValue& p : set) {
     p.second = r.need_u16();
     p.first_value = read_value_record(table, r, format1, position);
     p.second_value = read_value_record(table, r, format2, position);
@@ -99,10 +99,10 @@ PairSet read_pair_set(TableReader &table, std::size_t position, std::uint16_t fo
   return set;
 }
 
-Bytes write_pair_set(const PairSet &set, std::uint16_t format1, std::uint16_t format2) {
+Bytes write_pair_set(const PairSet& set, std::uint16_t format1, std::uint16_t format2) {
   Packer packer;
   packer.head().u16(static_cast<std::uint16_t>(set.size()));
-  for (const PairValue &p : set) {
+  for (const PairValue& p : set) {
     packer.head().u16(p.second);
     write_value_record(packer, format1, p.first_value);
     write_value_record(packer, format2, p.second_value);
@@ -111,9 +111,9 @@ Bytes write_pair_set(const PairSet &set, std::uint16_t format1, std::uint16_t fo
 }
 
 // A record for each clone wherever its model is the second glyph.
-bool add_clone_seconds(PairSet &set, const CloneMap &clones) {
+bool add_clone_seconds(PairSet& set, const CloneMap& clones) {
   std::set<GlyphId> seconds;
-  for (const PairValue &p : set)
+  for (const PairValue& p : set)
     seconds.insert(p.second);
   const std::size_t original = set.size();
   for (std::size_t i = 0; i < original; ++i) {
@@ -128,12 +128,12 @@ bool add_clone_seconds(PairSet &set, const CloneMap &clones) {
   if (set.size() == original)
     return false;
   std::stable_sort(set.begin(), set.end(),
-                   [](const PairValue &a, const PairValue &b) { return a.second < b.second; });
+                   [](const PairValue& a, const PairValue& b) { return a.second < b.second; });
   return true;
 }
 
-std::optional<Bytes> rebuild_pair_pos1(TableReader &table, std::size_t position,
-                                       const CloneMap &clones, bool force) {
+std::optional<Bytes> rebuild_pair_pos1(TableReader& table, std::size_t position,
+                                       const CloneMap& clones, bool force) {
   Reader r = table.at(position, 2);
   const std::uint16_t coverage_offset = r.need_u16();
   const std::uint16_t format1 = r.need_u16();
@@ -150,7 +150,7 @@ std::optional<Bytes> rebuild_pair_pos1(TableReader &table, std::size_t position,
   }
 
   bool changed = false;
-  for (PairSet &set : sets)
+  for (PairSet& set : sets)
     changed |= add_clone_seconds(set, clones);
   const std::vector<std::size_t> sources = add_clones_to_coverage(coverage, clones);
   if (!sources.empty()) {
@@ -165,23 +165,23 @@ std::optional<Bytes> rebuild_pair_pos1(TableReader &table, std::size_t position,
     return std::nullopt;
 
   Packer packer;
-  Writer &w = packer.head();
+  Writer& w = packer.head();
   w.u16(1);
   packer.offset_to(write_coverage(coverage));
   w.u16(format1);
   w.u16(format2);
   w.u16(static_cast<std::uint16_t>(sets.size()));
-  for (const PairSet &set : sets)
+  for (const PairSet& set : sets)
     packer.offset_to(write_pair_set(set, format1, format2));
   return packer.finish();
 }
 
-ClassDef read_optional_class_def(TableReader &table, std::size_t position, std::uint16_t offset) {
+ClassDef read_optional_class_def(TableReader& table, std::size_t position, std::uint16_t offset) {
   return offset ? read_class_def(table, position + offset) : ClassDef{};
 }
 
-std::optional<Bytes> rebuild_pair_pos2(TableReader &table, std::size_t position,
-                                       const CloneMap &clones, bool force) {
+std::optional<Bytes> rebuild_pair_pos2(TableReader& table, std::size_t position,
+                                       const CloneMap& clones, bool force) {
   Reader r = table.at(position, 2);
   const std::uint16_t coverage_offset = r.need_u16();
   const std::uint16_t format1 = r.need_u16();
@@ -202,7 +202,7 @@ std::optional<Bytes> rebuild_pair_pos2(TableReader &table, std::size_t position,
   ClassDef class_def2 = read_optional_class_def(table, position, class_def2_offset);
   // Device offsets in class records are from the subtable.
   std::vector<std::pair<ValueRecord, ValueRecord>> values(record_size ? records : 0);
-  for (auto &[first, second] : values) {
+  for (auto& [first, second] : values) {
     first = read_value_record(table, r, format1, position);
     second = read_value_record(table, r, format2, position);
   }
@@ -214,7 +214,7 @@ std::optional<Bytes> rebuild_pair_pos2(TableReader &table, std::size_t position,
     return std::nullopt;
 
   Packer packer;
-  Writer &w = packer.head();
+  Writer& w = packer.head();
   w.u16(2);
   packer.offset_to(write_coverage(coverage));
   w.u16(format1);
@@ -223,7 +223,7 @@ std::optional<Bytes> rebuild_pair_pos2(TableReader &table, std::size_t position,
   packer.offset_to(write_class_def(class_def2));
   w.u16(class1_count);
   w.u16(class2_count);
-  for (const auto &[first, second] : values) {
+  for (const auto& [first, second] : values) {
     write_value_record(packer, format1, first);
     write_value_record(packer, format2, second);
   }
@@ -238,11 +238,11 @@ struct MarkRecord {
 };
 using BaseRecord = std::vector<Bytes>; // an anchor (or none) per mark class
 
-Bytes read_optional_anchor(TableReader &table, std::size_t parent, std::uint16_t offset) {
+Bytes read_optional_anchor(TableReader& table, std::size_t parent, std::uint16_t offset) {
   return offset ? read_anchor(table, parent + offset) : Bytes{};
 }
 
-std::vector<MarkRecord> read_mark_array(TableReader &table, std::size_t position,
+std::vector<MarkRecord> read_mark_array(TableReader& table, std::size_t position,
                                         std::size_t needed) {
   Reader r = table.at(position);
   const std::uint16_t count = r.need_u16();
@@ -250,14 +250,14 @@ std::vector<MarkRecord> read_mark_array(TableReader &table, std::size_t position
     table.damaged("işaret sayısı");
   table.charge(4 * needed);
   std::vector<MarkRecord> marks(needed);
-  for (MarkRecord &m : marks) {
+  for (MarkRecord& m : marks) {
     m.mark_class = r.need_u16();
     m.anchor = read_optional_anchor(table, position, r.need_u16());
   }
   return marks;
 }
 
-std::vector<BaseRecord> read_base_array(TableReader &table, std::size_t position,
+std::vector<BaseRecord> read_base_array(TableReader& table, std::size_t position,
                                         std::size_t needed, std::uint16_t class_count) {
   Reader r = table.at(position);
   const std::uint16_t count = r.need_u16();
@@ -265,14 +265,14 @@ std::vector<BaseRecord> read_base_array(TableReader &table, std::size_t position
     table.damaged("taban sayısı");
   table.charge(2 * needed * std::max<std::size_t>(class_count, 1));
   std::vector<BaseRecord> bases(needed, BaseRecord(class_count));
-  for (BaseRecord &base : bases)
-    for (Bytes &anchor : base)
+  for (BaseRecord& base : bases)
+    for (Bytes& anchor : base)
       anchor = read_optional_anchor(table, position, r.need_u16());
   return bases;
 }
 
-std::optional<Bytes> rebuild_mark_base_pos(TableReader &table, std::size_t position,
-                                           const CloneMap &clones, bool force) {
+std::optional<Bytes> rebuild_mark_base_pos(TableReader& table, std::size_t position,
+                                           const CloneMap& clones, bool force) {
   Reader r = table.at(position);
   if (r.need_u16() != 1)
     table.damaged("işaret-taban biçimi");
@@ -301,18 +301,18 @@ std::optional<Bytes> rebuild_mark_base_pos(TableReader &table, std::size_t posit
 
   Packer mark_array;
   mark_array.head().u16(static_cast<std::uint16_t>(marks.size()));
-  for (const MarkRecord &m : marks) {
+  for (const MarkRecord& m : marks) {
     mark_array.head().u16(m.mark_class);
     mark_array.nullable_offset_to(m.anchor);
   }
   Packer base_array;
   base_array.head().u16(static_cast<std::uint16_t>(bases.size()));
-  for (const BaseRecord &base : bases)
-    for (const Bytes &anchor : base)
+  for (const BaseRecord& base : bases)
+    for (const Bytes& anchor : base)
       base_array.nullable_offset_to(anchor);
 
   Packer packer;
-  Writer &w = packer.head();
+  Writer& w = packer.head();
   w.u16(1);
   packer.offset_to(write_coverage(mark_coverage));
   packer.offset_to(write_coverage(base_coverage));
@@ -324,8 +324,8 @@ std::optional<Bytes> rebuild_mark_base_pos(TableReader &table, std::size_t posit
 
 // The subtable rebuilt with the clones, or nullopt when it names no model
 // (and `force` is off). Types other than 2 and 4 are never rebuilt.
-std::optional<Bytes> rebuild_subtable(TableReader &table, std::uint16_t type, std::size_t position,
-                                      const CloneMap &clones, bool force) {
+std::optional<Bytes> rebuild_subtable(TableReader& table, std::uint16_t type, std::size_t position,
+                                      const CloneMap& clones, bool force) {
   if (type == MARK_TO_BASE)
     return rebuild_mark_base_pos(table, position, clones, force);
   if (type != PAIR_ADJUSTMENT)
@@ -353,7 +353,7 @@ struct Lookup {
   std::vector<SubtableRef> subtables;
 };
 
-std::vector<Lookup> read_lookups(TableReader &table) {
+std::vector<Lookup> read_lookups(TableReader& table) {
   Reader header = table.at(0);
   if (header.need_u16() != 1)
     table.damaged("sürüm");
@@ -405,10 +405,10 @@ std::vector<Lookup> read_lookups(TableReader &table) {
 }
 
 // How many lookup-level references reach each position.
-std::map<std::size_t, int> count_references(const std::vector<Lookup> &lookups) {
+std::map<std::size_t, int> count_references(const std::vector<Lookup>& lookups) {
   std::map<std::size_t, int> references;
-  for (const Lookup &lookup : lookups) {
-    for (const SubtableRef &s : lookup.subtables) {
+  for (const Lookup& lookup : lookups) {
+    for (const SubtableRef& s : lookup.subtables) {
       ++references[s.target];
       if (lookup.extension)
         ++references[s.base];
@@ -424,14 +424,14 @@ bool fits_u16(std::size_t from, std::size_t to) {
 // Repoints a plain lookup at rebuilt copies of all its subtables through
 // Extension subtables written over the old ones. Throws Unfit when an old
 // subtable is shared, as overwriting it would change its other users.
-void promote_to_extension(TableReader &table, Writer &out, const Lookup &lookup,
-                          const std::map<std::size_t, std::size_t> &placed,
-                          const std::map<std::size_t, int> &references, Appendix &appendix,
-                          const CloneMap &clones) {
-  for (const SubtableRef &s : lookup.subtables)
+void promote_to_extension(TableReader& table, Writer& out, const Lookup& lookup,
+                          const std::map<std::size_t, std::size_t>& placed,
+                          const std::map<std::size_t, int>& references, Appendix& appendix,
+                          const CloneMap& clones) {
+  for (const SubtableRef& s : lookup.subtables)
     if (references.at(s.target) != 1 || !table.at(s.target).sub(s.target, EXTENSION_SUBTABLE_SIZE))
       throw Unfit{};
-  for (const SubtableRef &s : lookup.subtables) {
+  for (const SubtableRef& s : lookup.subtables) {
     std::size_t position = 0;
     if (const auto it = placed.find(s.target); it != placed.end()) {
       position = it->second;
@@ -446,7 +446,7 @@ void promote_to_extension(TableReader &table, Writer &out, const Lookup &lookup,
   out.patch_u16(lookup.position, EXTENSION);
 }
 
-std::optional<Bytes> rewrite_gpos(ByteView gpos, const CloneMap &clones) {
+std::optional<Bytes> rewrite_gpos(ByteView gpos, const CloneMap& clones) {
   TableReader table(gpos, "GPOS tablosu");
   const std::vector<Lookup> lookups = read_lookups(table);
   const std::map<std::size_t, int> references = count_references(lookups);
@@ -455,11 +455,11 @@ std::optional<Bytes> rewrite_gpos(ByteView gpos, const CloneMap &clones) {
   out.bytes(gpos);
   Appendix appendix(gpos.size());
   std::map<SourceKey, std::optional<Bytes>> rebuilt;
-  for (const Lookup &lookup : lookups) {
+  for (const Lookup& lookup : lookups) {
     if (lookup.type != PAIR_ADJUSTMENT && lookup.type != MARK_TO_BASE)
       continue;
     std::map<std::size_t, std::size_t> placed; // subtable position to output position
-    for (const SubtableRef &s : lookup.subtables) {
+    for (const SubtableRef& s : lookup.subtables) {
       const SourceKey key{s.target, lookup.type};
       auto it = rebuilt.find(key);
       if (it == rebuilt.end())
@@ -471,14 +471,14 @@ std::optional<Bytes> rewrite_gpos(ByteView gpos, const CloneMap &clones) {
     if (placed.empty())
       continue;
     const bool fits =
-        lookup.extension || std::all_of(placed.begin(), placed.end(), [&](const auto &p) {
+        lookup.extension || std::all_of(placed.begin(), placed.end(), [&](const auto& p) {
           return fits_u16(lookup.position, p.second);
         });
     if (!fits) {
       promote_to_extension(table, out, lookup, placed, references, appendix, clones);
       continue;
     }
-    for (const SubtableRef &s : lookup.subtables) {
+    for (const SubtableRef& s : lookup.subtables) {
       const auto p = placed.find(s.target);
       if (p == placed.end())
         continue;
@@ -507,9 +507,9 @@ std::optional<std::vector<std::uint8_t>> clone_in_gpos(std::span<const std::uint
     return std::nullopt;
   try {
     return rewrite_gpos(gpos, map);
-  } catch (const Error &) {
+  } catch (const Error&) {
     return std::nullopt;
-  } catch (const Unfit &) {
+  } catch (const Unfit&) {
     return std::nullopt;
   }
 }

@@ -44,7 +44,7 @@ struct Subtable {
   std::uint16_t version_or_tuple = 0; // Microsoft subtable version, Apple tupleIndex
 };
 
-Subtable read_subtable_header(TableReader &table, std::size_t start, const KernVariant &variant) {
+Subtable read_subtable_header(TableReader& table, std::size_t start, const KernVariant& variant) {
   Reader r = table.at(start);
   Subtable s;
   s.start = start;
@@ -64,15 +64,15 @@ Subtable read_subtable_header(TableReader &table, std::size_t start, const KernV
   return s;
 }
 
-std::vector<KernPair> read_pairs(TableReader &table, const Subtable &s,
-                                 const KernVariant &variant) {
+std::vector<KernPair> read_pairs(TableReader& table, const Subtable& s,
+                                 const KernVariant& variant) {
   Reader r = table.at(s.start, variant.subtable_header);
   const std::uint16_t count = r.need_u16();
   if (variant.subtable_header + FORMAT0_HEADER + PAIR_SIZE * std::size_t{count} > s.length)
     table.damaged("çift sayısı");
   r.skip(6);
   std::vector<KernPair> pairs(count);
-  for (KernPair &p : pairs) {
+  for (KernPair& p : pairs) {
     p.left = r.need_u16();
     p.right = r.need_u16();
     p.value = r.need_u16();
@@ -82,12 +82,12 @@ std::vector<KernPair> read_pairs(TableReader &table, const Subtable &s,
 
 // Every pair with a model on either side, repeated for each combination of
 // the model and its clones. False when nothing was added.
-bool add_clone_pairs(std::vector<KernPair> &pairs, const CloneMap &clones) {
+bool add_clone_pairs(std::vector<KernPair>& pairs, const CloneMap& clones) {
   std::set<std::uint32_t> present;
-  for (const KernPair &p : pairs)
+  for (const KernPair& p : pairs)
     present.insert(p.key());
   std::vector<KernPair> added;
-  for (const KernPair &p : pairs) {
+  for (const KernPair& p : pairs) {
     if (!clones.is_model(p.left) && !clones.is_model(p.right))
       continue;
     std::vector<GlyphId> lefts{p.left};
@@ -108,12 +108,12 @@ bool add_clone_pairs(std::vector<KernPair> &pairs, const CloneMap &clones) {
     return false;
   pairs.insert(pairs.end(), added.begin(), added.end());
   std::stable_sort(pairs.begin(), pairs.end(),
-                   [](const KernPair &a, const KernPair &b) { return a.key() < b.key(); });
+                   [](const KernPair& a, const KernPair& b) { return a.key() < b.key(); });
   return true;
 }
 
-void write_format0_subtable(Writer &w, const Subtable &s, const std::vector<KernPair> &pairs,
-                            const KernVariant &variant) {
+void write_format0_subtable(Writer& w, const Subtable& s, const std::vector<KernPair>& pairs,
+                            const KernVariant& variant) {
   if (pairs.size() > UINT16_MAX)
     throw Unfit{};
   const std::size_t length = variant.subtable_header + FORMAT0_HEADER + PAIR_SIZE * pairs.size();
@@ -136,14 +136,14 @@ void write_format0_subtable(Writer &w, const Subtable &s, const std::vector<Kern
   w.u16(static_cast<std::uint16_t>(power * PAIR_SIZE));
   w.u16(static_cast<std::uint16_t>(power == 0 ? 0 : std::countr_zero(power)));
   w.u16(static_cast<std::uint16_t>((count - power) * PAIR_SIZE));
-  for (const KernPair &p : pairs) {
+  for (const KernPair& p : pairs) {
     w.u16(p.left);
     w.u16(p.right);
     w.u16(p.value);
   }
 }
 
-std::optional<Bytes> rewrite_kern(ByteView kern, const CloneMap &clones) {
+std::optional<Bytes> rewrite_kern(ByteView kern, const CloneMap& clones) {
   TableReader table(kern, "kern tablosu");
   Reader r = table.at(0);
   KernVariant variant;
@@ -190,9 +190,9 @@ std::optional<std::vector<std::uint8_t>> clone_in_kern(std::span<const std::uint
     return std::nullopt;
   try {
     return rewrite_kern(kern, map);
-  } catch (const Error &) {
+  } catch (const Error&) {
     return std::nullopt;
-  } catch (const Unfit &) {
+  } catch (const Unfit&) {
     return std::nullopt;
   }
 }
