@@ -167,14 +167,20 @@ nlohmann::ordered_json convert(const std::filesystem::path& source,
   }
   CodepointMap cmap = _cmap_best(font);
 
+  // Each new glyph kerns and takes marks as its base does (ı as the i).
+  std::vector<std::pair<std::string, std::string>> layout_models;
   for (const TurkishChar& letter : TURKISH_CHARS) {
     if (only_missing && _has_usable(font, cmap, letter.cp)) {
       result.skipped.push_back({std::string(letter.letter), std::string(texts::ALREADY_THERE)});
       continue;
     }
     try {
-      auto built = build_letter(font, cmap, find_recipe(letter.cp).value(), letter);
+      const Recipe recipe = find_recipe(letter.cp).value();
+      const auto base = cmap.find(recipe.base_cp);
+      const std::string base_name = base == cmap.end() ? std::string() : base->second;
+      auto built = build_letter(font, cmap, recipe, letter);
       if (auto* created = std::get_if<CreatedEntry>(&built)) {
+        layout_models.emplace_back(created->glyph, base_name);
         result.created.push_back(std::move(*created));
       } else {
         result.failed.push_back({std::string(letter.letter), std::get<std::string>(built)});
@@ -188,6 +194,7 @@ nlohmann::ordered_json convert(const std::filesystem::path& source,
     result.form = ConversionResult::Form::empty;
     return result.to_json();
   }
+  _clone_layout(font, layout_models);
   if (rename) {
     _patch_names(font, suffix);
   }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "sfnt/error.h"
+#include "sfnt/layout.h"
 #include "sfnt/pen.h"
 #include "texts.h"
 
@@ -190,6 +191,19 @@ void _add_glyph(sfnt::Font& font, const std::string& name, sfnt::Glyph glyph,
     _remove_added_glyph(font, name);
     throw;
   }
+}
+
+void _clone_layout(sfnt::Font& font,
+                   const std::vector<std::pair<std::string, std::string>>& new_and_model) {
+  std::vector<sfnt::GlyphClone> clones;
+  for (const auto& [name, model] : new_and_model) {
+    const auto new_glyph = font.glyph_id(name);
+    const auto model_glyph = font.glyph_id(model);
+    if (new_glyph && model_glyph) {
+      clones.push_back({*new_glyph, *model_glyph});
+    }
+  }
+  sfnt::clone_glyph_layout(font, clones);
 }
 
 sfnt::HorizontalMetrics _metrics(const sfnt::Font& font, const std::string& name) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "geometry.h"
@@ -82,6 +83,11 @@ std::optional<Bounds> _bounds_of_outline(const sfnt::Font& font, const sfnt::Gly
 void _add_glyph(sfnt::Font& font, const std::string& name, sfnt::Glyph glyph,
                 const std::string& metrics_from,
                 std::optional<std::int16_t> left_side_bearing = std::nullopt);
+// Gives each new glyph (first) the kerning, mark anchors and glyph classes
+// of its model (second) in the kern, GPOS and GDEF tables. A table that
+// cannot take them (damaged, or past its format's limits) is left as it was.
+void _clone_layout(sfnt::Font& font,
+                   const std::vector<std::pair<std::string, std::string>>& new_and_model);
 // Takes out a glyph `_add_glyph` added, as far as that can be done; used to
 // undo a letter whose later step failed. Never throws.
 void _remove_added_glyph(sfnt::Font& font, const std::string& name) noexcept;
