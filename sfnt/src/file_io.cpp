@@ -1,5 +1,6 @@
 #include "file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -130,23 +131,25 @@ Bytes read_font_file(const std::filesystem::path& path) {
   data.resize(read_some(fd.get(), data.data(), data.size()));
   check_font_signature(data);
 
-  const bool regular = S_ISREG(st.st_mode);
-  if (regular && static_cast<std::uint64_t>(st.st_size) > MAX_FONT_FILE_SIZE)
-    throw Error("Font dosyası bozuk: dosya 4 GB'tan büyük");
-  if (regular) data.reserve(static_cast<std::size_t>(st.st_size));
-  constexpr std::size_t CHUNK = std::size_t{1} << 20;
-  while (true) {
-    const std::size_t old_size = data.size();
-    if (old_size > MAX_FONT_FILE_SIZE) throw Error("Font dosyası bozuk: dosya 4 GB'tan büyük");
-    data.resize(old_size + CHUNK);
-    const std::size_t got = read_some(fd.get(), data.data() + old_size, CHUNK);
-    data.resize(old_size + got);
-    if (got < CHUNK) break;
+  // A regular file is read in one piece of its size; anything else, and
+  // whatever a file gained meanwhile, in blocks until its end.
+  if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) > data.size()) {
+    if (static_cast<std::uint64_t>(st.st_size) > MAX_FONT_FILE_SIZE)
+      throw Error("Font dosyası bozuk: dosya 4 GB'tan büyük");
+    const std::size_t start = data.size();
+    data.resize(static_cast<std::size_t>(st.st_size));
+    data.resize(start + read_some(fd.get(), data.data() + start, data.size() - start));
+  }
+  std::vector<std::uint8_t> block(std::size_t{1} << 16);
+  while (const std::size_t got = read_some(fd.get(), block.data(), block.size())) {
+    if (data.size() + got > MAX_FONT_FILE_SIZE)
+      throw Error("Font dosyası bozuk: dosya 4 GB'tan büyük");
+    data.insert(data.end(), block.begin(), block.begin() + static_cast<long>(got));
   }
   return data;
 }
 
-void replace_file(const std::filesystem::path& destination, ByteView data) {
+void replace_file(const std::filesystem::path& destination, std::span<const ByteView> pieces) {
   if (destination.filename().empty()) write_failed("hedef bir dosya adı değil");
   const std::filesystem::path folder =
       destination.has_parent_path() ? destination.parent_path() : std::filesystem::path(".");
@@ -163,14 +166,16 @@ void replace_file(const std::filesystem::path& destination, ByteView data) {
     }
   } remover{temp, done};
 
-  std::size_t written = 0;
-  while (written < data.size()) {
-    const ssize_t n = ::write(fd.get(), data.data() + written, data.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      write_failed(system_reason(errno));
+  for (ByteView data : pieces) {
+    std::size_t written = 0;
+    while (written < data.size()) {
+      const ssize_t n = ::write(fd.get(), data.data() + written, data.size() - written);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        write_failed(system_reason(errno));
+      }
+      written += static_cast<std::size_t>(n);
     }
-    written += static_cast<std::size_t>(n);
   }
   // A file that is replaced keeps its permissions; a new one gets the usual.
   struct stat st {};

@@ -4,6 +4,7 @@
 // for what the system reports.
 
 #include <filesystem>
+#include <span>
 
 #include "bytes.h"
 
@@ -15,11 +16,11 @@ namespace sfnt::detail {
 // check_font_signature.
 Bytes read_font_file(const std::filesystem::path& path);
 
-// Writes `data` to a new temporary file beside `destination` and renames it
-// over `destination`. On failure the temporary file is removed and a file
-// that was at `destination` is untouched. Throws Error ("Dosya yazılamadı:
-// {reason}").
-void replace_file(const std::filesystem::path& destination, ByteView data);
+// Writes `pieces`, one after the other, to a new temporary file beside
+// `destination` and renames it over `destination`. On failure the temporary
+// file is removed and a file that was at `destination` is untouched. Throws
+// Error ("Dosya yazılamadı: {reason}").
+void replace_file(const std::filesystem::path& destination, std::span<const ByteView> pieces);
 
 // The Turkish text for an errno value.
 std::string system_reason(int error_number);

@@ -21,10 +21,7 @@ Font Font::from_bytes(std::vector<std::uint8_t> bytes) {
 
 std::vector<std::uint8_t> Font::to_bytes() const { return m->to_bytes(); }
 
-void Font::save(const std::filesystem::path& destination) const {
-  const std::vector<std::uint8_t> bytes = m->to_bytes();
-  detail::replace_file(destination, bytes);
-}
+void Font::save(const std::filesystem::path& destination) const { m->save(destination); }
 
 bool Font::has_table(std::string_view tag) const { return m->has_table(tag); }
 std::vector<std::string> Font::table_tags() const { return m->table_tags(); }

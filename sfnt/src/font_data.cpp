@@ -35,22 +35,26 @@ bool is_one_of(std::string_view tag, std::span<const std::string_view> tags) {
 
 std::string in_quotes(const std::string& name) { return "'" + name + "'"; }
 
-// Names made unique as other font tools make them: a later use of a name
-// gets "#1", "#2", ...; an empty name becomes "glyphNNNNN".
-void make_names_unique(std::vector<std::string>& names) {
-  std::unordered_map<std::string, std::size_t> next_suffix;
-  next_suffix.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    std::string& name = names[i];
-    if (name.empty()) name = fmt::format("glyph{:05d}", i);
-    auto found = next_suffix.find(name);
-    if (found != next_suffix.end()) {
-      std::size_t n = found->second;
-      while (next_suffix.contains(name + "#" + std::to_string(n))) ++n;
-      found->second = n + 1;
-      name += "#" + std::to_string(n);
+// Sorts by merging the ascending runs already there: large fonts often store
+// their names in order, or nearly, and this is then close to linear.
+template <typename Less> void sort_by_runs(std::vector<std::uint16_t>& ids, Less less) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 1; i < ids.size(); ++i)
+    if (less(ids[i], ids[i - 1])) starts.push_back(i);
+  starts.push_back(ids.size());
+  if (starts.size() > ids.size() / 8 + 2) {
+    std::stable_sort(ids.begin(), ids.end(), less);
+    return;
+  }
+  while (starts.size() > 2) {
+    std::vector<std::size_t> merged{0};
+    for (std::size_t k = 0; k + 2 < starts.size(); k += 2) {
+      const auto at = [&](std::size_t i) { return ids.begin() + static_cast<long>(starts[i]); };
+      std::inplace_merge(at(k), at(k + 1), at(k + 2), less);
+      merged.push_back(starts[k + 2]);
     }
-    next_suffix.emplace(name, 1);
+    if (starts.size() % 2 == 0) merged.push_back(starts.back()); // an odd run left over
+    starts = std::move(merged);
   }
 }
 
@@ -123,7 +127,7 @@ std::vector<std::string> FontData::table_tags() const {
 ByteView FontData::written_table(std::string_view tag) const {
   const Output& out = output();
   if (const auto found = out.rewritten.find(tag); found != out.rewritten.end())
-    return found->second;
+    return found->second.contiguous();
   const auto current = table(tag);
   if (!current || out.dropped.contains(tag))
     throw Error("Fontta " + printable_tag(tag) + " tablosu yok");
@@ -274,10 +278,43 @@ void FontData::read_glyph_order() {
   const std::size_t named = stored ? stored->size() : 0;
   m_order = named == m_num_glyphs ? std::move(*stored) : names_without_post(named);
   for (std::size_t i = 0; i < named && named < m_num_glyphs; ++i) m_order[i] = (*stored)[i];
-  make_names_unique(m_order);
-  m_ids.reserve(m_order.size());
+
   for (std::size_t i = 0; i < m_order.size(); ++i)
-    m_ids.emplace(m_order[i], static_cast<std::uint16_t>(i));
+    if (m_order[i].empty()) m_order[i] = fmt::format("glyph{:05d}", i);
+  index_names();
+  const auto same_name = [this](std::uint16_t a, std::uint16_t b) { return m_order[a] == m_order[b]; };
+  if (std::adjacent_find(m_ids_by_name.begin(), m_ids_by_name.end(), same_name) !=
+      m_ids_by_name.end()) {
+    make_names_unique();
+    index_names();
+  }
+}
+
+// Names are made unique as other font tools make them: a later use of a
+// name gets "#1", "#2", ...
+void FontData::make_names_unique() {
+  std::unordered_map<std::string, std::size_t> next_suffix; // also every name taken so far
+  for (std::string& name : m_order) {
+    auto [taken, fresh] = next_suffix.try_emplace(name, 1);
+    if (fresh) continue;
+    std::size_t n = taken->second;
+    while (next_suffix.contains(name + "#" + std::to_string(n))) ++n;
+    taken->second = n + 1;
+    name += "#" + std::to_string(n);
+    next_suffix.emplace(name, 1);
+  }
+}
+
+void FontData::index_names() {
+  m_ids_by_name.resize(m_order.size());
+  for (std::size_t i = 0; i < m_order.size(); ++i) m_ids_by_name[i] = static_cast<std::uint16_t>(i);
+  sort_by_runs(m_ids_by_name,
+               [this](std::uint16_t a, std::uint16_t b) { return m_order[a] < m_order[b]; });
+}
+
+std::vector<std::uint16_t>::const_iterator FontData::name_position(std::string_view name) const {
+  return std::lower_bound(m_ids_by_name.begin(), m_ids_by_name.end(), name,
+                          [this](std::uint16_t id, std::string_view n) { return m_order[id] < n; });
 }
 
 // Names for the glyphs from `first` on in a font that stores none for
@@ -311,9 +348,9 @@ std::vector<std::string> FontData::names_without_post(std::size_t first) const {
 const std::vector<std::string>& FontData::glyph_order() const { return m_order; }
 
 std::optional<std::uint16_t> FontData::glyph_id(const std::string& name) const {
-  const auto found = m_ids.find(name);
-  if (found == m_ids.end()) return std::nullopt;
-  return found->second;
+  const auto found = name_position(name);
+  if (found == m_ids_by_name.end() || m_order[*found] != name) return std::nullopt;
+  return *found;
 }
 
 void FontData::set_glyph_order(std::vector<std::string> order) {
@@ -330,10 +367,10 @@ void FontData::set_glyph_order(std::vector<std::string> order) {
     if ((id && *id < m_num_glyphs) || !added.insert(name).second)
       throw Error("Glif sırasında " + in_quotes(name) + " iki kez geçiyor");
   }
-  for (std::size_t i = m_num_glyphs; i < m_order.size(); ++i) m_ids.erase(m_order[i]);
+  std::erase_if(m_ids_by_name, [this](std::uint16_t id) { return id >= m_num_glyphs; });
   m_order = std::move(order);
   for (std::size_t i = m_num_glyphs; i < m_order.size(); ++i)
-    m_ids.emplace(m_order[i], static_cast<std::uint16_t>(i));
+    m_ids_by_name.insert(name_position(m_order[i]), static_cast<std::uint16_t>(i));
   changed();
 }
 

@@ -3,6 +3,7 @@
 // The state behind sfnt::Font: the file's bytes, the parsed core tables,
 // lazily built caches, and the caller's changes until they are written.
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "font_file.h"
 #include "outline.h"
 #include "sfnt/font.h"
 #include "tables/cmap.h"
@@ -65,12 +67,25 @@ public:
   double italic_angle() const;
 
   detail::Bytes to_bytes() const;
+  void save(const std::filesystem::path& destination) const;
 
 private:
+  // A rewritten table: `prefix` (a view into the source) followed by
+  // `bytes`, so that a glyf that only grew is not copied.
+  struct TableContent {
+    TableContent() = default;
+    TableContent(detail::Bytes b) : bytes(std::move(b)) {}
+    detail::ByteView prefix;
+    detail::Bytes bytes;
+    mutable std::optional<detail::Bytes> joined; // both in one piece, made when asked for
+
+    detail::ByteView contiguous() const;
+    bool equals(detail::ByteView other) const;
+  };
   // The tables a save rewrites or leaves out; every other one is written
   // as it stands.
   struct Output {
-    std::map<std::string, detail::Bytes, std::less<>> rewritten;
+    std::map<std::string, TableContent, std::less<>> rewritten;
     std::set<std::string, std::less<>> dropped;
   };
   // What the glyph set looks like once written, for the tables built on it.
@@ -79,7 +94,7 @@ private:
     detail::Bounds16 bounds;
   };
   struct GlyfOutput {
-    detail::Bytes glyf;
+    TableContent glyf;
     detail::Bytes loca;
     bool short_loca = false;
     detail::GlyphMaxima maxima;
@@ -91,6 +106,9 @@ private:
 
   // Glyph order and names.
   void read_glyph_order();
+  void make_names_unique();
+  void index_names();
+  std::vector<std::uint16_t>::const_iterator name_position(std::string_view name) const;
   std::vector<std::string> names_without_post(std::size_t first) const;
 
   // Glyphs.
@@ -109,6 +127,7 @@ private:
   const detail::NameTable* name_table() const;
 
   // Saving.
+  detail::FontFile lay_out() const;
   const Output& output() const;
   Output build_output() const;
   bool glyph_set_changed() const;
@@ -123,7 +142,6 @@ private:
   void build_vertical_metrics(const std::vector<GlyphSummary>& summary, Output& out) const;
   void build_device_tables(Output& out) const;
   void build_cmap(Output& out) const;
-  std::vector<std::uint32_t> written_unicode_code_points() const;
 
   // The file and what open found in it.
   detail::Bytes m_file;
@@ -140,9 +158,12 @@ private:
 
   std::optional<detail::ByteView> m_glyf;
 
-  // The glyph order: the font's own names, then those the caller appended.
+  // The glyph order: the font's own names, then those the caller appended;
+  // and the glyph IDs sorted by name, for lookups. A sorted array costs far
+  // less to build and to free than a hash map of the tens of thousands of
+  // names a large font has.
   std::vector<std::string> m_order;
-  std::unordered_map<std::string, std::uint16_t> m_ids;
+  std::vector<std::uint16_t> m_ids_by_name;
 
   // Caches, filled when first needed.
   mutable std::unordered_map<std::uint16_t, Glyph> m_decoded;

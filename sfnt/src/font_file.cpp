@@ -1,6 +1,8 @@
 #include "font_file.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <set>
 
 #include "tables/head.h"
@@ -70,30 +72,69 @@ SfntDirectory parse_directory(ByteView file) {
 }
 
 std::uint32_t table_checksum(ByteView data) {
-  std::uint32_t sum = 0;
-  const std::size_t whole = data.size() & ~std::size_t{3};
-  for (std::size_t i = 0; i < whole; i += 4) sum += load_u32(data, i);
-  if (whole < data.size()) {
-    std::uint32_t last = 0;
-    for (std::size_t i = whole; i < whole + 4; ++i)
-      last = (last << 8) | (i < data.size() ? data[i] : 0u);
-    sum += last;
+  // Two big-endian words at a time; the sum is taken modulo 2^32 at the end.
+  std::uint64_t sum = 0;
+  const std::size_t pairs = data.size() & ~std::size_t{7};
+  for (std::size_t i = 0; i < pairs; i += 8) {
+    std::uint64_t two;
+    std::memcpy(&two, data.data() + i, 8);
+    if constexpr (std::endian::native == std::endian::little) two = __builtin_bswap64(two);
+    sum += (two >> 32) + (two & 0xFFFFFFFFu);
   }
-  return sum;
+  for (std::size_t i = pairs; i < data.size(); i += 4) {
+    std::uint32_t word = 0;
+    for (std::size_t k = i; k < i + 4; ++k) word = (word << 8) | (k < data.size() ? data[k] : 0u);
+    sum += word;
+  }
+  return static_cast<std::uint32_t>(sum);
 }
 
-Bytes assemble_font(std::uint32_t version, const std::vector<OutputTable>& tables) {
-  const std::size_t count = tables.size();
-  std::size_t size = SFNT_HEADER_LENGTH + TABLE_RECORD_LENGTH * count;
-  std::vector<std::size_t> offsets(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    offsets[i] = size;
-    size += padded(tables[i].data.size());
+std::uint32_t table_checksum(ByteView data, ByteView tail) {
+  const std::size_t whole = data.size() & ~std::size_t{3};
+  std::uint32_t sum = table_checksum(data.first(whole));
+  const std::size_t left = data.size() - whole;
+  if (left == 0) return sum + table_checksum(tail);
+  // The word that straddles the two pieces.
+  const std::size_t borrowed = std::min(4 - left, tail.size());
+  std::uint32_t word = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::uint8_t b = i < left ? data[whole + i] : (i - left < borrowed ? tail[i - left] : 0);
+    word = (word << 8) | b;
   }
-  if (size > UINT32_MAX) throw Error("Font 4 GB sınırını aşıyor");
+  return sum + word + table_checksum(tail.subspan(borrowed));
+}
+
+Bytes FontFile::join() const {
+  Bytes out;
+  out.reserve(size);
+  for (ByteView piece : pieces) out.insert(out.end(), piece.begin(), piece.end());
+  return out;
+}
+
+FontFile lay_out_font(std::uint32_t version, const std::vector<OutputTable>& tables) {
+  static constexpr std::uint8_t ZEROS[4] = {};
+  const std::size_t count = tables.size();
+  FontFile file;
+  file.size = SFNT_HEADER_LENGTH + TABLE_RECORD_LENGTH * count;
+  std::vector<std::size_t> offsets(count);
+  std::vector<std::uint32_t> checksums(count);
+  std::uint32_t file_sum = 0;
+  std::size_t head = count;
+  for (std::size_t i = 0; i < count; ++i) {
+    const OutputTable& t = tables[i];
+    offsets[i] = file.size;
+    file.size += padded(t.data.size() + t.tail.size());
+    checksums[i] = table_checksum(t.data, t.tail);
+    if (t.tag == "head" && t.tail.empty() && t.data.size() >= HEAD_CHECKSUM_ADJUSTMENT_AT + 4) {
+      // head is summed with checkSumAdjustment taken as 0.
+      checksums[i] -= load_u32(t.data, HEAD_CHECKSUM_ADJUSTMENT_AT);
+      head = i;
+    }
+    file_sum += checksums[i];
+  }
+  if (file.size > UINT32_MAX) throw Error("Font 4 GB sınırını aşıyor");
 
   Writer w;
-  w.data().reserve(size);
   std::uint16_t selector = 0;
   while ((std::size_t{2} << selector) <= count) ++selector;
   const std::uint16_t search_range = static_cast<std::uint16_t>((1u << selector) * 16);
@@ -102,37 +143,39 @@ Bytes assemble_font(std::uint32_t version, const std::vector<OutputTable>& table
   w.u16(search_range);
   w.u16(selector);
   w.u16(static_cast<std::uint16_t>(count * 16 - search_range));
-
   std::vector<std::size_t> by_tag(count);
   for (std::size_t i = 0; i < count; ++i) by_tag[i] = i;
   std::sort(by_tag.begin(), by_tag.end(),
             [&](std::size_t a, std::size_t b) { return tables[a].tag < tables[b].tag; });
-  std::size_t head_at = 0;
-  bool has_head = false;
   for (std::size_t i : by_tag) {
     const OutputTable& t = tables[i];
-    std::uint32_t checksum = table_checksum(t.data);
-    if (t.tag == "head" && t.data.size() >= HEAD_CHECKSUM_ADJUSTMENT_AT + 4) {
-      // head is summed with checkSumAdjustment taken as 0.
-      checksum -= load_u32(t.data, HEAD_CHECKSUM_ADJUSTMENT_AT);
-      head_at = offsets[i];
-      has_head = true;
-    }
     w.bytes(ByteView(reinterpret_cast<const std::uint8_t*>(t.tag.data()), 4));
-    w.u32(checksum);
+    w.u32(checksums[i]);
     w.u32(static_cast<std::uint32_t>(offsets[i]));
-    w.u32(static_cast<std::uint32_t>(t.data.size()));
+    w.u32(static_cast<std::uint32_t>(t.data.size() + t.tail.size()));
   }
-  for (const OutputTable& t : tables) {
-    w.bytes(t.data);
-    w.pad_to(4);
+  file.directory = w.take();
+  // The whole file sums to its directory plus its tables, each padded with
+  // zeros to whole words.
+  file_sum += table_checksum(file.directory);
+  if (head < count) {
+    file.head.assign(tables[head].data.begin(), tables[head].data.end());
+    Writer patch;
+    patch.u32(SFNT_CHECKSUM_MAGIC - file_sum);
+    std::copy(patch.data().begin(), patch.data().end(),
+              file.head.begin() + HEAD_CHECKSUM_ADJUSTMENT_AT);
   }
-  if (has_head) {
-    w.patch_u32(head_at + HEAD_CHECKSUM_ADJUSTMENT_AT, 0);
-    w.patch_u32(head_at + HEAD_CHECKSUM_ADJUSTMENT_AT,
-                SFNT_CHECKSUM_MAGIC - table_checksum(w.data()));
+
+  file.pieces.reserve(1 + 3 * count);
+  file.pieces.push_back(file.directory);
+  for (std::size_t i = 0; i < count; ++i) {
+    const OutputTable& t = tables[i];
+    file.pieces.push_back(i == head ? ByteView(file.head) : t.data);
+    if (!t.tail.empty()) file.pieces.push_back(t.tail);
+    const std::size_t length = t.data.size() + t.tail.size();
+    if (padded(length) != length) file.pieces.push_back(ByteView(ZEROS, padded(length) - length));
   }
-  return w.take();
+  return file;
 }
 
 } // namespace sfnt::detail

@@ -40,14 +40,33 @@ std::string printable_tag(std::string_view tag);
 // The OpenType table checksum (sum of big-endian words, zero-padded).
 std::uint32_t table_checksum(ByteView data);
 
+// A table to write: `data` followed by `tail`, so that a large table that
+// only grew can be written from the source's bytes without copying them.
 struct OutputTable {
   std::string tag;
   ByteView data;
+  ByteView tail = {};
 };
 
-// The complete file: tables laid out in the given order, each padded to 4
-// bytes, the directory sorted by tag with its search fields and checksums,
-// and head's checkSumAdjustment set when there is a head.
-Bytes assemble_font(std::uint32_t version, const std::vector<OutputTable>& tables);
+// The checksum of `data` followed by `tail`.
+std::uint32_t table_checksum(ByteView data, ByteView tail);
+
+// A complete file as the pieces to write in order: the header and
+// directory, then each table and its padding. The pieces point into the
+// tables given and into this object, so it is written without copying the
+// tables.
+struct FontFile {
+  Bytes directory; // header and table records
+  Bytes head;      // head with its checkSumAdjustment set
+  std::vector<ByteView> pieces;
+  std::size_t size = 0;
+
+  Bytes join() const;
+};
+
+// Lays the tables out in the given order, each padded to 4 bytes, with the
+// directory sorted by tag, its search fields and checksums, and head's
+// checkSumAdjustment set when there is a head. Throws Error past 4 GB.
+FontFile lay_out_font(std::uint32_t version, const std::vector<OutputTable>& tables);
 
 } // namespace sfnt::detail

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "font_data.h"
+#include "file_io.h"
 #include "font_file.h"
 #include "tables/glyf.h"
 #include "tables/gvar.h"
@@ -45,6 +46,22 @@ Bounds16 integer_bounds(const Outline& outline) {
 bool has_outline(const Glyph& g) { return g.is_composite() || !g.end_points.empty(); }
 
 } // namespace
+
+ByteView FontData::TableContent::contiguous() const {
+  if (prefix.empty()) return bytes;
+  if (bytes.empty()) return prefix;
+  if (!joined) {
+    joined.emplace(prefix.begin(), prefix.end());
+    joined->insert(joined->end(), bytes.begin(), bytes.end());
+  }
+  return *joined;
+}
+
+bool FontData::TableContent::equals(ByteView other) const {
+  return other.size() == prefix.size() + bytes.size() &&
+         std::equal(prefix.begin(), prefix.end(), other.begin()) &&
+         std::equal(bytes.begin(), bytes.end(), other.begin() + static_cast<long>(prefix.size()));
+}
 
 const FontData::Output& FontData::output() const {
   if (!m_output) m_output = build_output();
@@ -94,23 +111,33 @@ FontData::GlyfOutput FontData::build_glyf(const std::vector<std::uint16_t>& repl
   GlyfOutput out;
   std::vector<std::uint32_t> offsets(count + 1);
   Writer w;
-  w.data().reserve(m_glyf->size() + 64 * (count - m_num_glyphs + replaced.size()));
   const auto id_of = [this](const std::string& name) { return written_glyph_id(name); };
-
+  // With only glyphs added, the font's own glyph data stays where it is and
+  // the new glyphs follow it.
+  std::size_t base = 0;
+  std::size_t first_new = 0;
+  if (replaced.empty()) {
+    out.glyf.prefix = m_glyf->subspan(m_loca[0], m_loca[m_num_glyphs] - m_loca[0]);
+    base = out.glyf.prefix.size();
+    for (std::size_t id = 0; id <= m_num_glyphs; ++id) offsets[id] = m_loca[id] - m_loca[0];
+    first_new = m_num_glyphs;
+  } else {
+    w.data().reserve(m_glyf->size() + 64 * (count - m_num_glyphs + replaced.size()));
+  }
   std::size_t next_replaced = 0;
   const auto is_replaced = [&](std::size_t id) {
     return next_replaced < replaced.size() && replaced[next_replaced] == id;
   };
-  std::size_t id = 0;
+  std::size_t id = first_new;
   while (id < count) {
     if (id < m_num_glyphs && !is_replaced(id)) {
       // Untouched glyphs are copied in one piece, keeping their bytes.
       std::size_t end = id + 1;
       while (end < m_num_glyphs && !is_replaced(end)) ++end;
-      const std::size_t base = w.size();
+      const std::size_t start = w.size();
       w.bytes(m_glyf->subspan(m_loca[id], m_loca[end] - m_loca[id]));
       for (std::size_t k = id; k < end; ++k)
-        offsets[k] = static_cast<std::uint32_t>(base + (m_loca[k] - m_loca[id]));
+        offsets[k] = static_cast<std::uint32_t>(start + (m_loca[k] - m_loca[id]));
       id = end;
       continue;
     }
@@ -121,7 +148,7 @@ FontData::GlyfOutput FontData::build_glyf(const std::vector<std::uint16_t>& repl
     const Glyph& glyph = put->second;
     const Outline outline = this->outline(glyph, &name);
     const Bounds16 bounds = integer_bounds(outline);
-    offsets[id] = static_cast<std::uint32_t>(w.size());
+    offsets[id] = static_cast<std::uint32_t>(base + w.size());
     w.bytes(encode_glyph(glyph, bounds, id_of));
     summary[id] = {has_outline(glyph), bounds};
 
@@ -139,11 +166,11 @@ FontData::GlyfOutput FontData::build_glyf(const std::vector<std::uint16_t>& repl
     out.maxima.raise_to(m);
     ++id;
   }
-  offsets[count] = static_cast<std::uint32_t>(w.size());
-  if (w.size() > UINT32_MAX) throw Error("glyf tablosu 4 GB sınırını aşıyor");
+  if (base + w.size() > UINT32_MAX) throw Error("glyf tablosu 4 GB sınırını aşıyor");
+  offsets[count] = static_cast<std::uint32_t>(base + w.size());
   out.short_loca = loca_fits_short(offsets);
   out.loca = write_loca(offsets, out.short_loca);
-  out.glyf = w.take();
+  out.glyf.bytes = w.take();
   return out;
 }
 
@@ -287,43 +314,45 @@ void FontData::build_device_tables(Output& out) const {
   }
 }
 
-std::vector<std::uint32_t> FontData::written_unicode_code_points() const {
-  std::vector<std::uint32_t> code_points;
-  const auto& records = cmap_records();
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const CmapEncodingRecord& r = records[i];
-    if (!cmap_is_unicode(r.platform_id, r.encoding_id, r.format)) continue;
-    try {
-      for (const auto& [code_point, id] : written_cmap_entries(i)) code_points.push_back(code_point);
-    } catch (const Error&) {
-      if (m_cmap_edits.contains(i)) throw;
-      // An untouched subtable that cannot be read is copied as it is.
-    }
-  }
-  std::sort(code_points.begin(), code_points.end());
-  code_points.erase(std::unique(code_points.begin(), code_points.end()), code_points.end());
-  return code_points;
-}
-
 void FontData::build_cmap(Output& out) const {
   const ByteView cmap = *table("cmap");
   const auto& records = cmap_records();
   std::vector<CmapOutSubtable> subtables;
   subtables.reserve(records.size());
+  // Every code point the Unicode subtables map, for OS/2: each subtable's
+  // entries are sorted, so they are merged rather than sorted again.
+  std::vector<std::uint32_t> code_points, merged;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const CmapEncodingRecord& r = records[i];
     CmapOutSubtable sub{r.platform_id, r.encoding_id, {}};
+    std::optional<CmapEntries> entries;
     if (m_cmap_edits.contains(i)) {
-      sub.bytes = encode_cmap_subtable(r.format, r.language, written_cmap_entries(i));
+      entries = written_cmap_entries(i);
+      sub.bytes = encode_cmap_subtable(r.format, r.language, *entries);
     } else {
       const ByteView stored = cmap_subtable_bytes(cmap, r.offset);
       sub.bytes.assign(stored.begin(), stored.end());
     }
     subtables.push_back(std::move(sub));
+    if (!cmap_is_unicode(r.platform_id, r.encoding_id, r.format)) continue;
+    try {
+      const CmapEntries& mapped = entries ? *entries : source_cmap_entries(i);
+      merged.clear();
+      merged.reserve(code_points.size() + mapped.size());
+      auto next = code_points.begin();
+      for (const auto& entry : mapped) {
+        while (next != code_points.end() && *next < entry.first) merged.push_back(*next++);
+        if (next != code_points.end() && *next == entry.first) ++next;
+        merged.push_back(entry.first);
+      }
+      merged.insert(merged.end(), next, code_points.end());
+      code_points.swap(merged);
+    } catch (const Error&) {
+      // An untouched subtable that cannot be read is copied as it is.
+    }
   }
   out.rewritten["cmap"] = build_cmap_table(subtables);
-  if (const auto os2 = table("OS/2"))
-    out.rewritten["OS/2"] = update_os2(*os2, written_unicode_code_points());
+  if (const auto os2 = table("OS/2")) out.rewritten["OS/2"] = update_os2(*os2, code_points);
 }
 
 FontData::Output FontData::build_output() const {
@@ -378,7 +407,7 @@ FontData::Output FontData::build_output() const {
   // A table rebuilt to the bytes it had is no change.
   for (auto it = out.rewritten.begin(); it != out.rewritten.end();) {
     const auto current = table(it->first);
-    if (current && std::equal(current->begin(), current->end(), it->second.begin(), it->second.end()))
+    if (current && it->second.equals(*current))
       it = out.rewritten.erase(it);
     else
       ++it;
@@ -391,14 +420,22 @@ FontData::Output FontData::build_output() const {
   return out;
 }
 
-Bytes FontData::to_bytes() const {
+Bytes FontData::to_bytes() const { return lay_out().join(); }
+
+void FontData::save(const std::filesystem::path& destination) const {
+  const FontFile file = lay_out();
+  replace_file(destination, file.pieces);
+}
+
+FontFile FontData::lay_out() const {
   const Output& out = output();
   std::vector<OutputTable> tables;
   std::set<std::string, std::less<>> placed;
   auto place = [&](const std::string& tag) {
     if (out.dropped.contains(tag) || placed.contains(tag)) return;
     if (const auto rewritten = out.rewritten.find(tag); rewritten != out.rewritten.end()) {
-      tables.push_back({tag, rewritten->second});
+      const TableContent& c = rewritten->second;
+      tables.push_back({tag, c.prefix, c.bytes});
     } else if (const auto current = table(tag)) {
       tables.push_back({tag, *current});
     } else {
@@ -411,7 +448,7 @@ Bytes FontData::to_bytes() const {
   for (const std::string& tag : m_physical_order) place(tag);
   for (const auto& [tag, bytes] : m_replaced_tables) place(tag);
   for (const auto& [tag, bytes] : out.rewritten) place(tag);
-  return assemble_font(m_sfnt_version, tables);
+  return lay_out_font(m_sfnt_version, tables);
 }
 
 } // namespace sfnt
