@@ -8,6 +8,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,21 @@ std::size_t read_some(int fd, std::uint8_t* out, std::size_t n) {
     done += static_cast<std::size_t>(got);
   }
   return done;
+}
+
+// Asks the system to back a large buffer with memory in one go: far cheaper
+// than taking a page fault for each page as it is first written. Nothing
+// happens where the system does not offer it.
+void prefault(std::uint8_t* data, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::uintptr_t PAGE = 4096;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + PAGE - 1) & ~(PAGE - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(PAGE - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)size;
+#endif
 }
 
 // The mode a newly created file gets: what the process's umask leaves of
@@ -137,6 +153,8 @@ Bytes read_font_file(const std::filesystem::path& path) {
     if (static_cast<std::uint64_t>(st.st_size) > MAX_FONT_FILE_SIZE)
       throw Error("Font dosyası bozuk: dosya 4 GB'tan büyük");
     const std::size_t start = data.size();
+    data.reserve(static_cast<std::size_t>(st.st_size));
+    prefault(data.data(), data.capacity());
     data.resize(static_cast<std::size_t>(st.st_size));
     data.resize(start + read_some(fd.get(), data.data() + start, data.size() - start));
   }

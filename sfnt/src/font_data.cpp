@@ -19,6 +19,10 @@ namespace {
 // would go behind its back.
 constexpr std::string_view MODELLED_TABLES[] = {"head", "maxp", "loca", "glyf", "hhea",
                                                 "hmtx", "cmap", "name", "post"};
+// Tables that a save may rewrite or leave out because of other changes.
+constexpr std::string_view DERIVED_TABLES[] = {
+    "head", "maxp", "loca", "glyf", "hhea", "hmtx", "cmap", "name", "post", "OS/2", "vhea",
+    "vmtx", "hdmx", "LTSH", "gvar", "DSIG", "TSI0", "TSI1", "TSI2", "TSI3", "TSI5"};
 // Tables without which the font object cannot stand.
 constexpr std::string_view STRUCTURAL_TABLES[] = {"head", "maxp", "loca", "glyf", "hhea", "hmtx"};
 
@@ -125,10 +129,16 @@ std::vector<std::string> FontData::table_tags() const {
 }
 
 ByteView FontData::written_table(std::string_view tag) const {
+  const auto current = table(tag);
+  // Only these tables follow from the caller's changes; any other is
+  // written as it stands, and asking for it builds nothing.
+  if (!is_one_of(tag, DERIVED_TABLES)) {
+    if (!current) throw Error("Fontta " + printable_tag(tag) + " tablosu yok");
+    return *current;
+  }
   const Output& out = output();
   if (const auto found = out.rewritten.find(tag); found != out.rewritten.end())
     return found->second.contiguous();
-  const auto current = table(tag);
   if (!current || out.dropped.contains(tag))
     throw Error("Fontta " + printable_tag(tag) + " tablosu yok");
   return *current;

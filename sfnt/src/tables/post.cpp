@@ -1,5 +1,6 @@
 #include "tables/post.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "glyph_names.h"
@@ -10,7 +11,8 @@ namespace {
 
 struct StoredNames {
   std::vector<std::uint16_t> indices; // per glyph, as stored
-  std::vector<ByteView> strings;      // the Pascal strings after them
+  ByteView pool;                      // the Pascal strings after them
+  std::vector<std::uint32_t> starts;  // where each string begins in the pool
 };
 
 std::optional<StoredNames> read_format_2(ByteView post) {
@@ -19,45 +21,40 @@ std::optional<StoredNames> read_format_2(ByteView post) {
   const auto count = r.u16();
   if (!count) return std::nullopt;
   StoredNames stored;
+  const auto indices = r.bytes(std::size_t{*count} * 2);
+  if (!indices) return std::nullopt;
   stored.indices.resize(*count);
-  for (std::uint16_t& index : stored.indices) {
-    const auto v = r.u16();
-    if (!v) return std::nullopt;
-    index = *v;
-  }
-  while (r.remaining() > 0) {
-    const std::uint8_t length = *r.u8();
-    const auto text = r.bytes(length);
-    if (!text) return std::nullopt;
-    stored.strings.push_back(*text);
+  for (std::size_t i = 0; i < *count; ++i) stored.indices[i] = load_u16(*indices, 2 * i);
+  stored.pool = post.subspan(r.offset());
+  for (std::size_t at = 0; at < stored.pool.size(); at += std::size_t{stored.pool[at]} + 1) {
+    if (stored.pool[at] >= stored.pool.size() - at) return std::nullopt; // cut short
+    stored.starts.push_back(static_cast<std::uint32_t>(at));
   }
   return stored;
 }
 
 std::string to_string(ByteView text) { return std::string(text.begin(), text.end()); }
 
-// Writes format 2 names: index of a standard Macintosh name, else of a string.
+// Writes format 2 names: index of a standard Macintosh name, else of a
+// string added after the stored ones, which are kept as they are.
 class NameWriter {
 public:
-  explicit NameWriter(std::vector<ByteView> strings) : m_strings(std::move(strings)) {}
+  NameWriter(ByteView pool, std::size_t stored) : m_pool(pool), m_stored(stored) {}
 
   std::uint16_t index_of(const std::string& name) {
     if (auto mac = mac_standard_glyph_index(name)) return static_cast<std::uint16_t>(*mac);
     if (name.size() > 255) throw Error("Glif adı 255 bayttan uzun: " + name);
     const auto found = m_added.find(name);
     if (found != m_added.end()) return found->second;
-    const std::size_t index = MAC_STANDARD_GLYPH_COUNT + m_strings.size() + m_new.size();
-    if (index > UINT16_MAX) throw Error("post tablosu bozuk: glif adı sayısı çok büyük");
+    const std::size_t index = MAC_STANDARD_GLYPH_COUNT + m_stored + m_new.size();
+    if (index > UINT16_MAX) throw Error("post tablosunda glif adı sayısı 65535'i aşıyor");
     m_new.push_back(name);
     m_added.emplace(name, static_cast<std::uint16_t>(index));
     return static_cast<std::uint16_t>(index);
   }
 
   void write_strings(Writer& w) const {
-    for (ByteView s : m_strings) {
-      w.u8(static_cast<std::uint8_t>(s.size()));
-      w.bytes(s);
-    }
+    w.bytes(m_pool);
     for (const std::string& s : m_new) {
       w.u8(static_cast<std::uint8_t>(s.size()));
       w.bytes(ByteView(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
@@ -65,7 +62,8 @@ public:
   }
 
 private:
-  std::vector<ByteView> m_strings;
+  ByteView m_pool;
+  std::size_t m_stored;
   std::vector<std::string> m_new;
   std::unordered_map<std::string, std::uint16_t> m_added;
 };
@@ -104,8 +102,9 @@ std::optional<std::vector<std::string>> parse_post_names(ByteView post, std::uin
       const std::uint16_t index = stored->indices[i];
       if (index < MAC_STANDARD_GLYPH_COUNT) {
         names.emplace_back(mac_standard_glyph_name(index));
-      } else if (index - MAC_STANDARD_GLYPH_COUNT < stored->strings.size()) {
-        names.push_back(to_string(stored->strings[index - MAC_STANDARD_GLYPH_COUNT]));
+      } else if (index - MAC_STANDARD_GLYPH_COUNT < stored->starts.size()) {
+        const std::size_t at = stored->starts[index - MAC_STANDARD_GLYPH_COUNT];
+        names.push_back(to_string(stored->pool.subspan(at + 1, stored->pool[at])));
       } else {
         return std::nullopt;
       }
@@ -138,26 +137,31 @@ Bytes extend_post(ByteView post, std::uint16_t source_glyph_count,
 
   // The stored indices of the old glyphs survive where they can be read.
   std::vector<std::uint16_t> kept;
-  std::vector<ByteView> strings;
+  ByteView pool;
+  std::size_t stored_strings = 0;
   if (format == POST_FORMAT_1 && post.size() >= POST_HEADER_LENGTH) {
     const std::size_t count = std::min<std::size_t>(source_glyph_count, MAC_STANDARD_GLYPH_COUNT);
     for (std::size_t i = 0; i < count; ++i) kept.push_back(static_cast<std::uint16_t>(i));
   } else if (format == POST_FORMAT_2) {
     if (auto stored = read_format_2(post)) {
-      bool readable = true;
-      for (std::uint16_t index : stored->indices)
-        readable = readable && (index < MAC_STANDARD_GLYPH_COUNT ||
-                                index - MAC_STANDARD_GLYPH_COUNT < stored->strings.size());
+      const bool readable =
+          std::all_of(stored->indices.begin(), stored->indices.end(), [&](std::uint16_t index) {
+            return index < MAC_STANDARD_GLYPH_COUNT ||
+                   index - MAC_STANDARD_GLYPH_COUNT < stored->starts.size();
+          });
       if (readable) {
         kept = std::move(stored->indices);
         if (kept.size() > source_glyph_count) kept.resize(source_glyph_count);
-        strings = std::move(stored->strings);
+        pool = stored->pool;
+        stored_strings = stored->starts.size();
       }
     }
   }
 
-  NameWriter names(std::move(strings));
+  NameWriter names(pool, stored_strings);
   Writer w;
+  w.data().reserve(POST_HEADER_LENGTH + 2 + 2 * glyph_order.size() + pool.size() +
+                   16 * (glyph_order.size() - std::min(kept.size(), glyph_order.size())));
   write_header(post, w);
   w.u16(static_cast<std::uint16_t>(glyph_order.size()));
   for (std::size_t i = 0; i < glyph_order.size(); ++i)
