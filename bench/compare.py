@@ -3,12 +3,18 @@
 same job, and against cp of the same file (the disk's floor).
 
 Every command runs on the same files in one run, interleaved over several
-rounds so that a slow moment of the machine hits all of them alike. Prints,
-per font, the median and spread of each command, the ratios Ketrilo/peer and
-Ketrilo/cp, and the peak memory (GNU time's maximum resident set size).
+rounds so that a slow moment of the machine hits all of them alike; a first
+round warms the page cache and is not counted. Before each timed run the
+files a command writes are removed, so every run writes a new file, as a
+first conversion does (--replace keeps them, to time replacing a file).
 
-Usage: bench/compare.py [--cli PATH] [--peer PATH] [--rounds N] FONT...
-       bench/compare.py --analyze-all FOLDER [--cli PATH] [--peer PATH] [--rounds N]
+Prints, per font, the median and spread of each command, the ratios
+Ketrilo/peer and Ketrilo/cp, and the peak memory as GNU time reports it
+(`/usr/bin/time -v`, one extra run per command); then analyze of a whole
+folder in one call against the peer's time for one font, and the goals.
+
+Usage: bench/compare.py [--cli PATH] [--peer PATH] [--rounds N] [--replace]
+                        [--mid FONT] [--large FONT] [--folder DIR] [FONT...]
 """
 import argparse
 import os
@@ -20,105 +26,212 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_CLI = os.path.join(HERE, "..", "build", "app", "ketrilo-cli")
-DEFAULT_PEER = os.path.join(HERE, "..", "..", "shared", "bench", "fonttools_peer.py")
+SHARED = os.path.normpath(os.path.join(HERE, "..", "..", "shared"))
+DEFAULT_CLI = os.path.join(HERE, "..", "build-bench", "app", "ketrilo-cli")
+DEFAULT_PEER = os.path.join(SHARED, "bench", "fonttools_peer.py")
+DEFAULT_FOLDER = os.path.join(SHARED, "fonts")
+DEFAULT_MID = os.path.join(DEFAULT_FOLDER, "NotoSans-Regular-latin1.ttf")
+DEFAULT_LARGE = os.path.join(DEFAULT_FOLDER, "UnDotum.ttf")
 PYTHON = "/usr/bin/python3"  # Debian's, with python3-fonttools
+GNU_TIME = "/usr/bin/time"
+
+# The goals, as the issue states them.
+LARGE_PEER_RATIO = 300  # convert at least this many times faster than the peer
+LARGE_CP_RATIO = 3.0  # and within this many times of cp
+MID_PEER_RATIO = 50
+ANALYZE_ALL_SHARE = 0.1  # analyze of the folder under this share of one peer run
 
 
-def run_timed(argv):
-    """Wall time in seconds and peak RSS in KiB of one run of argv."""
-    with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
-        start = time.perf_counter()
-        proc = subprocess.run(["/usr/bin/time", "-v", "-o", report.name] + argv,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        elapsed = time.perf_counter() - start
-        peak = 0
-        for line in report.read().splitlines():
-            if "Maximum resident set size" in line:
-                peak = int(line.rsplit(":", 1)[1])
-    if proc.returncode not in (0, 1):  # ketrilo-cli exits 1 when a font had nothing to build
-        sys.exit(f"failed ({proc.returncode}): {' '.join(argv)}\n{proc.stderr.decode()}")
-    return elapsed, peak
+class Command:
+    """One command line to time, with the files it writes and the exit codes
+    that mean it did its job."""
+
+    def __init__(self, name, argv, outputs=(), cwd=None, ok_codes=(0,)):
+        self.name, self.argv, self.outputs = name, argv, list(outputs)
+        self.cwd, self.ok_codes = cwd, ok_codes
+        self.times, self.peak_kib, self.peak_wait4_kib = [], 0, 0
+
+    def clear_outputs(self):
+        for path in self.outputs:
+            if os.path.lexists(path):
+                os.unlink(path)
+
+    def check(self, code, stderr_path):
+        if code not in self.ok_codes:
+            with open(stderr_path, errors="replace") as err:
+                sys.exit(f"failed ({code}): {' '.join(self.argv)}\n{err.read()}")
+        for path in self.outputs:
+            if not os.path.isfile(path):
+                sys.exit(f"no output {path} from: {' '.join(self.argv)}")
+
+    def run(self, scratch, replace):
+        """One timed run: wall time from spawn to reaped, and the child's
+        peak resident set from wait4 (what GNU time reads too)."""
+        if not replace:
+            self.clear_outputs()
+        err_path = os.path.join(scratch, "stderr")
+        with open(os.devnull, "wb") as null, open(err_path, "wb") as err:
+            actions = [(os.POSIX_SPAWN_DUP2, null.fileno(), 1),
+                       (os.POSIX_SPAWN_DUP2, err.fileno(), 2)]
+            cwd = os.getcwd()
+            if self.cwd:
+                os.chdir(self.cwd)
+            try:
+                start = time.perf_counter()
+                pid = os.posix_spawn(self.argv[0], self.argv, os.environ, file_actions=actions)
+                _, status, usage = os.wait4(pid, 0)
+                elapsed = time.perf_counter() - start
+            finally:
+                os.chdir(cwd)
+        self.check(os.waitstatus_to_exitcode(status), err_path)
+        self.peak_wait4_kib = max(self.peak_wait4_kib, usage.ru_maxrss)
+        return elapsed
+
+    def measure_peak(self, scratch, replace):
+        """Peak memory as `/usr/bin/time -v` reports it."""
+        if not replace:
+            self.clear_outputs()
+        report = os.path.join(scratch, "time-v")
+        err_path = os.path.join(scratch, "stderr")
+        with open(err_path, "wb") as err:
+            proc = subprocess.run([GNU_TIME, "-v", "-o", report] + self.argv, cwd=self.cwd,
+                                  stdout=subprocess.DEVNULL, stderr=err)
+        self.check(proc.returncode, err_path)
+        with open(report) as lines:
+            for line in lines:
+                if "Maximum resident set size" in line:
+                    self.peak_kib = max(self.peak_kib, int(line.rsplit(":", 1)[1]))
+
+    @property
+    def median(self):
+        return statistics.median(self.times)
 
 
-def commands_for(font, cli, peer, out):
+def font_commands(font, cli, peer, out):
     stem, ext = os.path.splitext(os.path.basename(font))
-    return {
-        "ketrilo convert": [cli, "convert", font, "-o", os.path.join(out, "k")],
-        "ketrilo convert --all": [cli, "convert", "--all", font, "-o", os.path.join(out, "ka")],
-        "ketrilo analyze": [cli, "analyze", font],
-        "fontTools peer": [PYTHON, peer, font, os.path.join(out, f"{stem}-peer{ext}")],
-        "cp": ["cp", font, os.path.join(out, f"{stem}-copy{ext}")],
-    }
+    tr = f"{stem}-TR{ext}"
+    peer_out = os.path.join(out, f"{stem}-peer{ext}")
+    copy_out = os.path.join(out, f"{stem}-copy{ext}")
+    return [
+        Command("ketrilo convert", [cli, "convert", font, "-o", os.path.join(out, "k")],
+                [os.path.join(out, "k", tr)]),
+        Command("ketrilo convert --all",
+                [cli, "convert", "--all", font, "-o", os.path.join(out, "ka")],
+                [os.path.join(out, "ka", tr)]),
+        Command("ketrilo analyze", [cli, "analyze", font]),
+        # Run from its own folder, as it is meant to be run.
+        Command("fontTools peer", [PYTHON, peer, font, peer_out], [peer_out],
+                cwd=os.path.dirname(peer)),
+        Command("cp", [shutil.which("cp"), font, copy_out], [copy_out]),
+    ]
 
 
-def measure(commands, rounds):
-    times = {name: [] for name in commands}
-    peaks = {name: 0 for name in commands}
-    for _ in range(rounds):
-        for name, argv in commands.items():  # interleaved: one of each per round
-            elapsed, peak = run_timed(argv)
-            times[name].append(elapsed)
-            peaks[name] = max(peaks[name], peak)
-    return times, peaks
+def folder_fonts(folder):
+    return sorted(os.path.join(folder, f) for f in os.listdir(folder)
+                  if f.lower().endswith((".ttf", ".otf")))
 
 
-def fmt_ms(seconds):
-    return f"{seconds * 1000:9.2f} ms"
+def measure(groups, rounds, scratch, replace):
+    commands = [c for group in groups for c in group]
+    for c in commands:  # warm-up: page cache, folders made
+        c.run(scratch, replace)
+    for r in range(rounds):
+        for c in commands:  # interleaved: one of each per round
+            c.times.append(c.run(scratch, replace))
+        print(f"  round {r + 1}/{rounds} done", file=sys.stderr)
+    for c in commands:
+        c.measure_peak(scratch, replace)
 
 
-def report_font(font, times, peaks):
+def ms(seconds):
+    return f"{seconds * 1000:.2f} ms"
+
+
+def by_name(group, name):
+    return next(c for c in group if c.name == name)
+
+
+def report_font(font, group):
     size = os.path.getsize(font)
     print(f"\n{os.path.basename(font)} ({size / 1e6:.2f} MB)")
-    print(f"  {'command':24} {'median':>12} {'min':>12} {'max':>12} {'peak RSS':>10}")
-    med = {name: statistics.median(t) for name, t in times.items()}
-    for name, t in times.items():
-        print(f"  {name:24} {fmt_ms(med[name]):>12} {fmt_ms(min(t)):>12} {fmt_ms(max(t)):>12}"
-              f" {peaks[name] / 1024:8.1f} MB")
-    conv = med["ketrilo convert"]
-    print(f"  peer / ketrilo convert: {med['fontTools peer'] / conv:8.1f}x faster")
-    print(f"  ketrilo convert / cp:   {conv / med['cp']:8.2f}x")
-    budget = 2 * size / 2**20 + 16
-    print(f"  peak memory of convert: {peaks['ketrilo convert'] / 1024:.1f} MB"
-          f" (goal at most {budget:.1f} MB)")
+    print(f"  {'command':24} {'median':>11} {'min':>11} {'max':>11} {'spread':>7}"
+          f" {'peak RSS':>10}")
+    for c in group:
+        spread = (max(c.times) - min(c.times)) / c.median
+        print(f"  {c.name:24} {ms(c.median):>11} {ms(min(c.times)):>11} {ms(max(c.times)):>11}"
+              f" {spread:6.0%} {c.peak_kib / 1024:7.1f} MB")
+    conv, peer, cp = (by_name(group, n) for n in ("ketrilo convert", "fontTools peer", "cp"))
+    print(f"  peer / ketrilo convert:  {peer.median / conv.median:8.1f}x")
+    print(f"  ketrilo convert / cp:    {conv.median / cp.median:8.2f}x")
+    print(f"  ketrilo convert / peer:  {conv.median / peer.median:8.4f}")
 
 
-def analyze_all(folder, cli, peer, rounds):
-    fonts = sorted(os.path.join(folder, f) for f in os.listdir(folder)
-                   if f.lower().endswith((".ttf", ".otf")))
-    probe = max((f for f in fonts if f.lower().endswith(".ttf")), key=os.path.getsize)
-    with tempfile.TemporaryDirectory() as out:
-        commands = {
-            f"ketrilo analyze ({len(fonts)} fonts)": [cli, "analyze"] + fonts,
-            "fontTools peer (1 font)": [PYTHON, peer, probe, os.path.join(out, "peer.ttf")],
-        }
-        times, _ = measure(commands, rounds)
-    names = list(commands)
-    ours, theirs = statistics.median(times[names[0]]), statistics.median(times[names[1]])
-    print(f"{names[0]}: {fmt_ms(ours)}; {names[1]} on {os.path.basename(probe)}: {fmt_ms(theirs)}")
-    print(f"  ratio: {ours / theirs:.3f} (goal under 0.1)")
+def verdict(ok):
+    return "met" if ok else "NOT MET"
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("fonts", nargs="*")
+    parser.add_argument("fonts", nargs="*", help="more fonts to time, without goals")
     parser.add_argument("--cli", default=DEFAULT_CLI)
     parser.add_argument("--peer", default=DEFAULT_PEER)
     parser.add_argument("--rounds", type=int, default=7)
-    parser.add_argument("--analyze-all", metavar="FOLDER")
+    parser.add_argument("--mid", default=DEFAULT_MID, help="the mid-size font")
+    parser.add_argument("--large", default=DEFAULT_LARGE, help="the largest font")
+    parser.add_argument("--folder", default=DEFAULT_FOLDER, help="analysed in one call")
+    parser.add_argument("--replace", action="store_true",
+                        help="leave the outputs in place, so each run replaces a file")
     args = parser.parse_args()
-    for tool in (args.cli, args.peer):
-        if not os.path.exists(tool):
-            sys.exit(f"not found: {tool}")
-    if args.analyze_all:
-        analyze_all(args.analyze_all, args.cli, args.peer, args.rounds)
-        return
-    if not args.fonts:
-        parser.error("name at least one font, or --analyze-all FOLDER")
-    for font in args.fonts:
-        with tempfile.TemporaryDirectory() as out:
-            times, peaks = measure(commands_for(font, args.cli, args.peer, out), args.rounds)
-        report_font(font, times, peaks)
+    cli, peer = os.path.abspath(args.cli), os.path.abspath(args.peer)
+    for path in (cli, peer, args.mid, args.large, args.folder):
+        if not os.path.exists(path):
+            sys.exit(f"not found: {path}")
+    fonts = [os.path.abspath(f) for f in [args.mid, args.large] + args.fonts]
+
+    with tempfile.TemporaryDirectory(prefix="ketrilo-bench-") as scratch:
+        groups = []
+        for i, font in enumerate(fonts):
+            out = os.path.join(scratch, str(i))
+            os.makedirs(out)
+            groups.append(font_commands(font, cli, peer, out))
+        in_folder = folder_fonts(args.folder)
+        startup = Command("ketrilo-cli --version", [cli, "--version"])
+        # Some files of the folder are damaged on purpose: exit 1 says so.
+        analyze_all = Command(f"ketrilo analyze ({len(in_folder)} files)",
+                              [cli, "analyze"] + in_folder, ok_codes=(0, 1))
+        measure(groups + [[startup, analyze_all]], args.rounds, scratch, args.replace)
+
+    print(f"{args.rounds} rounds; each run {'replaces' if args.replace else 'writes a new'}"
+          f" file; cli {cli}")
+    for font, group in zip(fonts, groups):
+        report_font(font, group)
+    print(f"\n  {startup.name:24} {ms(startup.median):>11} {ms(min(startup.times)):>11}"
+          f" {ms(max(startup.times)):>11}  (process floor)")
+    print(f"  {analyze_all.name:24} {ms(analyze_all.median):>11} {ms(min(analyze_all.times)):>11}"
+          f" {ms(max(analyze_all.times)):>11} {analyze_all.peak_kib / 1024:13.1f} MB")
+
+    mid, large = groups[0], groups[1]
+    large_size = os.path.getsize(fonts[1])
+    l_conv, l_peer, l_cp = (by_name(large, n) for n in ("ketrilo convert", "fontTools peer", "cp"))
+    m_conv, m_peer = by_name(mid, "ketrilo convert"), by_name(mid, "fontTools peer")
+    budget_kib = (2 * large_size + 16 * 2**20) / 1024
+    print("\nGoals")
+    ratio = l_peer.median / l_conv.median
+    print(f"  {os.path.basename(fonts[1])}: convert {ratio:.0f}x faster than the peer"
+          f" (goal >= {LARGE_PEER_RATIO}x): {verdict(ratio >= LARGE_PEER_RATIO)}")
+    ratio = l_conv.median / l_cp.median
+    print(f"  {os.path.basename(fonts[1])}: convert {ratio:.2f}x cp"
+          f" (goal <= {LARGE_CP_RATIO}x): {verdict(ratio <= LARGE_CP_RATIO)}")
+    print(f"  {os.path.basename(fonts[1])}: peak memory of convert {l_conv.peak_kib / 1024:.1f} MB"
+          f" (goal <= {budget_kib / 1024:.1f} MB): {verdict(l_conv.peak_kib <= budget_kib)}")
+    ratio = m_peer.median / m_conv.median
+    print(f"  {os.path.basename(fonts[0])}: convert {ratio:.0f}x faster than the peer"
+          f" (goal >= {MID_PEER_RATIO}x): {verdict(ratio >= MID_PEER_RATIO)}")
+    for group, font in ((mid, fonts[0]), (large, fonts[1])):
+        share = analyze_all.median / by_name(group, "fontTools peer").median
+        print(f"  analyze of {len(in_folder)} files: {share:.3f} of the peer on"
+              f" {os.path.basename(font)} (goal < {ANALYZE_ALL_SHARE}):"
+              f" {verdict(share < ANALYZE_ALL_SHARE)}")
 
 
 if __name__ == "__main__":

@@ -82,27 +82,28 @@ std::string outline_format(const sfnt::Font& font) {
 }
 
 Analysis analyze(const std::filesystem::path& path) {
-  const std::string path_text = path.string();
   std::optional<sfnt::Font> font;
   try {
     font.emplace(_open_font(path));
   } catch (const std::exception& error) {
-    return unopened(path_text, error);
+    return unopened(path.string(), error);
   }
+  return analyze(*font, path);
+}
 
+Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path) {
   Analysis analysis;
-  analysis.path = path_text;
-  analysis.family = _name_string(*font, NAME_FAMILY);
+  analysis.path = path.string();
+  analysis.family = _name_string(font, NAME_FAMILY);
   if (analysis.family.empty()) {
     analysis.family = file_stem(path.filename().string());
   }
-  analysis.format = outline_format(*font);
-  const bool has_glyf = _has_table(*font, "glyf");
-  const CodepointMap cmap = _cmap_best(*font);
+  analysis.format = outline_format(font);
+  const bool has_glyf = _has_table(font, "glyf");
+  const CodepointMap cmap = _cmap_best(font);
   for (const TurkishChar& letter : TURKISH_CHARS) {
-    analysis.chars.push_back(status_of(*font, cmap, has_glyf, letter));
+    analysis.chars.push_back(status_of(font, cmap, has_glyf, letter));
   }
-  font.reset();
 
   analysis.glyph_count = static_cast<std::int64_t>(cmap.size());
   analysis.can_convert =

@@ -156,14 +156,16 @@ std::string tr_file_name(const std::string& file_name) {
   return file_stem(file_name) + "-TR" + file_extension(file_name);
 }
 
-nlohmann::ordered_json convert(const std::filesystem::path& source,
-                               const std::optional<std::filesystem::path>& destination,
-                               bool only_missing, bool rename, const std::string& suffix) {
-  const std::filesystem::path target = destination ? *destination : default_destination(source);
-  sfnt::Font font = _open_font(source);
+namespace {
+
+// Builds the letters into `font` and renames it; the result is complete but
+// for the output path, and the font is left to be written by the caller when
+// the result is the success form.
+ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool rename,
+                                       const std::string& suffix) {
   ConversionResult result;
   if (!_has_table(font, "glyf")) {
-    return result.to_json();
+    return result;
   }
   CodepointMap cmap = _cmap_best(font);
 
@@ -192,17 +194,43 @@ nlohmann::ordered_json convert(const std::filesystem::path& source,
 
   if (result.created.empty()) {
     result.form = ConversionResult::Form::empty;
-    return result.to_json();
+    return result;
   }
   _clone_layout(font, layout_models);
   if (rename) {
     _patch_names(font, suffix);
   }
+  result.form = ConversionResult::Form::success;
+  return result;
+}
+
+} // namespace
+
+nlohmann::ordered_json convert(const std::filesystem::path& source,
+                               const std::optional<std::filesystem::path>& destination,
+                               bool only_missing, bool rename, const std::string& suffix) {
+  const std::filesystem::path target = destination ? *destination : default_destination(source);
+  sfnt::Font font = _open_font(source);
+  ConversionResult result = build_turkish_letters(font, only_missing, rename, suffix);
+  if (result.form != ConversionResult::Form::success) {
+    return result.to_json();
+  }
   create_destination_folder(target);
   _save_font(font, target);
-  result.form = ConversionResult::Form::success;
   result.output = target.string();
   return result.to_json();
+}
+
+ConvertedFont convert(sfnt::Font font, const std::filesystem::path& output, bool only_missing,
+                      bool rename, const std::string& suffix) {
+  ConversionResult result = build_turkish_letters(font, only_missing, rename, suffix);
+  ConvertedFont converted;
+  if (result.form == ConversionResult::Form::success) {
+    result.output = output.string();
+    converted.bytes = font.to_bytes();
+  }
+  converted.result = result.to_json();
+  return converted;
 }
 
 } // namespace turkify

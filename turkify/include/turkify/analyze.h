@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "sfnt/font.h"
 #include "turkify/records.h"
 
 namespace turkify {
@@ -11,5 +12,9 @@ namespace turkify {
 // opened gives a record with the message "Font açılamadı: ..."; errors after
 // opening (a damaged table read later) are thrown as sfnt::Error.
 Analysis analyze(const std::filesystem::path& path);
+
+// The same analysis of a font already opened, in memory; `path` is the
+// record's path and gives the family when the font names none.
+Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path);
 
 } // namespace turkify

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "sfnt/font.h"
 
 namespace turkify {
 
@@ -18,6 +22,17 @@ nlohmann::ordered_json convert(const std::filesystem::path& source,
                                const std::optional<std::filesystem::path>& destination = std::nullopt,
                                bool only_missing = true, bool rename = true,
                                const std::string& suffix = " TR");
+
+// A conversion in memory: the result `convert` gives for a font written to
+// `output`, and in its success form the converted font's bytes (empty
+// otherwise). Nothing is read or written; errors of renaming are thrown.
+struct ConvertedFont {
+  nlohmann::ordered_json result;
+  std::vector<std::uint8_t> bytes;
+};
+ConvertedFont convert(sfnt::Font font, const std::filesystem::path& output,
+                      bool only_missing = true, bool rename = true,
+                      const std::string& suffix = " TR");
 
 // "{stem}-TR{extension}" of a file name, by the stem/extension rule: the
 // extension is the part from the last dot on, unless that dot is the first or
