@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -217,9 +218,9 @@ TEST(LayoutEncoding, CoverageIsWrittenInTheSmallerFormat) {
 }
 
 TEST(LayoutEncoding, ClassDefinitionIsWrittenInFormatTwoUnlessOneIsSmaller) {
-  using detail::layout::ClassDef;
+  using detail::layout::GlyphId;
   struct Case {
-    ClassDef classes;
+    std::map<GlyphId, std::uint16_t> classes;
     std::uint16_t format;
   };
   const std::vector<Case> cases{
@@ -232,11 +233,32 @@ TEST(LayoutEncoding, ClassDefinitionIsWrittenInFormatTwoUnlessOneIsSmaller) {
       {{{0, 3}, {65535, 3}}, 2},
   };
   for (const Case& c : cases) {
-    const Bytes bytes = detail::layout::write_class_def(c.classes);
-    EXPECT_EQ(load_u16(bytes, 0), c.format) << ::testing::PrintToString(c.classes);
+    SCOPED_TRACE(::testing::PrintToString(c.classes));
+    detail::layout::ClassDef classes;
+    for (const auto& [glyph, cls] : c.classes)
+      classes.add(glyph, cls);
+    ASSERT_TRUE(classes.normalise());
+    const Bytes bytes = detail::layout::write_class_def(classes);
+    EXPECT_EQ(load_u16(bytes, 0), c.format);
     detail::layout::TableReader reader(bytes, "test");
-    EXPECT_EQ(detail::layout::read_class_def(reader, 0), c.classes);
+    const auto read = detail::layout::read_class_def(reader, 0);
+    EXPECT_EQ(read.ranges(), classes.ranges());
+    std::map<GlyphId, std::uint16_t> glyphs;
+    for (const auto& r : read.ranges())
+      for (std::uint32_t g = r.first; g <= r.last; ++g)
+        glyphs[static_cast<GlyphId>(g)] = r.glyph_class;
+    EXPECT_EQ(glyphs, c.classes);
   }
+}
+
+// Format 2 runs that overlap give one glyph two classes: damaged.
+TEST(LayoutEncoding, OverlappingClassRunsAreDamaged) {
+  Writer w;
+  for (std::uint16_t v : {2, 2, 10, 20, 1, 15, 30, 2})
+    w.u16(v);
+  const Bytes bytes = w.take();
+  detail::layout::TableReader reader(bytes, "test");
+  EXPECT_THROW(detail::layout::read_class_def(reader, 0), Error);
 }
 
 // --- GPOS and GDEF ------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 
 namespace sfnt::detail::layout {
 
@@ -122,22 +123,55 @@ Bytes write_coverage(std::span<const GlyphId> glyphs) {
   return w.take();
 }
 
+std::uint16_t ClassDef::class_of(GlyphId glyph) const {
+  const auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), glyph,
+                                   [](GlyphId g, const ClassRange& r) { return g < r.first; });
+  if (it == m_ranges.begin() || std::prev(it)->last < glyph)
+    return 0;
+  return std::prev(it)->glyph_class;
+}
+
+void ClassDef::add(GlyphId glyph, std::uint16_t glyph_class) {
+  const auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), glyph,
+                                   [](GlyphId g, const ClassRange& r) { return g < r.first; });
+  m_ranges.insert(it, ClassRange{glyph, glyph, glyph_class});
+}
+
+bool ClassDef::normalise() {
+  std::sort(m_ranges.begin(), m_ranges.end(),
+            [](const ClassRange& a, const ClassRange& b) { return a.first < b.first; });
+  std::vector<ClassRange> joined;
+  for (const ClassRange& r : m_ranges) {
+    if (!joined.empty() && r.first <= joined.back().last)
+      return false;
+    if (!joined.empty() && r.first == joined.back().last + 1 &&
+        r.glyph_class == joined.back().glyph_class) {
+      joined.back().last = r.last;
+    } else {
+      joined.push_back(r);
+    }
+  }
+  m_ranges = std::move(joined);
+  return true;
+}
+
 ClassDef read_class_def(TableReader& table, std::size_t offset) {
   Reader r = table.at(offset);
   const std::uint16_t format = r.need_u16();
   ClassDef classes;
-  auto assign = [&](std::uint32_t glyph, std::uint16_t cls) {
-    if (cls != 0 && !classes.emplace(static_cast<GlyphId>(glyph), cls).second)
-      table.damaged("sınıf tanımında yinelenen glif");
-  };
+  auto& ranges = classes.m_ranges;
   if (format == 1) {
     const std::uint16_t start = r.need_u16();
     const std::uint16_t count = r.need_u16();
     if (std::uint32_t{start} + count > 0x10000)
       table.damaged("sınıf tanımı aralığı");
     table.charge(2 * std::size_t{count});
-    for (std::uint32_t i = 0; i < count; ++i)
-      assign(start + i, r.need_u16());
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint16_t cls = r.need_u16();
+      const auto glyph = static_cast<GlyphId>(start + i);
+      if (cls != 0)
+        ranges.push_back({glyph, glyph, cls});
+    }
   } else if (format == 2) {
     const std::uint16_t count = r.need_u16();
     table.charge(6 * std::size_t{count});
@@ -147,67 +181,64 @@ ClassDef read_class_def(TableReader& table, std::size_t offset) {
       const std::uint16_t cls = r.need_u16();
       if (end < start)
         table.damaged("sınıf tanımı aralığı");
-      if (cls == 0)
-        continue;
-      table.charge(2 * (std::size_t{end} - start + 1));
-      for (std::uint32_t g = start; g <= end; ++g)
-        assign(g, cls);
+      if (cls != 0)
+        ranges.push_back({start, end, cls});
     }
   } else {
     table.damaged("sınıf tanımı biçimi");
   }
+  if (!classes.normalise())
+    table.damaged("sınıf tanımında yinelenen glif");
   return classes;
 }
 
 Bytes write_class_def(const ClassDef& classes) {
-  std::vector<std::pair<GlyphId, std::uint16_t>> entries(classes.begin(), classes.end());
-  const std::size_t ranges = count_runs(entries.size(), [&](std::size_t i) {
-    return entries[i].first == entries[i - 1].first + 1 &&
-           entries[i].second == entries[i - 1].second;
-  });
-  const std::size_t span =
-      entries.empty() ? 0 : std::size_t{entries.back().first} - entries.front().first + 1;
-  if (ranges > UINT16_MAX)
+  const std::vector<ClassRange>& ranges = classes.ranges();
+  if (ranges.size() > UINT16_MAX)
     throw Unfit{};
+  const std::size_t span =
+      ranges.empty() ? 0 : std::size_t{ranges.back().last} - ranges.front().first + 1;
   Writer w;
-  if (!entries.empty() && 6 + 2 * span < 4 + 6 * ranges && span <= UINT16_MAX) {
+  if (!ranges.empty() && 6 + 2 * span < 4 + 6 * ranges.size() && span <= UINT16_MAX) {
     w.u16(1);
-    w.u16(entries.front().first);
+    w.u16(ranges.front().first);
     w.u16(static_cast<std::uint16_t>(span));
-    std::size_t next = 0;
-    for (std::size_t g = entries.front().first; g <= entries.back().first; ++g) {
-      if (entries[next].first == g) {
-        w.u16(entries[next++].second);
-      } else {
+    std::uint32_t next = ranges.front().first;
+    for (const ClassRange& r : ranges) {
+      for (; next < r.first; ++next)
         w.u16(0);
-      }
+      for (; next <= r.last; ++next)
+        w.u16(r.glyph_class);
     }
   } else {
     w.u16(2);
-    w.u16(static_cast<std::uint16_t>(ranges));
-    for (std::size_t i = 0; i < entries.size();) {
-      std::size_t j = i;
-      while (j + 1 < entries.size() && entries[j + 1].first == entries[j].first + 1 &&
-             entries[j + 1].second == entries[i].second)
-        ++j;
-      w.u16(entries[i].first);
-      w.u16(entries[j].first);
-      w.u16(entries[i].second);
-      i = j + 1;
+    w.u16(static_cast<std::uint16_t>(ranges.size()));
+    for (const ClassRange& r : ranges) {
+      w.u16(r.first);
+      w.u16(r.last);
+      w.u16(r.glyph_class);
     }
   }
   return w.take();
 }
 
 bool add_clones_to_class_def(ClassDef& classes, const CloneMap& clones) {
-  std::vector<std::pair<GlyphId, std::uint16_t>> added;
-  for (const auto& [glyph, cls] : classes)
-    for (GlyphId clone : clones.clones_of(glyph))
-      if (!classes.count(clone))
-        added.emplace_back(clone, cls);
-  for (const auto& [clone, cls] : added)
-    classes.emplace(clone, cls);
-  return !added.empty();
+  bool added = false;
+  for (const auto& [model, model_clones] : clones.models()) {
+    const std::uint16_t cls = classes.class_of(model);
+    if (cls == 0)
+      continue;
+    for (GlyphId clone : model_clones) {
+      if (classes.class_of(clone) != 0)
+        continue;
+      classes.add(clone, cls);
+      added = true;
+    }
+  }
+  // Only glyphs of class 0 were added: nothing can overlap.
+  if (added)
+    classes.normalise();
+  return added;
 }
 
 std::vector<std::size_t> add_clones_to_coverage(std::vector<GlyphId>& glyphs,
@@ -309,8 +340,10 @@ ValueRecord read_value_record(TableReader& table, Reader& r, std::uint16_t forma
     if (!(format & (1u << bit)))
       continue;
     const std::uint16_t offset = r.need_u16();
-    if (offset != 0)
-      value.devices[bit - 4] = read_device(table, parent + offset);
+    if (offset == 0)
+      continue;
+    value.devices.resize(4);
+    value.devices[bit - 4] = read_device(table, parent + offset);
   }
   return value;
 }
@@ -321,7 +354,7 @@ void write_value_record(Packer& packer, std::uint16_t format, const ValueRecord&
       packer.head().u16(value.adjustments[bit]);
   for (int bit = 4; bit < 8; ++bit)
     if (format & (1u << bit))
-      packer.nullable_offset_to(value.devices[bit - 4]);
+      packer.nullable_offset_to(value.devices.empty() ? Bytes{} : value.devices[bit - 4]);
 }
 
 Bytes read_anchor(TableReader& table, std::size_t offset) {

@@ -35,6 +35,8 @@ public:
   // The clones of `glyph`, none when it is no model.
   std::span<const GlyphId> clones_of(GlyphId glyph) const;
   bool is_model(GlyphId glyph) const { return m_clones.count(glyph) != 0; }
+  // Model to clones, by model.
+  const std::map<GlyphId, std::vector<GlyphId>>& models() const { return m_clones; }
 
 private:
   std::map<GlyphId, std::vector<GlyphId>> m_clones;
@@ -65,8 +67,29 @@ private:
 std::vector<GlyphId> read_coverage(TableReader& table, std::size_t offset);
 Bytes write_coverage(std::span<const GlyphId> glyphs);
 
-// Class definition: glyph to class, class 0 left out.
-using ClassDef = std::map<GlyphId, std::uint16_t>;
+// A class definition as sorted, disjoint runs of glyphs of one class; class
+// 0 is left out. Runs keep large definitions (a whole font in class 1)
+// small.
+struct ClassRange {
+  GlyphId first = 0;
+  GlyphId last = 0;
+  std::uint16_t glyph_class = 0;
+  bool operator==(const ClassRange&) const = default;
+};
+class ClassDef {
+public:
+  std::uint16_t class_of(GlyphId glyph) const;
+  // Gives a glyph of class 0 a class.
+  void add(GlyphId glyph, std::uint16_t glyph_class);
+  const std::vector<ClassRange>& ranges() const { return m_ranges; }
+
+  // Sorts and joins runs; false when two overlap.
+  bool normalise();
+
+private:
+  friend ClassDef read_class_def(TableReader& table, std::size_t offset);
+  std::vector<ClassRange> m_ranges;
+};
 ClassDef read_class_def(TableReader& table, std::size_t offset);
 Bytes write_class_def(const ClassDef& classes);
 // Gives each clone of a classed model the model's class; true when any
@@ -79,6 +102,20 @@ bool add_clones_to_class_def(ClassDef& classes, const CloneMap& clones);
 // when nothing is added.
 std::vector<std::size_t> add_clones_to_coverage(std::vector<GlyphId>& glyphs,
                                                 const CloneMap& clones);
+
+// The items in the order of `sources` (as add_clones_to_coverage gives it),
+// each moved on its last use and copied before.
+template <typename T>
+std::vector<T> take_in_order(std::vector<T>& items, const std::vector<std::size_t>& sources) {
+  std::vector<std::size_t> uses(items.size());
+  for (std::size_t source : sources)
+    ++uses[source];
+  std::vector<T> out;
+  out.reserve(sources.size());
+  for (std::size_t source : sources)
+    out.push_back(--uses[source] == 0 ? std::move(items[source]) : items[source]);
+  return out;
+}
 
 // A device or variation index table, copied whole.
 Bytes read_device(TableReader& table, std::size_t offset);
@@ -104,7 +141,7 @@ private:
 // under a new parent.
 struct ValueRecord {
   std::array<std::uint16_t, 4> adjustments{}; // by bit 0..3; only the format's fields are used
-  std::array<Bytes, 4> devices;               // bits 4..7; empty for a null offset
+  std::vector<Bytes> devices; // bits 4..7 when any is set, else none; empty Bytes: null offset
 };
 // Throws Error for a format with reserved bits set.
 std::size_t value_record_size(const TableReader& table, std::uint16_t format);

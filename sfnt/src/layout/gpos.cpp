@@ -10,6 +10,7 @@
 // pointing (32-bit) at the rebuilt copy.
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -28,6 +29,7 @@ using detail::layout::CloneMap;
 using detail::layout::GlyphId;
 using detail::layout::Packer;
 using detail::layout::TableReader;
+using detail::layout::take_in_order;
 using detail::layout::Unfit;
 using detail::layout::ValueRecord;
 using detail::layout::write_class_def;
@@ -110,25 +112,45 @@ Bytes write_pair_set(const PairSet& set, std::uint16_t format1, std::uint16_t fo
   return packer.finish();
 }
 
-// A record for each clone wherever its model is the second glyph.
+bool by_second(const PairValue& a, const PairValue& b) {
+  return a.second < b.second;
+}
+
+// A record for each clone wherever its model is the second glyph, kept in
+// the order of second glyphs.
 bool add_clone_seconds(PairSet& set, const CloneMap& clones) {
-  std::set<GlyphId> seconds;
-  for (const PairValue& p : set)
-    seconds.insert(p.second);
-  const std::size_t original = set.size();
-  for (std::size_t i = 0; i < original; ++i) {
-    for (GlyphId clone : clones.clones_of(set[i].second)) {
-      if (!seconds.insert(clone).second)
+  const bool sorted = std::is_sorted(set.begin(), set.end(), by_second);
+  PairSet added;
+  auto present = [&](GlyphId glyph) {
+    const auto is = [glyph](const PairValue& p) { return p.second == glyph; };
+    if (std::any_of(added.begin(), added.end(), is))
+      return true;
+    if (!sorted)
+      return std::any_of(set.begin(), set.end(), is);
+    const auto it = std::lower_bound(set.begin(), set.end(), glyph,
+                                     [](const PairValue& p, GlyphId g) { return p.second < g; });
+    return it != set.end() && it->second == glyph;
+  };
+  for (const PairValue& p : set) {
+    for (GlyphId clone : clones.clones_of(p.second)) {
+      if (present(clone))
         continue;
-      PairValue copy = set[i];
+      PairValue copy = p;
       copy.second = clone;
-      set.push_back(std::move(copy));
+      added.push_back(std::move(copy));
     }
   }
-  if (set.size() == original)
+  if (added.empty())
     return false;
-  std::stable_sort(set.begin(), set.end(),
-                   [](const PairValue& a, const PairValue& b) { return a.second < b.second; });
+  std::stable_sort(added.begin(), added.end(), by_second);
+  const auto original = static_cast<std::ptrdiff_t>(set.size());
+  set.insert(set.end(), std::make_move_iterator(added.begin()),
+             std::make_move_iterator(added.end()));
+  if (sorted) {
+    std::inplace_merge(set.begin(), set.begin() + original, set.end(), by_second);
+  } else {
+    std::stable_sort(set.begin(), set.end(), by_second);
+  }
   return true;
 }
 
@@ -154,11 +176,7 @@ std::optional<Bytes> rebuild_pair_pos1(TableReader& table, std::size_t position,
     changed |= add_clone_seconds(set, clones);
   const std::vector<std::size_t> sources = add_clones_to_coverage(coverage, clones);
   if (!sources.empty()) {
-    std::vector<PairSet> reordered;
-    reordered.reserve(sources.size());
-    for (std::size_t source : sources)
-      reordered.push_back(sets[source]);
-    sets = std::move(reordered);
+    sets = take_in_order(sets, sources);
     changed = true;
   }
   if (!changed && !force)
@@ -291,13 +309,8 @@ std::optional<Bytes> rebuild_mark_base_pos(TableReader& table, std::size_t posit
   const std::vector<std::size_t> sources = add_clones_to_coverage(base_coverage, clones);
   if (sources.empty() && !force)
     return std::nullopt;
-  if (!sources.empty()) {
-    std::vector<BaseRecord> reordered;
-    reordered.reserve(sources.size());
-    for (std::size_t source : sources)
-      reordered.push_back(bases[source]);
-    bases = std::move(reordered);
-  }
+  if (!sources.empty())
+    bases = take_in_order(bases, sources);
 
   Packer mark_array;
   mark_array.head().u16(static_cast<std::uint16_t>(marks.size()));

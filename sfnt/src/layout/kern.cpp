@@ -83,9 +83,15 @@ std::vector<KernPair> read_pairs(TableReader& table, const Subtable& s,
 // Every pair with a model on either side, repeated for each combination of
 // the model and its clones. False when nothing was added.
 bool add_clone_pairs(std::vector<KernPair>& pairs, const CloneMap& clones) {
-  std::set<std::uint32_t> present;
+  std::vector<std::uint32_t> keys;
+  keys.reserve(pairs.size());
   for (const KernPair& p : pairs)
-    present.insert(p.key());
+    keys.push_back(p.key());
+  std::sort(keys.begin(), keys.end());
+  std::set<std::uint32_t> added_keys;
+  auto is_new = [&](std::uint32_t key) {
+    return !std::binary_search(keys.begin(), keys.end(), key) && added_keys.insert(key).second;
+  };
   std::vector<KernPair> added;
   for (const KernPair& p : pairs) {
     if (!clones.is_model(p.left) && !clones.is_model(p.right))
@@ -99,7 +105,7 @@ bool add_clone_pairs(std::vector<KernPair>& pairs, const CloneMap& clones) {
     for (GlyphId left : lefts) {
       for (GlyphId right : rights) {
         const KernPair pair{left, right, p.value};
-        if (present.insert(pair.key()).second)
+        if (is_new(pair.key()))
           added.push_back(pair);
       }
     }
