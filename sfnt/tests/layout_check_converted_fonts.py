@@ -6,7 +6,8 @@ with their bases, a combining mark after a new letter sits as after its base
 (fonts with GPOS), and the font passes ots-sanitize whenever its source does.
 
 Usage: layout_check_converted_fonts.py KETRILO_CLI [FONT_DIR]
-FONT_DIR defaults to ../shared/fonts beside the project.
+FONT_DIR defaults to ../shared/fonts beside the project; without it the
+script exits with 77 (skipped).
 """
 
 import json
@@ -87,6 +88,9 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     fonts = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "..", "..", "shared",
                                                                "fonts")
+    if not os.path.isdir(fonts):
+        print(f"skipped: no font set at {fonts}")
+        sys.exit(77)
     report = []
     for file in sorted(os.listdir(fonts)):
         path = os.path.join(fonts, file)
