@@ -6,9 +6,9 @@
 #include <string>
 
 #include <fmt/format.h>
-#include <gio/gio.h>
 
 #include "app/api.h"
+#include "glib_loader.h"
 #include "internal.h"
 
 namespace app {
@@ -18,17 +18,18 @@ namespace fs = std::filesystem;
 namespace {
 
 struct GErrorDeleter {
-  void operator()(GError* error) const { g_error_free(error); }
+  void operator()(GError* error) const { detail::gio().error_free(error); }
 };
 struct GFreeDeleter {
-  void operator()(char* text) const { g_free(text); }
+  void operator()(char* text) const { detail::gio().free(text); }
 };
 using ErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 using GlibText = std::unique_ptr<char, GFreeDeleter>;
 
 void launch_default_for_uri(const char* uri, const std::string& what) {
   GError* raw_error = nullptr;
-  const gboolean launched = g_app_info_launch_default_for_uri(uri, nullptr, &raw_error);
+  const gboolean launched =
+      detail::gio().app_info_launch_default_for_uri(uri, nullptr, &raw_error);
   ErrorPtr error(raw_error);
   if (!launched) {
     throw std::runtime_error(
@@ -41,7 +42,7 @@ public:
   void open_path(const fs::path& path) override {
     const fs::path absolute = fs::absolute(path).lexically_normal();
     GError* raw_error = nullptr;
-    GlibText uri(g_filename_to_uri(absolute.c_str(), nullptr, &raw_error));
+    GlibText uri(detail::gio().filename_to_uri(absolute.c_str(), nullptr, &raw_error));
     ErrorPtr error(raw_error);
     if (!uri) {
       throw std::runtime_error(fmt::format("{} açılamadı: {}", absolute.string(),

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <glib.h>
 
 #include "app/api.h"
+#include "glib_loader.h"
 #include "internal.h"
 #include "turkify/analyze.h"
 #include "turkify/convert.h"
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct GFreeDeleter {
-  void operator()(void* memory) const { g_free(memory); }
+  void operator()(void* memory) const { detail::glib().free(memory); }
 };
 using GlibText = std::unique_ptr<char, GFreeDeleter>;
 
@@ -38,7 +38,7 @@ std::optional<std::string> nonempty_env(const char* name) {
 }
 
 fs::path home_dir() {
-  return fs::path(g_get_home_dir());
+  return fs::path(detail::glib().get_home_dir());
 }
 
 // The platform's own per-user data folder, used when APPDATA is not set.
@@ -80,8 +80,8 @@ std::string lower_ascii(std::string text) {
 // different folders do not share one.
 std::string path_digest(const fs::path& canonical) {
   const std::string text = canonical.string();
-  GlibText hex(
-      g_compute_checksum_for_string(G_CHECKSUM_MD5, text.data(), static_cast<gssize>(text.size())));
+  GlibText hex(detail::glib().compute_checksum_for_string(G_CHECKSUM_MD5, text.data(),
+                                                          static_cast<gssize>(text.size())));
   return std::string(hex.get(), 10);
 }
 
@@ -134,7 +134,7 @@ fs::path preview_dir() {
 std::string font_data_uri(const fs::path& path) {
   const std::vector<unsigned char> bytes = read_file(path);
   const bool otf = lower_ascii(turkify::file_extension(detail::file_name_of(path))) == ".otf";
-  GlibText base64(g_base64_encode(bytes.data(), bytes.size()));
+  GlibText base64(detail::glib().base64_encode(bytes.data(), bytes.size()));
   return fmt::format("data:{};base64,{}", otf ? "font/otf" : "font/ttf", base64.get());
 }
 
