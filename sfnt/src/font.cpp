@@ -39,6 +39,11 @@ std::uint16_t Font::glyph_count() const {
 }
 
 std::optional<CodepointMap> Font::best_unicode_map() const { return m->best_unicode_map(); }
+std::optional<CodepointMap>
+Font::best_unicode_map(std::span<const std::uint32_t> code_points) const {
+  return m->best_unicode_map(code_points);
+}
+std::size_t Font::best_unicode_map_size() const { return m->best_unicode_map_size(); }
 std::vector<CmapSubtableInfo> Font::cmap_subtables() const { return m->cmap_subtables(); }
 CodepointMap Font::cmap_subtable_map(std::size_t index) const {
   return m->cmap_subtable_map(index);

@@ -226,6 +226,56 @@ std::vector<CmapSubtableInfo> FontData::cmap_subtables() const {
   return infos;
 }
 
+std::optional<CodepointMap>
+FontData::best_unicode_map(std::span<const std::uint32_t> code_points) const {
+  if (!table("cmap")) return std::nullopt;
+  const auto best = best_unicode_subtable();
+  if (!best) return std::nullopt;
+  CodepointMap map;
+  for (const std::uint32_t code_point : code_points)
+    if (const std::string* name = mapped_name(*best, code_point))
+      map.insert_or_assign(code_point, *name);
+  return map;
+}
+
+std::size_t FontData::best_unicode_map_size() const {
+  if (!table("cmap")) return 0;
+  const auto best = best_unicode_subtable();
+  if (!best) return 0;
+  std::size_t count = 0;
+  for (const auto& [code_point, id] : source_cmap_entries(*best))
+    if (id > 0 && id < m_num_glyphs) ++count;
+  if (const auto edits = m_cmap_edits.find(*best); edits != m_cmap_edits.end()) {
+    for (const auto& [code_point, name] : edits->second) {
+      const bool was_mapped = source_mapped_id(*best, code_point).has_value();
+      const bool is_mapped = name != m_order[0];
+      if (is_mapped && !was_mapped) ++count;
+      if (was_mapped && !is_mapped) --count;
+    }
+  }
+  return count;
+}
+
+std::optional<std::uint16_t> FontData::source_mapped_id(std::size_t index,
+                                                        std::uint32_t code_point) const {
+  const CmapEntries& entries = source_cmap_entries(index);
+  const auto found =
+      std::lower_bound(entries.begin(), entries.end(), code_point,
+                       [](const auto& entry, std::uint32_t cp) { return entry.first < cp; });
+  if (found == entries.end() || found->first != code_point) return std::nullopt;
+  if (found->second == 0 || found->second >= m_num_glyphs) return std::nullopt;
+  return found->second;
+}
+
+const std::string* FontData::mapped_name(std::size_t index, std::uint32_t code_point) const {
+  if (const auto edits = m_cmap_edits.find(index); edits != m_cmap_edits.end()) {
+    if (const auto edit = edits->second.find(code_point); edit != edits->second.end())
+      return edit->second == m_order[0] ? nullptr : &edit->second;
+  }
+  const auto id = source_mapped_id(index, code_point);
+  return id ? &m_order[*id] : nullptr;
+}
+
 CodepointMap FontData::cmap_subtable_map(std::size_t index) const {
   if (index >= cmap_records().size())
     throw Error("cmap tablosunda " + std::to_string(index) + " numaralı alt tablo yok");

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +42,8 @@ public:
   std::uint16_t units_per_em() const { return m_head.units_per_em; }
 
   std::optional<CodepointMap> best_unicode_map() const;
+  std::optional<CodepointMap> best_unicode_map(std::span<const std::uint32_t> code_points) const;
+  std::size_t best_unicode_map_size() const;
   std::vector<CmapSubtableInfo> cmap_subtables() const;
   CodepointMap cmap_subtable_map(std::size_t index) const;
   void set_cmap_entry(std::size_t index, std::uint32_t code_point, const std::string& glyph_name);
@@ -121,6 +124,10 @@ private:
   const std::vector<detail::CmapEncodingRecord>& cmap_records() const;
   const detail::CmapEntries& source_cmap_entries(std::size_t index) const;
   std::optional<std::size_t> best_unicode_subtable() const;
+  // The glyph `code_point` maps to in a subtable as the file has it, and the
+  // name it maps to with the edits applied; none for an unmapped one.
+  std::optional<std::uint16_t> source_mapped_id(std::size_t index, std::uint32_t code_point) const;
+  const std::string* mapped_name(std::size_t index, std::uint32_t code_point) const;
   detail::CmapEntries written_cmap_entries(std::size_t index) const;
 
   // Names.

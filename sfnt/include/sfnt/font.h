@@ -98,6 +98,11 @@ public:
   // (0,3), (0,2), (0,1), (0,0); code points mapped to glyph 0 are left out.
   // None when the font has no such subtable (or no cmap).
   std::optional<CodepointMap> best_unicode_map() const;
+  // The entries of best_unicode_map() for the given code points only, so a
+  // caller that needs a few letters of a font of tens of thousands is spared
+  // building the whole map; and the number of entries of the whole map.
+  std::optional<CodepointMap> best_unicode_map(std::span<const std::uint32_t> code_points) const;
+  std::size_t best_unicode_map_size() const;
   // Throws Error when the font has no cmap table.
   std::vector<CmapSubtableInfo> cmap_subtables() const;
   CodepointMap cmap_subtable_map(std::size_t index) const;
