@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "font_builder.h"
+#include "font_files.h"
 #include "sfnt/font.h"
 
 namespace sfnt {
@@ -43,9 +45,9 @@ template <typename F> void tolerate_error(F&& f) {
   }
 }
 
-// Reads everything a caller can reach, edits and writes; only Error may
-// stop a step.
-void exercise(const Bytes& bytes) {
+// Reads everything a caller can reach (the first `max_glyphs` glyphs),
+// edits and writes; only Error may stop a step.
+void exercise(const Bytes& bytes, std::size_t max_glyphs = SIZE_MAX) {
   tolerate_error([&] {
     Font font = Font::from_bytes(bytes);
     const std::vector<std::string> order = font.glyph_order();
@@ -53,7 +55,8 @@ void exercise(const Bytes& bytes) {
     tolerate_error([&] {
       for (std::size_t i = 0; i < font.cmap_subtables().size(); ++i) font.cmap_subtable_map(i);
     });
-    for (const std::string& name : order) {
+    for (std::size_t i = 0; i < order.size() && i < max_glyphs; ++i) {
+      const std::string& name = order[i];
       tolerate_error([&] {
         BoundsPen bounds;
         font.draw_glyph(name, bounds);
@@ -134,6 +137,29 @@ TEST(DamagedFont, AnyByteOverwrittenIsAnErrorOrReadsWithoutHarm) {
       Bytes damaged = font;
       damaged[at] = value;
       EXPECT_NO_THROW(exercise(damaged)) << at << " = " << int(value);
+    }
+  }
+}
+
+TEST(DamagedFont, RealFontsWithDamagedTableHeadersAreErrorsOrReadWithoutHarm) {
+  // Fonts with the tables that grow with the glyph set: hdmx, LTSH and kern
+  // in one, gvar, HVAR and fvar in the other.
+  const std::filesystem::path fonts = std::filesystem::path(KETRILO_TESTDATA_DIR) / "fonts";
+  for (const char* file : {"Domestic_Manners.ttf", "Karla-VF-latin1.ttf"}) {
+    const Bytes font = testing::read_file(fonts / file);
+    const std::size_t tables = std::size_t(font[4] << 8 | font[5]);
+    for (std::size_t t = 0; t < tables; ++t) {
+      const std::size_t record = 12 + 16 * t;
+      const std::string tag(font.begin() + record, font.begin() + record + 4);
+      const std::size_t offset = std::size_t(font[record + 8]) << 24 | font[record + 9] << 16 |
+                                 font[record + 10] << 8 | font[record + 11];
+      for (std::size_t at = offset; at < offset + 40 && at < font.size(); ++at) {
+        for (std::uint8_t value : {0x00, 0xFF}) {
+          Bytes damaged = font;
+          damaged[at] = value;
+          EXPECT_NO_THROW(exercise(damaged, 24)) << file << " " << tag << " +" << at - offset;
+        }
+      }
     }
   }
 }

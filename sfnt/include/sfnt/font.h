@@ -115,7 +115,8 @@ public:
   const std::vector<std::string>& glyph_order() const;
   std::optional<std::uint16_t> glyph_id(const std::string& name) const;
   // The new order must keep every present name at its place (glyph IDs do
-  // not move); names may only be appended. Throws Error otherwise.
+  // not move); names may only be appended. Names appended earlier may also
+  // be taken out again (the font's own glyphs stay). Throws Error otherwise.
   void set_glyph_order(std::vector<std::string> order);
 
   // Outline table (glyf). has_glyph is false for every name in a font
