@@ -100,12 +100,12 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path) {
   }
   analysis.format = outline_format(font);
   const bool has_glyf = _has_table(font, "glyf");
-  const CodepointMap cmap = _cmap_best(font);
+  const CodepointMap cmap = _cmap_best(font, engine_code_points());
   for (const TurkishChar& letter : TURKISH_CHARS) {
     analysis.chars.push_back(status_of(font, cmap, has_glyf, letter));
   }
 
-  analysis.glyph_count = static_cast<std::int64_t>(cmap.size());
+  analysis.glyph_count = static_cast<std::int64_t>(_cmap_best_size(font));
   analysis.can_convert =
       has_glyf && std::any_of(analysis.chars.begin(), analysis.chars.end(),
                               [](const CharStatus& c) { return c.status == STATUS_WILL_CREATE; });

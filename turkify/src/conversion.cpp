@@ -167,7 +167,7 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
   if (!_has_table(font, "glyf")) {
     return result;
   }
-  CodepointMap cmap = _cmap_best(font);
+  CodepointMap cmap = _cmap_best(font, engine_code_points());
 
   // Each new glyph kerns and takes marks as its base does (ı as the i).
   std::vector<std::pair<std::string, std::string>> layout_models;

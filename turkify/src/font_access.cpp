@@ -45,6 +45,15 @@ CodepointMap _cmap_best(const sfnt::Font& font) {
   return best ? std::move(*best) : CodepointMap{};
 }
 
+CodepointMap _cmap_best(const sfnt::Font& font, std::span<const std::uint32_t> code_points) {
+  auto best = font.best_unicode_map(code_points);
+  return best ? std::move(*best) : CodepointMap{};
+}
+
+std::size_t _cmap_best_size(const sfnt::Font& font) {
+  return font.best_unicode_map_size();
+}
+
 bool _glyph_empty(const sfnt::Font& font, const std::string& name) {
   if (!_in_glyph_order(font, name) && !font.has_glyph(name)) {
     return true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +40,10 @@ bool _has_table(const sfnt::Font& font, std::string_view tag);
 
 // A copy of the font's best Unicode map; empty when it has none.
 CodepointMap _cmap_best(const sfnt::Font& font);
+// The entries of that map for the given code points only, and the number of
+// entries of the whole map.
+CodepointMap _cmap_best(const sfnt::Font& font, std::span<const std::uint32_t> code_points);
+std::size_t _cmap_best_size(const sfnt::Font& font);
 // True when the glyph is missing or has no outline; a composite is never
 // empty. Throws for a name the glyph order holds but the outline table lacks.
 bool _glyph_empty(const sfnt::Font& font, const std::string& name);

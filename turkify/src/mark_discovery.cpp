@@ -21,6 +21,39 @@ constexpr std::array<PreferredRow, 3> PREFERRED_DONORS{{
     {MARK_DIERESIS, {0x00C4, 0x00D6, 0x00DC}, {0x00E4, 0x00F6, 0x00FC}, 3},
 }};
 
+std::vector<std::uint32_t> collect_engine_code_points() {
+  std::vector<std::uint32_t> cps{SMALL_I, DOTLESS_I};
+  for (const TurkishChar& letter : TURKISH_CHARS) {
+    cps.push_back(letter.cp);
+  }
+  for (const Recipe& recipe : RECIPES) {
+    cps.push_back(recipe.base_cp);
+  }
+  for (const MarkCandidateRow& row : MARK_CANDIDATES) {
+    for (const MarkCandidate& candidate : row.candidates) {
+      if (const auto* cp = std::get_if<std::uint32_t>(&candidate)) {
+        cps.push_back(*cp);
+      }
+    }
+  }
+  for (const DonorRow& row : COMPOSITE_DONORS) {
+    cps.insert(cps.end(), row.donors.begin(), row.donors.end());
+  }
+  for (const PreferredRow& row : PREFERRED_DONORS) {
+    cps.insert(cps.end(), row.capital.begin(), row.capital.begin() + row.count);
+    cps.insert(cps.end(), row.small.begin(), row.small.begin() + row.count);
+  }
+  for (const DonorBase& donor : _DONOR_BASE_CP) {
+    cps.push_back(donor.donor_cp);
+    if (donor.base_cp) {
+      cps.push_back(*donor.base_cp);
+    }
+  }
+  std::sort(cps.begin(), cps.end());
+  cps.erase(std::unique(cps.begin(), cps.end()), cps.end());
+  return cps;
+}
+
 std::optional<std::string> mapped_name(const CodepointMap& cmap, std::uint32_t cp) {
   const auto entry = cmap.find(cp);
   if (entry == cmap.end() || entry->second.empty()) {
@@ -100,6 +133,11 @@ std::optional<MarkInfo> mark_of_donor(const sfnt::Font& font, const CodepointMap
 }
 
 } // namespace
+
+std::span<const std::uint32_t> engine_code_points() {
+  static const std::vector<std::uint32_t> cps = collect_engine_code_points();
+  return cps;
+}
 
 std::vector<std::uint32_t> donor_order(std::span<const std::uint32_t> preferred,
                                        std::string_view mark_kind) {

@@ -90,6 +90,12 @@ inline constexpr std::array<DonorBase, 22> _DONOR_BASE_CP{{
     {0x0130, 0x0049}, {0x017F, std::nullopt},
 }};
 
+// Every code point the engine looks up in a font's map, sorted: the letters
+// and their bases, i and ı, the marks' direct candidates, the donors and
+// their bases. A map of these entries alone answers each lookup of the
+// engine as the font's whole map does.
+std::span<const std::uint32_t> engine_code_points();
+
 // The donor search order: `preferred`, then the kind's row, each code point
 // at its first place only.
 std::vector<std::uint32_t> donor_order(std::span<const std::uint32_t> preferred,
