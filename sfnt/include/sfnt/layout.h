@@ -52,4 +52,32 @@ std::optional<std::vector<std::uint8_t>> clone_in_gdef(std::span<const std::uint
 // those that changed. Returns the tags of the replaced tables, in that order.
 std::vector<std::string> clone_glyph_layout(Font& font, std::span<const GlyphClone> clones);
 
+// Where a mark-to-base attachment puts a mark: the base glyph's anchor for
+// the mark's class and the mark glyph's own anchor, in font units. The mark
+// goes at base anchor minus mark anchor.
+struct MarkAnchors {
+  std::int16_t base_x = 0;
+  std::int16_t base_y = 0;
+  std::int16_t mark_x = 0;
+  std::int16_t mark_y = 0;
+  bool operator==(const MarkAnchors&) const = default;
+};
+
+// The anchors of the first mark-to-base subtable (lookup type 4, directly or
+// behind Extension lookups; lookups in list order) that covers `mark_glyph`
+// and gives `base_glyph` an anchor for the mark's class. None when no
+// subtable does, and for a damaged table; never throws.
+std::optional<MarkAnchors> mark_to_base_anchors(std::span<const std::uint8_t> gpos,
+                                                std::uint16_t base_glyph, std::uint16_t mark_glyph);
+
+// The caret's direction from hhea (caretSlopeRise, caretSlopeRun): upright
+// is rise 1, run 0; a caret leaning right has a positive run.
+struct CaretSlope {
+  std::int16_t rise = 1;
+  std::int16_t run = 0;
+  bool operator==(const CaretSlope&) const = default;
+};
+// None when the font has no hhea table long enough to hold the two fields.
+std::optional<CaretSlope> caret_slope(const Font& font);
+
 } // namespace sfnt

@@ -8,11 +8,15 @@
 // subtables with 16-bit offsets becomes an Extension lookup: each of its
 // subtables' first eight bytes are overwritten with an Extension subtable
 // pointing (32-bit) at the rebuilt copy.
+//
+// Reading one mark-to-base attachment (for placing a new letter's mark as
+// the font would) walks the same lookups and reads only the two records.
 
 #include <algorithm>
 #include <iterator>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "layout/common.h"
 
@@ -511,7 +515,86 @@ std::optional<Bytes> rewrite_gpos(ByteView gpos, const CloneMap& clones) {
   return out.take();
 }
 
+// --- Reading one attachment -------------------------------------------------
+
+std::optional<std::size_t> coverage_index(TableReader& table, std::size_t offset, GlyphId glyph) {
+  const std::vector<GlyphId> glyphs = read_coverage(table, offset);
+  const auto it = std::find(glyphs.begin(), glyphs.end(), glyph);
+  if (it == glyphs.end())
+    return std::nullopt;
+  return static_cast<std::size_t>(it - glyphs.begin());
+}
+
+std::pair<std::int16_t, std::int16_t> anchor_xy(TableReader& table, std::size_t position) {
+  Reader r = table.at(position);
+  const std::uint16_t format = r.need_u16();
+  if (format < 1 || format > 3)
+    table.damaged("çapa biçimi");
+  const std::int16_t x = r.need_i16();
+  return {x, r.need_i16()};
+}
+
+// The attachment of `mark` to `base` in one MarkBasePos subtable, reading
+// only their two records.
+std::optional<MarkAnchors> attachment_in_subtable(TableReader& table, std::size_t position,
+                                                  GlyphId base, GlyphId mark) {
+  Reader r = table.at(position);
+  if (r.need_u16() != 1)
+    table.damaged("işaret-taban biçimi");
+  const std::uint16_t mark_coverage_offset = r.need_u16();
+  const std::uint16_t base_coverage_offset = r.need_u16();
+  const std::uint16_t class_count = r.need_u16();
+  const std::size_t mark_array = position + r.need_u16();
+  const std::size_t base_array = position + r.need_u16();
+  const auto mark_index = coverage_index(table, position + mark_coverage_offset, mark);
+  if (!mark_index)
+    return std::nullopt;
+  const auto base_index = coverage_index(table, position + base_coverage_offset, base);
+  if (!base_index)
+    return std::nullopt;
+
+  if (table.at(mark_array).need_u16() <= *mark_index)
+    table.damaged("işaret sayısı");
+  Reader mark_record = table.at(mark_array, 2 + 4 * *mark_index);
+  const std::uint16_t mark_class = mark_record.need_u16();
+  const std::uint16_t mark_anchor = mark_record.need_u16();
+  if (mark_class >= class_count)
+    table.damaged("işaret sınıfı");
+  if (table.at(base_array).need_u16() <= *base_index)
+    table.damaged("taban sayısı");
+  const std::size_t base_field = 2 + 2 * (*base_index * class_count + mark_class);
+  const std::uint16_t base_anchor = table.at(base_array, base_field).need_u16();
+  if (mark_anchor == 0 || base_anchor == 0)
+    return std::nullopt;
+
+  const auto [base_x, base_y] = anchor_xy(table, base_array + base_anchor);
+  const auto [mark_x, mark_y] = anchor_xy(table, mark_array + mark_anchor);
+  return MarkAnchors{base_x, base_y, mark_x, mark_y};
+}
+
+std::optional<MarkAnchors> find_attachment(ByteView gpos, GlyphId base, GlyphId mark) {
+  TableReader table(gpos, "GPOS tablosu");
+  for (const Lookup& lookup : read_lookups(table)) {
+    if (lookup.type != MARK_TO_BASE)
+      continue;
+    for (const SubtableRef& s : lookup.subtables)
+      if (auto found = attachment_in_subtable(table, s.target, base, mark))
+        return found;
+  }
+  return std::nullopt;
+}
+
 } // namespace
+
+std::optional<MarkAnchors> mark_to_base_anchors(std::span<const std::uint8_t> gpos,
+                                                std::uint16_t base_glyph,
+                                                std::uint16_t mark_glyph) {
+  try {
+    return find_attachment(gpos, base_glyph, mark_glyph);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
 
 std::optional<std::vector<std::uint8_t>> clone_in_gpos(std::span<const std::uint8_t> gpos,
                                                        std::span<const GlyphClone> clones) {
