@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "font_file.h"
+#include "sfnt/error.h"
 
 namespace sfnt::detail {
 
@@ -27,7 +28,8 @@ public:
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0)
+      ::close(m_fd);
   }
   int get() const { return m_fd; }
   // Closes now; false with errno set when the system reports an error.
@@ -42,7 +44,8 @@ private:
 };
 
 [[noreturn]] void read_failed(int error_number) {
-  if (error_number == ENOENT) throw Error("Dosya bulunamadı");
+  if (error_number == ENOENT)
+    throw Error("Dosya bulunamadı");
   throw Error("Dosya okunamadı: " + system_reason(error_number));
 }
 
@@ -56,10 +59,12 @@ std::size_t read_some(int fd, std::uint8_t* out, std::size_t n) {
   while (done < n) {
     const ssize_t got = ::read(fd, out + done, n - done);
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       read_failed(errno);
     }
-    if (got == 0) break;
+    if (got == 0)
+      break;
     done += static_cast<std::size_t>(got);
   }
   return done;
@@ -73,7 +78,8 @@ void prefault(std::uint8_t* data, std::size_t size) {
   constexpr std::uintptr_t PAGE = 4096;
   const auto begin = (reinterpret_cast<std::uintptr_t>(data) + PAGE - 1) & ~(PAGE - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(PAGE - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  if (end > begin)
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #else
   (void)data;
   (void)size;
@@ -112,6 +118,8 @@ std::string system_reason(int error_number) {
     return "yoldaki bir öğe klasör değil";
   case ENOSPC:
     return "diskte yer kalmadı";
+  case EFBIG:
+    return "dosya boyutu sınırı aşıldı";
   case EDQUOT:
     return "disk kotası doldu";
   case EROFS:
@@ -138,10 +146,13 @@ std::string system_reason(int error_number) {
 
 Bytes read_font_file(const std::filesystem::path& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) read_failed(errno);
+  if (fd.get() < 0)
+    read_failed(errno);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) read_failed(errno);
-  if (S_ISDIR(st.st_mode)) read_failed(EISDIR);
+  if (::fstat(fd.get(), &st) != 0)
+    read_failed(errno);
+  if (S_ISDIR(st.st_mode))
+    read_failed(EISDIR);
 
   Bytes data(12);
   data.resize(read_some(fd.get(), data.data(), data.size()));
@@ -168,19 +179,22 @@ Bytes read_font_file(const std::filesystem::path& path) {
 }
 
 void replace_file(const std::filesystem::path& destination, std::span<const ByteView> pieces) {
-  if (destination.filename().empty()) write_failed("hedef bir dosya adı değil");
+  if (destination.filename().empty())
+    write_failed("hedef bir dosya adı değil");
   const std::filesystem::path folder =
       destination.has_parent_path() ? destination.parent_path() : std::filesystem::path(".");
   std::string temp = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
   FileDescriptor fd(::mkstemp(temp.data()));
-  if (fd.get() < 0) write_failed(system_reason(errno));
+  if (fd.get() < 0)
+    write_failed(system_reason(errno));
 
   bool done = false;
   struct TempRemover {
     const std::string& path;
     const bool& done;
     ~TempRemover() {
-      if (!done) ::unlink(path.c_str());
+      if (!done)
+        ::unlink(path.c_str());
     }
   } remover{temp, done};
 
@@ -189,7 +203,8 @@ void replace_file(const std::filesystem::path& destination, std::span<const Byte
     while (written < data.size()) {
       const ssize_t n = ::write(fd.get(), data.data() + written, data.size() - written);
       if (n < 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR)
+          continue;
         write_failed(system_reason(errno));
       }
       written += static_cast<std::size_t>(n);
@@ -200,10 +215,21 @@ void replace_file(const std::filesystem::path& destination, std::span<const Byte
   const mode_t mode = (::stat(destination.c_str(), &st) == 0 && S_ISREG(st.st_mode))
                           ? (st.st_mode & 0777)
                           : new_file_mode();
-  if (::fchmod(fd.get(), mode) != 0) write_failed(system_reason(errno));
-  if (!fd.close()) write_failed(system_reason(errno));
-  if (::rename(temp.c_str(), destination.c_str()) != 0) write_failed(system_reason(errno));
+  if (::fchmod(fd.get(), mode) != 0)
+    write_failed(system_reason(errno));
+  if (!fd.close())
+    write_failed(system_reason(errno));
+  if (::rename(temp.c_str(), destination.c_str()) != 0)
+    write_failed(system_reason(errno));
   done = true;
 }
 
 } // namespace sfnt::detail
+
+namespace sfnt {
+
+std::string system_error_text(int error_number) {
+  return detail::system_reason(error_number);
+}
+
+} // namespace sfnt

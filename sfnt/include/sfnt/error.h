@@ -14,4 +14,8 @@ public:
   explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The Turkish text for what the system reported (an errno value), for
+// messages about files and folders, e.g. "erişim izni yok".
+std::string system_error_text(int error_number);
+
 } // namespace sfnt
