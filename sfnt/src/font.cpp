@@ -19,32 +19,50 @@ Font Font::from_bytes(std::vector<std::uint8_t> bytes) {
   return Font(std::make_unique<FontData>(std::move(bytes)));
 }
 
-std::vector<std::uint8_t> Font::to_bytes() const { return m->to_bytes(); }
+std::vector<std::uint8_t> Font::to_bytes() const {
+  return m->to_bytes();
+}
 
-void Font::save(const std::filesystem::path& destination) const { m->save(destination); }
+void Font::save(const std::filesystem::path& destination) const {
+  m->save(destination);
+}
 
-bool Font::has_table(std::string_view tag) const { return m->has_table(tag); }
-std::vector<std::string> Font::table_tags() const { return m->table_tags(); }
+bool Font::has_table(std::string_view tag) const {
+  return m->has_table(tag);
+}
+std::vector<std::string> Font::table_tags() const {
+  return m->table_tags();
+}
 std::span<const std::uint8_t> Font::table_bytes(std::string_view tag) const {
   return m->written_table(tag);
 }
 void Font::set_table_bytes(std::string_view tag, std::vector<std::uint8_t> bytes) {
   m->set_table_bytes(tag, std::move(bytes));
 }
-void Font::remove_table(std::string_view tag) { m->remove_table(tag); }
+void Font::remove_table(std::string_view tag) {
+  m->remove_table(tag);
+}
 
-std::uint16_t Font::units_per_em() const { return m->units_per_em(); }
+std::uint16_t Font::units_per_em() const {
+  return m->units_per_em();
+}
 std::uint16_t Font::glyph_count() const {
   return static_cast<std::uint16_t>(m->glyph_order().size());
 }
 
-std::optional<CodepointMap> Font::best_unicode_map() const { return m->best_unicode_map(); }
+std::optional<CodepointMap> Font::best_unicode_map() const {
+  return m->best_unicode_map();
+}
 std::optional<CodepointMap>
 Font::best_unicode_map(std::span<const std::uint32_t> code_points) const {
   return m->best_unicode_map(code_points);
 }
-std::size_t Font::best_unicode_map_size() const { return m->best_unicode_map_size(); }
-std::vector<CmapSubtableInfo> Font::cmap_subtables() const { return m->cmap_subtables(); }
+std::size_t Font::best_unicode_map_size() const {
+  return m->best_unicode_map_size();
+}
+std::vector<CmapSubtableInfo> Font::cmap_subtables() const {
+  return m->cmap_subtables();
+}
 CodepointMap Font::cmap_subtable_map(std::size_t index) const {
   return m->cmap_subtable_map(index);
 }
@@ -53,21 +71,34 @@ void Font::set_cmap_entry(std::size_t index, std::uint32_t code_point,
   m->set_cmap_entry(index, code_point, glyph_name);
 }
 
-const std::vector<std::string>& Font::glyph_order() const { return m->glyph_order(); }
+const std::vector<std::string>& Font::glyph_order() const {
+  return m->glyph_order();
+}
 std::optional<std::uint16_t> Font::glyph_id(const std::string& name) const {
   return m->glyph_id(name);
 }
 void Font::set_glyph_order(std::vector<std::string> order) {
   m->set_glyph_order(std::move(order));
 }
+void Font::append_to_glyph_order(const std::string& name) {
+  m->append_to_glyph_order(name);
+}
 
-bool Font::has_glyf() const { return m->has_glyf(); }
-bool Font::has_glyph(const std::string& name) const { return m->has_glyph(name); }
-const Glyph& Font::glyph(const std::string& name) const { return m->glyph(name); }
+bool Font::has_glyf() const {
+  return m->has_glyf();
+}
+bool Font::has_glyph(const std::string& name) const {
+  return m->has_glyph(name);
+}
+const Glyph& Font::glyph(const std::string& name) const {
+  return m->glyph(name);
+}
 void Font::put_glyph(const std::string& name, Glyph glyph) {
   m->put_glyph(name, std::move(glyph));
 }
-void Font::remove_glyph(const std::string& name) { m->remove_glyph(name); }
+void Font::remove_glyph(const std::string& name) {
+  m->remove_glyph(name);
+}
 
 void Font::draw_glyph(const std::string& name, Pen& pen) const {
   detail::draw_outline(m->outline(m->glyph(name), &name), pen);
@@ -76,7 +107,9 @@ void Font::draw_glyph(const Glyph& glyph, Pen& pen) const {
   detail::draw_outline(m->outline(glyph, nullptr), pen);
 }
 
-HorizontalMetrics Font::metrics(const std::string& name) const { return m->metrics(name); }
+HorizontalMetrics Font::metrics(const std::string& name) const {
+  return m->metrics(name);
+}
 void Font::set_metrics(const std::string& name, HorizontalMetrics metrics) {
   m->set_metrics(name, metrics);
 }
@@ -84,12 +117,16 @@ void Font::set_metrics_model(const std::string& name, const std::string& model) 
   m->set_metrics_model(name, model);
 }
 
-std::vector<NameRecord> Font::name_records() const { return m->name_records(); }
+std::vector<NameRecord> Font::name_records() const {
+  return m->name_records();
+}
 void Font::set_name(const std::string& text, std::uint16_t name_id, std::uint16_t platform_id,
                     std::uint16_t encoding_id, std::uint16_t language_id) {
   m->set_name(text, name_id, platform_id, encoding_id, language_id);
 }
 
-double Font::italic_angle() const { return m->italic_angle(); }
+double Font::italic_angle() const {
+  return m->italic_angle();
+}
 
 } // namespace sfnt

@@ -37,14 +37,17 @@ bool is_one_of(std::string_view tag, std::span<const std::string_view> tags) {
   return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
-std::string in_quotes(const std::string& name) { return "'" + name + "'"; }
+std::string in_quotes(const std::string& name) {
+  return "'" + name + "'";
+}
 
 // Sorts by merging the ascending runs already there: large fonts often store
 // their names in order, or nearly, and this is then close to linear.
 template <typename Less> void sort_by_runs(std::vector<std::uint16_t>& ids, Less less) {
   std::vector<std::size_t> starts{0};
   for (std::size_t i = 1; i < ids.size(); ++i)
-    if (less(ids[i], ids[i - 1])) starts.push_back(i);
+    if (less(ids[i], ids[i - 1]))
+      starts.push_back(i);
   starts.push_back(ids.size());
   if (starts.size() > ids.size() / 8 + 2) {
     std::stable_sort(ids.begin(), ids.end(), less);
@@ -57,7 +60,8 @@ template <typename Less> void sort_by_runs(std::vector<std::uint16_t>& ids, Less
       std::inplace_merge(at(k), at(k + 1), at(k + 2), less);
       merged.push_back(starts[k + 2]);
     }
-    if (starts.size() % 2 == 0) merged.push_back(starts.back()); // an odd run left over
+    if (starts.size() % 2 == 0)
+      merged.push_back(starts.back()); // an odd run left over
     starts = std::move(merged);
   }
 }
@@ -81,40 +85,50 @@ FontData::FontData(Bytes file) : m_file(std::move(file)) {
 
 void FontData::check_core_tables() {
   const auto head = source_table("head");
-  if (!head) throw Error("Font dosyası bozuk: head tablosu yok");
+  if (!head)
+    throw Error("Font dosyası bozuk: head tablosu yok");
   m_head = parse_head(*head);
   const auto maxp = source_table("maxp");
-  if (!maxp) throw Error("Font dosyası bozuk: maxp tablosu yok");
+  if (!maxp)
+    throw Error("Font dosyası bozuk: maxp tablosu yok");
   m_maxp = parse_maxp(*maxp);
   m_num_glyphs = m_maxp.num_glyphs;
 
   m_glyf = source_table("glyf");
   if (m_glyf) {
     const auto loca = source_table("loca");
-    if (!loca) throw Error("Font dosyası bozuk: loca tablosu yok");
+    if (!loca)
+      throw Error("Font dosyası bozuk: loca tablosu yok");
     m_loca = parse_loca(*loca, m_num_glyphs, m_head.index_to_loc_format, m_glyf->size());
     m_has_glyf = true;
   }
-  if (const auto hhea = source_table("hhea")) m_hhea = parse_metrics_header(*hhea, "hhea tablosu");
+  if (const auto hhea = source_table("hhea"))
+    m_hhea = parse_metrics_header(*hhea, "hhea tablosu");
   if (const auto hmtx = source_table("hmtx")) {
-    if (!m_hhea) throw Error("Font dosyası bozuk: hhea tablosu yok");
+    if (!m_hhea)
+      throw Error("Font dosyası bozuk: hhea tablosu yok");
     m_hmtx = MetricsView(*hmtx, m_hhea->number_of_long_metrics, m_num_glyphs, "hmtx tablosu");
   }
-  if (source_table("cmap")) cmap_records();
+  if (source_table("cmap"))
+    cmap_records();
 }
 
-void FontData::changed() { m_output.reset(); }
+void FontData::changed() {
+  m_output.reset();
+}
 
 // Tables
 
 std::optional<ByteView> FontData::source_table(std::string_view tag) const {
   const auto found = m_source.find(tag);
-  if (found == m_source.end()) return std::nullopt;
+  if (found == m_source.end())
+    return std::nullopt;
   return found->second;
 }
 
 std::optional<ByteView> FontData::table(std::string_view tag) const {
-  if (m_removed_tables.contains(tag)) return std::nullopt;
+  if (m_removed_tables.contains(tag))
+    return std::nullopt;
   if (const auto set = m_replaced_tables.find(tag); set != m_replaced_tables.end())
     return ByteView(set->second);
   return source_table(tag);
@@ -123,8 +137,10 @@ std::optional<ByteView> FontData::table(std::string_view tag) const {
 std::vector<std::string> FontData::table_tags() const {
   std::set<std::string> tags;
   for (const auto& [tag, data] : m_source)
-    if (!m_removed_tables.contains(tag)) tags.insert(tag);
-  for (const auto& [tag, data] : m_replaced_tables) tags.insert(tag);
+    if (!m_removed_tables.contains(tag))
+      tags.insert(tag);
+  for (const auto& [tag, data] : m_replaced_tables)
+    tags.insert(tag);
   return {tags.begin(), tags.end()};
 }
 
@@ -133,7 +149,8 @@ ByteView FontData::written_table(std::string_view tag) const {
   // Only these tables follow from the caller's changes; any other is
   // written as it stands, and asking for it builds nothing.
   if (!is_one_of(tag, DERIVED_TABLES)) {
-    if (!current) throw Error("Fontta " + printable_tag(tag) + " tablosu yok");
+    if (!current)
+      throw Error("Fontta " + printable_tag(tag) + " tablosu yok");
     return *current;
   }
   const Output& out = output();
@@ -145,7 +162,8 @@ ByteView FontData::written_table(std::string_view tag) const {
 }
 
 void FontData::set_table_bytes(std::string_view tag, Bytes bytes) {
-  if (tag.size() != 4) throw Error("Tablo etiketi dört karakter olmalı: " + printable_tag(tag));
+  if (tag.size() != 4)
+    throw Error("Tablo etiketi dört karakter olmalı: " + printable_tag(tag));
   if (is_one_of(tag, MODELLED_TABLES))
     throw Error(std::string(tag) + " tablosu doğrudan değiştirilemez");
   m_removed_tables.erase(std::string(tag));
@@ -158,7 +176,8 @@ void FontData::remove_table(std::string_view tag) {
     throw Error(std::string(tag) + " tablosu çıkarılamaz");
   if (const auto set = m_replaced_tables.find(tag); set != m_replaced_tables.end())
     m_replaced_tables.erase(set);
-  if (m_source.contains(tag)) m_removed_tables.insert(std::string(tag));
+  if (m_source.contains(tag))
+    m_removed_tables.insert(std::string(tag));
   if (tag == "cmap") {
     m_cmap_edits.clear();
     m_cmap_records.reset();
@@ -180,7 +199,8 @@ double FontData::italic_angle() const {
 const std::vector<CmapEncodingRecord>& FontData::cmap_records() const {
   if (!m_cmap_records) {
     const auto cmap = table("cmap");
-    if (!cmap) throw Error("Fontta cmap tablosu yok");
+    if (!cmap)
+      throw Error("Fontta cmap tablosu yok");
     m_cmap_records = parse_cmap_directory(*cmap);
   }
   return *m_cmap_records;
@@ -190,10 +210,11 @@ const CmapEntries& FontData::source_cmap_entries(std::size_t index) const {
   auto found = m_cmap_entries.find(index);
   if (found == m_cmap_entries.end()) {
     const auto cmap = table("cmap");
-    if (!cmap) throw Error("Fontta cmap tablosu yok");
-    found = m_cmap_entries
-                .emplace(index, decode_cmap_subtable(*cmap, cmap_records().at(index).offset))
-                .first;
+    if (!cmap)
+      throw Error("Fontta cmap tablosu yok");
+    found =
+        m_cmap_entries.emplace(index, decode_cmap_subtable(*cmap, cmap_records().at(index).offset))
+            .first;
   }
   return found->second;
 }
@@ -212,9 +233,11 @@ std::optional<std::size_t> FontData::best_unicode_subtable() const {
 }
 
 std::optional<CodepointMap> FontData::best_unicode_map() const {
-  if (!table("cmap")) return std::nullopt;
+  if (!table("cmap"))
+    return std::nullopt;
   const auto best = best_unicode_subtable();
-  if (!best) return std::nullopt;
+  if (!best)
+    return std::nullopt;
   return cmap_subtable_map(*best);
 }
 
@@ -228,9 +251,11 @@ std::vector<CmapSubtableInfo> FontData::cmap_subtables() const {
 
 std::optional<CodepointMap>
 FontData::best_unicode_map(std::span<const std::uint32_t> code_points) const {
-  if (!table("cmap")) return std::nullopt;
+  if (!table("cmap"))
+    return std::nullopt;
   const auto best = best_unicode_subtable();
-  if (!best) return std::nullopt;
+  if (!best)
+    return std::nullopt;
   CodepointMap map;
   for (const std::uint32_t code_point : code_points)
     if (const std::string* name = mapped_name(*best, code_point))
@@ -239,18 +264,23 @@ FontData::best_unicode_map(std::span<const std::uint32_t> code_points) const {
 }
 
 std::size_t FontData::best_unicode_map_size() const {
-  if (!table("cmap")) return 0;
+  if (!table("cmap"))
+    return 0;
   const auto best = best_unicode_subtable();
-  if (!best) return 0;
+  if (!best)
+    return 0;
   std::size_t count = 0;
   for (const auto& [code_point, id] : source_cmap_entries(*best))
-    if (id > 0 && id < m_num_glyphs) ++count;
+    if (id > 0 && id < m_num_glyphs)
+      ++count;
   if (const auto edits = m_cmap_edits.find(*best); edits != m_cmap_edits.end()) {
     for (const auto& [code_point, name] : edits->second) {
       const bool was_mapped = source_mapped_id(*best, code_point).has_value();
       const bool is_mapped = name != m_order[0];
-      if (is_mapped && !was_mapped) ++count;
-      if (was_mapped && !is_mapped) --count;
+      if (is_mapped && !was_mapped)
+        ++count;
+      if (was_mapped && !is_mapped)
+        --count;
     }
   }
   return count;
@@ -262,8 +292,10 @@ std::optional<std::uint16_t> FontData::source_mapped_id(std::size_t index,
   const auto found =
       std::lower_bound(entries.begin(), entries.end(), code_point,
                        [](const auto& entry, std::uint32_t cp) { return entry.first < cp; });
-  if (found == entries.end() || found->first != code_point) return std::nullopt;
-  if (found->second == 0 || found->second >= m_num_glyphs) return std::nullopt;
+  if (found == entries.end() || found->first != code_point)
+    return std::nullopt;
+  if (found->second == 0 || found->second >= m_num_glyphs)
+    return std::nullopt;
   return found->second;
 }
 
@@ -281,7 +313,8 @@ CodepointMap FontData::cmap_subtable_map(std::size_t index) const {
     throw Error("cmap tablosunda " + std::to_string(index) + " numaralı alt tablo yok");
   CodepointMap map;
   for (const auto& [code_point, id] : source_cmap_entries(index))
-    if (id > 0 && id < m_num_glyphs) map.emplace_hint(map.end(), code_point, m_order[id]);
+    if (id > 0 && id < m_num_glyphs)
+      map.emplace_hint(map.end(), code_point, m_order[id]);
   if (const auto edits = m_cmap_edits.find(index); edits != m_cmap_edits.end()) {
     for (const auto& [code_point, name] : edits->second) {
       if (name == m_order[0])
@@ -302,7 +335,8 @@ void FontData::set_cmap_entry(std::size_t index, std::uint32_t code_point,
     throw Error("cmap biçim 14 alt tablosuna karakter eklenemez");
   if (code_point > MAX_CODE_POINT)
     throw Error("Geçersiz Unicode kod noktası: " + std::to_string(code_point));
-  if (glyph_name.empty()) throw Error("cmap girdisi için glif adı boş");
+  if (glyph_name.empty())
+    throw Error("cmap girdisi için glif adı boş");
   m_cmap_edits[index].insert_or_assign(code_point, glyph_name);
   changed();
 }
@@ -310,23 +344,27 @@ void FontData::set_cmap_entry(std::size_t index, std::uint32_t code_point,
 CmapEntries FontData::written_cmap_entries(std::size_t index) const {
   const CmapEntries& source = source_cmap_entries(index);
   const auto edits = m_cmap_edits.find(index);
-  if (edits == m_cmap_edits.end()) return source;
+  if (edits == m_cmap_edits.end())
+    return source;
   CmapEntries out;
   out.reserve(source.size() + edits->second.size());
   auto edit = edits->second.begin();
   auto add_edit = [&] {
     const std::uint16_t id = written_glyph_id(edit->second);
-    if (id != 0) out.emplace_back(edit->first, id);
+    if (id != 0)
+      out.emplace_back(edit->first, id);
     ++edit;
   };
   for (const auto& entry : source) {
-    while (edit != edits->second.end() && edit->first < entry.first) add_edit();
+    while (edit != edits->second.end() && edit->first < entry.first)
+      add_edit();
     if (edit != edits->second.end() && edit->first == entry.first)
       add_edit();
     else
       out.push_back(entry);
   }
-  while (edit != edits->second.end()) add_edit();
+  while (edit != edits->second.end())
+    add_edit();
   return out;
 }
 
@@ -334,15 +372,23 @@ CmapEntries FontData::written_cmap_entries(std::size_t index) const {
 
 void FontData::read_glyph_order() {
   std::optional<std::vector<std::string>> stored;
-  if (const auto post = source_table("post")) stored = parse_post_names(*post, m_num_glyphs);
+  if (const auto post = source_table("post"))
+    stored = parse_post_names(*post, m_num_glyphs);
   const std::size_t named = stored ? stored->size() : 0;
   m_order = named == m_num_glyphs ? std::move(*stored) : names_without_post(named);
-  for (std::size_t i = 0; i < named && named < m_num_glyphs; ++i) m_order[i] = (*stored)[i];
+  for (std::size_t i = 0; i < named && named < m_num_glyphs; ++i)
+    m_order[i] = (*stored)[i];
 
   for (std::size_t i = 0; i < m_order.size(); ++i)
-    if (m_order[i].empty()) m_order[i] = fmt::format("glyph{:05d}", i);
+    if (m_order[i].empty())
+      m_order[i] = fmt::format("glyph{:05d}", i);
+  // Room for the glyphs a caller appends, so that they do not move the
+  // whole order.
+  m_order.reserve(m_order.size() + 32);
   index_names();
-  const auto same_name = [this](std::uint16_t a, std::uint16_t b) { return m_order[a] == m_order[b]; };
+  const auto same_name = [this](std::uint16_t a, std::uint16_t b) {
+    return m_order[a] == m_order[b];
+  };
   if (std::adjacent_find(m_ids_by_name.begin(), m_ids_by_name.end(), same_name) !=
       m_ids_by_name.end()) {
     make_names_unique();
@@ -356,9 +402,11 @@ void FontData::make_names_unique() {
   std::unordered_map<std::string, std::size_t> next_suffix; // also every name taken so far
   for (std::string& name : m_order) {
     auto [taken, fresh] = next_suffix.try_emplace(name, 1);
-    if (fresh) continue;
+    if (fresh)
+      continue;
     std::size_t n = taken->second;
-    while (next_suffix.contains(name + "#" + std::to_string(n))) ++n;
+    while (next_suffix.contains(name + "#" + std::to_string(n)))
+      ++n;
     taken->second = n + 1;
     name += "#" + std::to_string(n);
     next_suffix.emplace(name, 1);
@@ -367,7 +415,8 @@ void FontData::make_names_unique() {
 
 void FontData::index_names() {
   m_ids_by_name.resize(m_order.size());
-  for (std::size_t i = 0; i < m_order.size(); ++i) m_ids_by_name[i] = static_cast<std::uint16_t>(i);
+  for (std::size_t i = 0; i < m_order.size(); ++i)
+    m_ids_by_name[i] = static_cast<std::uint16_t>(i);
   sort_by_runs(m_ids_by_name,
                [this](std::uint16_t a, std::uint16_t b) { return m_order[a] < m_order[b]; });
 }
@@ -387,7 +436,8 @@ std::vector<std::string> FontData::names_without_post(std::size_t first) const {
     try {
       if (const auto best = best_unicode_subtable()) {
         for (const auto& [code_point, id] : source_cmap_entries(*best))
-          if (id < m_num_glyphs && lowest[id] == UNMAPPED) lowest[id] = code_point;
+          if (id < m_num_glyphs && lowest[id] == UNMAPPED)
+            lowest[id] = code_point;
       }
     } catch (const Error&) {
       // A damaged map only costs the names it would have given.
@@ -405,24 +455,30 @@ std::vector<std::string> FontData::names_without_post(std::size_t first) const {
   return names;
 }
 
-const std::vector<std::string>& FontData::glyph_order() const { return m_order; }
+const std::vector<std::string>& FontData::glyph_order() const {
+  return m_order;
+}
 
 std::optional<std::uint16_t> FontData::glyph_id(const std::string& name) const {
   const auto found = name_position(name);
-  if (found == m_ids_by_name.end() || m_order[*found] != name) return std::nullopt;
+  if (found == m_ids_by_name.end() || m_order[*found] != name)
+    return std::nullopt;
   return *found;
 }
 
 void FontData::set_glyph_order(std::vector<std::string> order) {
-  if (order.size() > UINT16_MAX) throw Error("Bir fontta en çok 65535 glif olabilir");
-  if (order.size() < m_num_glyphs) throw Error("Fontun kendi glifleri glif sırasından çıkarılamaz");
+  if (order.size() > UINT16_MAX)
+    throw Error("Bir fontta en çok 65535 glif olabilir");
+  if (order.size() < m_num_glyphs)
+    throw Error("Fontun kendi glifleri glif sırasından çıkarılamaz");
   for (std::size_t i = 0; i < m_num_glyphs; ++i)
     if (order[i] != m_order[i])
       throw Error("Glif sırasında " + in_quotes(m_order[i]) + " glifinin yeri değiştirilemez");
   std::set<std::string_view> added;
   for (std::size_t i = m_num_glyphs; i < order.size(); ++i) {
     const std::string& name = order[i];
-    if (name.empty()) throw Error("Glif sırasında boş ad olamaz");
+    if (name.empty())
+      throw Error("Glif sırasında boş ad olamaz");
     const auto id = glyph_id(name);
     if ((id && *id < m_num_glyphs) || !added.insert(name).second)
       throw Error("Glif sırasında " + in_quotes(name) + " iki kez geçiyor");
@@ -431,6 +487,24 @@ void FontData::set_glyph_order(std::vector<std::string> order) {
   m_order = std::move(order);
   for (std::size_t i = m_num_glyphs; i < m_order.size(); ++i)
     m_ids_by_name.insert(name_position(m_order[i]), static_cast<std::uint16_t>(i));
+  changed();
+}
+
+void FontData::append_to_glyph_order(const std::string& name) {
+  if (m_order.size() >= UINT16_MAX)
+    throw Error("Bir fontta en çok 65535 glif olabilir");
+  if (name.empty())
+    throw Error("Glif sırasında boş ad olamaz");
+  const auto position = name_position(name);
+  if (position != m_ids_by_name.end() && m_order[*position] == name)
+    throw Error("Glif sırasında " + in_quotes(name) + " iki kez geçiyor");
+  // Everything that can throw comes first, so a failure changes nothing.
+  const auto at = position - m_ids_by_name.begin();
+  std::string added = name;
+  m_order.reserve(m_order.size() + 1);
+  m_ids_by_name.reserve(m_ids_by_name.size() + 1);
+  m_ids_by_name.insert(m_ids_by_name.begin() + at, static_cast<std::uint16_t>(m_order.size()));
+  m_order.push_back(std::move(added));
   changed();
 }
 
@@ -450,30 +524,39 @@ const Glyph& FontData::font_glyph(std::uint16_t id) const {
 }
 
 const Glyph* FontData::find_glyph(const std::string& name) const {
-  if (!m_has_glyf) return nullptr;
-  if (const auto put = m_put.find(name); put != m_put.end()) return &put->second;
+  if (!m_has_glyf)
+    return nullptr;
+  if (const auto put = m_put.find(name); put != m_put.end())
+    return &put->second;
   const auto id = glyph_id(name);
-  if (!id || *id >= m_num_glyphs) return nullptr;
+  if (!id || *id >= m_num_glyphs)
+    return nullptr;
   return &font_glyph(*id);
 }
 
 bool FontData::has_glyph(const std::string& name) const {
-  if (!m_has_glyf) return false;
-  if (m_put.contains(name)) return true;
+  if (!m_has_glyf)
+    return false;
+  if (m_put.contains(name))
+    return true;
   const auto id = glyph_id(name);
   return id && *id < m_num_glyphs;
 }
 
 const Glyph& FontData::glyph(const std::string& name) const {
-  if (!m_has_glyf) throw Error("Fontta glyf tablosu yok");
+  if (!m_has_glyf)
+    throw Error("Fontta glyf tablosu yok");
   const Glyph* g = find_glyph(name);
-  if (!g) throw Error(in_quotes(name) + " glifi yok");
+  if (!g)
+    throw Error(in_quotes(name) + " glifi yok");
   return *g;
 }
 
 void FontData::put_glyph(const std::string& name, Glyph glyph) {
-  if (!m_has_glyf) throw Error("Fontta glyf tablosu yok");
-  if (name.empty()) throw Error("Glif adı boş olamaz");
+  if (!m_has_glyf)
+    throw Error("Fontta glyf tablosu yok");
+  if (name.empty())
+    throw Error("Glif adı boş olamaz");
   check_storable(glyph, name);
   m_put.insert_or_assign(name, std::move(glyph));
   changed();
@@ -484,7 +567,8 @@ void FontData::remove_glyph(const std::string& name) {
     changed();
     return;
   }
-  if (has_glyph(name)) throw Error(in_quotes(name) + " fontun kendi glifi; çıkarılamaz");
+  if (has_glyph(name))
+    throw Error(in_quotes(name) + " fontun kendi glifi; çıkarılamaz");
   throw Error(in_quotes(name) + " glifi yok");
 }
 
@@ -496,23 +580,29 @@ Outline FontData::outline(const Glyph& glyph, const std::string* name) const {
 // Metrics
 
 HorizontalMetrics FontData::metrics(const std::string& name) const {
-  if (!m_hmtx) throw Error("Fontta hmtx tablosu yok");
-  if (const auto set = m_set_metrics.find(name); set != m_set_metrics.end()) return set->second;
+  if (!m_hmtx)
+    throw Error("Fontta hmtx tablosu yok");
+  if (const auto set = m_set_metrics.find(name); set != m_set_metrics.end())
+    return set->second;
   const auto id = glyph_id(name);
-  if (!id || *id >= m_num_glyphs) throw Error(in_quotes(name) + " glifinin yatay ölçüsü yok");
+  if (!id || *id >= m_num_glyphs)
+    throw Error(in_quotes(name) + " glifinin yatay ölçüsü yok");
   const LongMetric m = m_hmtx->at(*id);
   return {m.advance, m.side_bearing};
 }
 
 void FontData::set_metrics(const std::string& name, HorizontalMetrics metrics) {
-  if (!m_hmtx) throw Error("Fontta hmtx tablosu yok");
-  if (name.empty()) throw Error("Glif adı boş olamaz");
+  if (!m_hmtx)
+    throw Error("Fontta hmtx tablosu yok");
+  if (name.empty())
+    throw Error("Glif adı boş olamaz");
   m_set_metrics.insert_or_assign(name, metrics);
   changed();
 }
 
 void FontData::set_metrics_model(const std::string& name, const std::string& model) {
-  if (name.empty() || model.empty()) throw Error("Glif adı boş olamaz");
+  if (name.empty() || model.empty())
+    throw Error("Glif adı boş olamaz");
   m_metrics_models.insert_or_assign(name, model);
   changed();
 }
@@ -522,7 +612,8 @@ void FontData::set_metrics_model(const std::string& name, const std::string& mod
 const NameTable* FontData::name_table() const {
   if (!m_names) {
     const auto name = table("name");
-    if (!name) return nullptr;
+    if (!name)
+      return nullptr;
     m_names = parse_name_table(*name);
   }
   return &*m_names;
@@ -530,14 +621,16 @@ const NameTable* FontData::name_table() const {
 
 std::vector<NameRecord> FontData::name_records() const {
   const NameTable* names = name_table();
-  if (!names) throw Error("Fontta name tablosu yok");
+  if (!names)
+    throw Error("Fontta name tablosu yok");
   return names->records;
 }
 
 void FontData::set_name(const std::string& text, std::uint16_t name_id, std::uint16_t platform_id,
                         std::uint16_t encoding_id, std::uint16_t language_id) {
   Bytes encoded = encode_name_text(text, platform_id, encoding_id);
-  if (!name_table()) m_names = NameTable{};
+  if (!name_table())
+    m_names = NameTable{};
   auto& records = m_names->records;
   const auto same = std::find_if(records.begin(), records.end(), [&](const NameRecord& r) {
     return r.platform_id == platform_id && r.encoding_id == encoding_id &&

@@ -51,6 +51,7 @@ public:
   const std::vector<std::string>& glyph_order() const;
   std::optional<std::uint16_t> glyph_id(const std::string& name) const;
   void set_glyph_order(std::vector<std::string> order);
+  void append_to_glyph_order(const std::string& name);
 
   bool has_glyf() const { return m_has_glyf; }
   bool has_glyph(const std::string& name) const;

@@ -117,9 +117,7 @@ void _ensure_glyph_order(sfnt::Font& font, const std::string& name) {
   if (_in_glyph_order(font, name)) {
     return;
   }
-  std::vector<std::string> order = font.glyph_order();
-  order.push_back(name);
-  font.set_glyph_order(std::move(order));
+  font.append_to_glyph_order(name);
 }
 
 void _set_cmap(sfnt::Font& font, std::uint32_t cp, const std::string& name) {
@@ -226,6 +224,28 @@ void _remove_added_glyph(sfnt::Font& font, const std::string& name) noexcept {
     // The glyph was never put, or the library cannot take it out; the error
     // that made us undo it is the one to report.
   }
+}
+
+std::uint16_t _units_per_em(const sfnt::Font& font) {
+  return font.units_per_em();
+}
+
+double _italic_angle(const sfnt::Font& font) {
+  return font.italic_angle();
+}
+
+std::optional<sfnt::CaretSlope> _caret_slope(const sfnt::Font& font) {
+  return sfnt::caret_slope(font);
+}
+
+std::optional<sfnt::MarkAnchors> _mark_anchors(const sfnt::Font& font, const std::string& base,
+                                               const std::string& mark) {
+  const auto base_id = font.glyph_id(base);
+  const auto mark_id = font.glyph_id(mark);
+  if (!base_id || !mark_id || !font.has_table("GPOS")) {
+    return std::nullopt;
+  }
+  return sfnt::mark_to_base_anchors(font.table_bytes("GPOS"), *base_id, *mark_id);
 }
 
 std::vector<sfnt::NameRecord> _name_records(const sfnt::Font& font) {

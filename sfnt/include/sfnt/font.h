@@ -118,6 +118,10 @@ public:
   // not move); names may only be appended. Names appended earlier may also
   // be taken out again (the font's own glyphs stay). Throws Error otherwise.
   void set_glyph_order(std::vector<std::string> order);
+  // Appends one name, as set_glyph_order with the order and `name` after it
+  // would, without copying the order. Throws Error for an empty name, one
+  // the order holds, or a 65536th glyph.
+  void append_to_glyph_order(const std::string& name);
 
   // Outline table (glyf). has_glyph is false for every name in a font
   // without glyf; glyph() throws Error then.
