@@ -14,14 +14,19 @@ namespace {
 constexpr std::size_t SFNT_HEADER_LENGTH = 12;
 constexpr std::size_t TABLE_RECORD_LENGTH = 16;
 
-[[noreturn]] void damaged(const std::string& why) { throw Error("Font dosyası bozuk: " + why); }
+[[noreturn]] void damaged(const std::string& why) {
+  throw Error("Font dosyası bozuk: " + why);
+}
 
-std::size_t padded(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
+std::size_t padded(std::size_t n) {
+  return (n + 3) & ~std::size_t{3};
+}
 
 } // namespace
 
 void check_font_signature(ByteView head_of_file) {
-  if (head_of_file.size() < 4) throw Error("Bu dosya bir font değil");
+  if (head_of_file.size() < 4)
+    throw Error("Bu dosya bir font değil");
   const std::uint32_t tag = load_u32(head_of_file, 0);
   switch (tag) {
   case SFNT_VERSION_TRUETYPE:
@@ -41,17 +46,20 @@ void check_font_signature(ByteView head_of_file) {
 std::string printable_tag(std::string_view tag) {
   std::string out(tag);
   for (char& c : out)
-    if (c < 0x20 || c > 0x7E) c = '?';
+    if (c < 0x20 || c > 0x7E)
+      c = '?';
   return out;
 }
 
 SfntDirectory parse_directory(ByteView file) {
   check_font_signature(file);
-  if (file.size() < SFNT_HEADER_LENGTH) damaged("tablo dizini eksik");
+  if (file.size() < SFNT_HEADER_LENGTH)
+    damaged("tablo dizini eksik");
   SfntDirectory dir;
   dir.version = load_u32(file, 0);
   const std::uint16_t count = load_u16(file, 4);
-  if (count == 0) damaged("hiç tablo yok");
+  if (count == 0)
+    damaged("hiç tablo yok");
   if (SFNT_HEADER_LENGTH + std::size_t{count} * TABLE_RECORD_LENGTH > file.size())
     damaged("tablo dizini dosyanın dışına taşıyor");
   std::set<std::string> seen;
@@ -78,12 +86,14 @@ std::uint32_t table_checksum(ByteView data) {
   for (std::size_t i = 0; i < pairs; i += 8) {
     std::uint64_t two;
     std::memcpy(&two, data.data() + i, 8);
-    if constexpr (std::endian::native == std::endian::little) two = __builtin_bswap64(two);
+    if constexpr (std::endian::native == std::endian::little)
+      two = __builtin_bswap64(two);
     sum += (two >> 32) + (two & 0xFFFFFFFFu);
   }
   for (std::size_t i = pairs; i < data.size(); i += 4) {
     std::uint32_t word = 0;
-    for (std::size_t k = i; k < i + 4; ++k) word = (word << 8) | (k < data.size() ? data[k] : 0u);
+    for (std::size_t k = i; k < i + 4; ++k)
+      word = (word << 8) | (k < data.size() ? data[k] : 0u);
     sum += word;
   }
   return static_cast<std::uint32_t>(sum);
@@ -93,7 +103,8 @@ std::uint32_t table_checksum(ByteView data, ByteView tail) {
   const std::size_t whole = data.size() & ~std::size_t{3};
   std::uint32_t sum = table_checksum(data.first(whole));
   const std::size_t left = data.size() - whole;
-  if (left == 0) return sum + table_checksum(tail);
+  if (left == 0)
+    return sum + table_checksum(tail);
   // The word that straddles the two pieces.
   const std::size_t borrowed = std::min(4 - left, tail.size());
   std::uint32_t word = 0;
@@ -107,7 +118,8 @@ std::uint32_t table_checksum(ByteView data, ByteView tail) {
 Bytes FontFile::join() const {
   Bytes out;
   out.reserve(size);
-  for (ByteView piece : pieces) out.insert(out.end(), piece.begin(), piece.end());
+  for (ByteView piece : pieces)
+    out.insert(out.end(), piece.begin(), piece.end());
   return out;
 }
 
@@ -132,11 +144,13 @@ FontFile lay_out_font(std::uint32_t version, const std::vector<OutputTable>& tab
     }
     file_sum += checksums[i];
   }
-  if (file.size > UINT32_MAX) throw Error("Font 4 GB sınırını aşıyor");
+  if (file.size > UINT32_MAX)
+    throw Error("Font 4 GB sınırını aşıyor");
 
   Writer w;
   std::uint16_t selector = 0;
-  while ((std::size_t{2} << selector) <= count) ++selector;
+  while ((std::size_t{2} << selector) <= count)
+    ++selector;
   const std::uint16_t search_range = static_cast<std::uint16_t>((1u << selector) * 16);
   w.u32(version);
   w.u16(static_cast<std::uint16_t>(count));
@@ -144,7 +158,8 @@ FontFile lay_out_font(std::uint32_t version, const std::vector<OutputTable>& tab
   w.u16(selector);
   w.u16(static_cast<std::uint16_t>(count * 16 - search_range));
   std::vector<std::size_t> by_tag(count);
-  for (std::size_t i = 0; i < count; ++i) by_tag[i] = i;
+  for (std::size_t i = 0; i < count; ++i)
+    by_tag[i] = i;
   std::sort(by_tag.begin(), by_tag.end(),
             [&](std::size_t a, std::size_t b) { return tables[a].tag < tables[b].tag; });
   for (std::size_t i : by_tag) {
@@ -171,9 +186,11 @@ FontFile lay_out_font(std::uint32_t version, const std::vector<OutputTable>& tab
   for (std::size_t i = 0; i < count; ++i) {
     const OutputTable& t = tables[i];
     file.pieces.push_back(i == head ? ByteView(file.head) : t.data);
-    if (!t.tail.empty()) file.pieces.push_back(t.tail);
+    if (!t.tail.empty())
+      file.pieces.push_back(t.tail);
     const std::size_t length = t.data.size() + t.tail.size();
-    if (padded(length) != length) file.pieces.push_back(ByteView(ZEROS, padded(length) - length));
+    if (padded(length) != length)
+      file.pieces.push_back(ByteView(ZEROS, padded(length) - length));
   }
   return file;
 }

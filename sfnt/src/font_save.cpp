@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "font_data.h"
 #include "file_io.h"
+#include "font_data.h"
 #include "font_file.h"
 #include "tables/glyf.h"
 #include "tables/gvar.h"
@@ -38,18 +38,23 @@ std::uint16_t clamp_u16(std::size_t v) {
 // Integer box of an outline, each side rounded to the nearest unit.
 Bounds16 integer_bounds(const Outline& outline) {
   const auto b = control_bounds(outline);
-  if (!b) return {};
+  if (!b)
+    return {};
   auto round = [](double v) { return clamp16(std::floor(v + 0.5)); };
   return {round((*b)[0]), round((*b)[1]), round((*b)[2]), round((*b)[3])};
 }
 
-bool has_outline(const Glyph& g) { return g.is_composite() || !g.end_points.empty(); }
+bool has_outline(const Glyph& g) {
+  return g.is_composite() || !g.end_points.empty();
+}
 
 } // namespace
 
 ByteView FontData::TableContent::contiguous() const {
-  if (prefix.empty()) return bytes;
-  if (bytes.empty()) return prefix;
+  if (prefix.empty())
+    return bytes;
+  if (bytes.empty())
+    return prefix;
   if (!joined) {
     joined.emplace(prefix.begin(), prefix.end());
     joined->insert(joined->end(), bytes.begin(), bytes.end());
@@ -64,7 +69,8 @@ bool FontData::TableContent::equals(ByteView other) const {
 }
 
 const FontData::Output& FontData::output() const {
-  if (!m_output) m_output = build_output();
+  if (!m_output)
+    m_output = build_output();
   return *m_output;
 }
 
@@ -72,7 +78,8 @@ std::vector<std::uint16_t> FontData::replaced_glyphs() const {
   std::vector<std::uint16_t> ids;
   for (const auto& [name, glyph] : m_put) {
     const auto id = glyph_id(name);
-    if (id && *id < m_num_glyphs) ids.push_back(*id);
+    if (id && *id < m_num_glyphs)
+      ids.push_back(*id);
   }
   std::sort(ids.begin(), ids.end());
   return ids;
@@ -80,7 +87,8 @@ std::vector<std::uint16_t> FontData::replaced_glyphs() const {
 
 std::uint16_t FontData::written_glyph_id(const std::string& name) const {
   const auto id = glyph_id(name);
-  if (!id) throw Error("'" + name + "' glifi glif sırasında yok");
+  if (!id)
+    throw Error("'" + name + "' glifi glif sırasında yok");
   return *id;
 }
 
@@ -89,7 +97,8 @@ std::uint16_t FontData::written_glyph_id(const std::string& name) const {
 std::vector<FontData::GlyphSummary>
 FontData::summarize_glyphs(const std::vector<std::uint16_t>& replaced) const {
   std::vector<GlyphSummary> summary(m_order.size());
-  if (!m_has_glyf) return summary;
+  if (!m_has_glyf)
+    return summary;
   for (std::uint16_t id = 0; id < m_num_glyphs; ++id) {
     try {
       if (const auto header = read_glyph_header(glyph_data(id), m_order[id]);
@@ -100,7 +109,8 @@ FontData::summarize_glyphs(const std::vector<std::uint16_t>& replaced) const {
       // of the extremes.
     }
   }
-  for (std::uint16_t id : replaced) summary[id] = {};
+  for (std::uint16_t id : replaced)
+    summary[id] = {};
   return summary;
 }
 
@@ -119,7 +129,8 @@ FontData::GlyfOutput FontData::build_glyf(const std::vector<std::uint16_t>& repl
   if (replaced.empty()) {
     out.glyf.prefix = m_glyf->subspan(m_loca[0], m_loca[m_num_glyphs] - m_loca[0]);
     base = out.glyf.prefix.size();
-    for (std::size_t id = 0; id <= m_num_glyphs; ++id) offsets[id] = m_loca[id] - m_loca[0];
+    for (std::size_t id = 0; id <= m_num_glyphs; ++id)
+      offsets[id] = m_loca[id] - m_loca[0];
     first_new = m_num_glyphs;
   } else {
     w.data().reserve(m_glyf->size() + 64 * (count - m_num_glyphs + replaced.size()));
@@ -133,7 +144,8 @@ FontData::GlyfOutput FontData::build_glyf(const std::vector<std::uint16_t>& repl
     if (id < m_num_glyphs && !is_replaced(id)) {
       // Untouched glyphs are copied in one piece, keeping their bytes.
       std::size_t end = id + 1;
-      while (end < m_num_glyphs && !is_replaced(end)) ++end;
+      while (end < m_num_glyphs && !is_replaced(end))
+        ++end;
       const std::size_t start = w.size();
       w.bytes(m_glyf->subspan(m_loca[id], m_loca[end] - m_loca[id]));
       for (std::size_t k = id; k < end; ++k)
@@ -141,10 +153,12 @@ FontData::GlyfOutput FontData::build_glyf(const std::vector<std::uint16_t>& repl
       id = end;
       continue;
     }
-    if (id < m_num_glyphs) ++next_replaced;
+    if (id < m_num_glyphs)
+      ++next_replaced;
     const std::string& name = m_order[id];
     const auto put = m_put.find(name);
-    if (put == m_put.end()) throw Error("'" + name + "' glifi glyf tablosunda yok");
+    if (put == m_put.end())
+      throw Error("'" + name + "' glifi glyf tablosunda yok");
     const Glyph& glyph = put->second;
     const Outline outline = this->outline(glyph, &name);
     const Bounds16 bounds = integer_bounds(outline);
@@ -166,7 +180,8 @@ FontData::GlyfOutput FontData::build_glyf(const std::vector<std::uint16_t>& repl
     out.maxima.raise_to(m);
     ++id;
   }
-  if (base + w.size() > UINT32_MAX) throw Error("glyf tablosu 4 GB sınırını aşıyor");
+  if (base + w.size() > UINT32_MAX)
+    throw Error("glyf tablosu 4 GB sınırını aşıyor");
   offsets[count] = static_cast<std::uint32_t>(base + w.size());
   out.short_loca = loca_fits_short(offsets);
   out.loca = write_loca(offsets, out.short_loca);
@@ -177,8 +192,10 @@ FontData::GlyfOutput FontData::build_glyf(const std::vector<std::uint16_t>& repl
 bool FontData::metrics_changed() const {
   for (const auto& [name, metrics] : m_set_metrics) {
     const auto id = glyph_id(name);
-    if (!id) continue;
-    if (*id >= m_num_glyphs) return true;
+    if (!id)
+      continue;
+    if (*id >= m_num_glyphs)
+      return true;
     const LongMetric source = m_hmtx->at(*id);
     if (source.advance != metrics.advance_width || source.side_bearing != metrics.left_side_bearing)
       return true;
@@ -201,7 +218,8 @@ std::vector<LongMetric> FontData::written_metrics() const {
     }
   }
   for (std::size_t id = m_num_glyphs; id < count; ++id)
-    if (!known[id]) throw Error("'" + m_order[id] + "' glifinin yatay ölçüsü yok");
+    if (!known[id])
+      throw Error("'" + m_order[id] + "' glifinin yatay ölçüsü yok");
   return metrics;
 }
 
@@ -214,7 +232,8 @@ void FontData::build_metrics(const std::vector<GlyphSummary>& summary, Output& o
   std::int64_t min_lsb = INT64_MAX, min_rsb = INT64_MAX, max_extent = INT64_MIN;
   for (std::size_t id = 0; id < metrics.size(); ++id) {
     e.advance_max = std::max(e.advance_max, metrics[id].advance);
-    if (!summary[id].has_outline) continue;
+    if (!summary[id].has_outline)
+      continue;
     const std::int64_t width = std::int64_t{summary[id].bounds.x_max} - summary[id].bounds.x_min;
     const std::int64_t lsb = metrics[id].side_bearing;
     min_lsb = std::min(min_lsb, lsb);
@@ -233,9 +252,11 @@ void FontData::build_metrics(const std::vector<GlyphSummary>& summary, Output& o
 // when it is the font's, else its metrics model's, else its USE_MY_METRICS
 // component's; none when nothing leads to a font glyph.
 std::optional<std::uint16_t> FontData::metrics_source(const std::string& name, int depth) const {
-  if (depth > MAX_COMPONENT_DEPTH) return std::nullopt;
+  if (depth > MAX_COMPONENT_DEPTH)
+    return std::nullopt;
   const auto id = glyph_id(name);
-  if (id && *id < m_num_glyphs) return id;
+  if (id && *id < m_num_glyphs)
+    return id;
   if (const auto model = m_metrics_models.find(name); model != m_metrics_models.end()) {
     if (!glyph_id(model->second) && !m_put.contains(model->second))
       throw Error("Ölçüleri örnek alınacak '" + model->second + "' glifi yok");
@@ -243,7 +264,8 @@ std::optional<std::uint16_t> FontData::metrics_source(const std::string& name, i
   }
   if (const auto put = m_put.find(name); put != m_put.end()) {
     for (const Component& c : put->second.components)
-      if (c.flags & component_flags::USE_MY_METRICS) return metrics_source(c.glyph_name, depth + 1);
+      if (c.flags & component_flags::USE_MY_METRICS)
+        return metrics_source(c.glyph_name, depth + 1);
   }
   return std::nullopt;
 }
@@ -251,7 +273,8 @@ std::optional<std::uint16_t> FontData::metrics_source(const std::string& name, i
 void FontData::build_vertical_metrics(const std::vector<GlyphSummary>& summary, Output& out) const {
   const auto vhea = table("vhea");
   const auto vmtx = table("vmtx");
-  if (!vhea || !vmtx) return;
+  if (!vhea || !vmtx)
+    return;
   MetricsHeader header;
   MetricsView view;
   try {
@@ -264,26 +287,29 @@ void FontData::build_vertical_metrics(const std::vector<GlyphSummary>& summary, 
     return;
   }
   std::vector<LongMetric> metrics(m_order.size());
-  for (std::uint16_t id = 0; id < m_num_glyphs; ++id) metrics[id] = view.at(id);
+  for (std::uint16_t id = 0; id < m_num_glyphs; ++id)
+    metrics[id] = view.at(id);
   MetricsExtremes e = header.extremes;
-  const std::uint16_t default_advance = view.at(static_cast<std::uint16_t>(m_num_glyphs - 1)).advance;
+  const std::uint16_t default_advance =
+      view.at(static_cast<std::uint16_t>(m_num_glyphs - 1)).advance;
   for (std::size_t id = m_num_glyphs; id < m_order.size(); ++id) {
     const GlyphSummary& g = summary[id];
     if (const auto source = metrics_source(m_order[id], 0)) {
       metrics[id] = view.at(*source);
     } else {
       // Without a model the glyph hangs from the font's vertical ascender.
-      metrics[id] = {default_advance,
-                     g.has_outline ? clamp16(std::int64_t{header.ascender} - g.bounds.y_max)
-                                   : std::int16_t{0}};
+      metrics[id] = {default_advance, g.has_outline
+                                          ? clamp16(std::int64_t{header.ascender} - g.bounds.y_max)
+                                          : std::int16_t{0}};
     }
     e.advance_max = std::max(e.advance_max, metrics[id].advance);
-    if (!g.has_outline) continue;
+    if (!g.has_outline)
+      continue;
     const std::int64_t height = std::int64_t{g.bounds.y_max} - g.bounds.y_min;
     const std::int64_t tsb = metrics[id].side_bearing;
     e.min_leading_bearing = clamp16(std::min<std::int64_t>(e.min_leading_bearing, tsb));
-    e.min_trailing_bearing = clamp16(
-        std::min<std::int64_t>(e.min_trailing_bearing, metrics[id].advance - tsb - height));
+    e.min_trailing_bearing =
+        clamp16(std::min<std::int64_t>(e.min_trailing_bearing, metrics[id].advance - tsb - height));
     e.max_extent = clamp16(std::max<std::int64_t>(e.max_extent, tsb + height));
   }
   std::uint16_t long_count = 0;
@@ -294,11 +320,13 @@ void FontData::build_vertical_metrics(const std::vector<GlyphSummary>& summary, 
 void FontData::build_device_tables(Output& out) const {
   const auto hdmx = table("hdmx");
   const auto ltsh = table("LTSH");
-  if (!hdmx && !ltsh) return;
+  if (!hdmx && !ltsh)
+    return;
   std::vector<AddedGlyph> added;
   for (std::size_t id = m_num_glyphs; id < m_order.size(); ++id) {
     const std::string& name = m_order[id];
-    added.push_back({metrics_source(name, 0), m_hmtx ? metrics(name).advance_width : std::uint16_t{0}});
+    added.push_back(
+        {metrics_source(name, 0), m_hmtx ? metrics(name).advance_width : std::uint16_t{0}});
   }
   if (hdmx) {
     if (auto bytes = extend_hdmx(*hdmx, m_num_glyphs, added, m_head.units_per_em))
@@ -334,15 +362,18 @@ void FontData::build_cmap(Output& out) const {
       sub.bytes.assign(stored.begin(), stored.end());
     }
     subtables.push_back(std::move(sub));
-    if (!cmap_is_unicode(r.platform_id, r.encoding_id, r.format)) continue;
+    if (!cmap_is_unicode(r.platform_id, r.encoding_id, r.format))
+      continue;
     try {
       const CmapEntries& mapped = entries ? *entries : source_cmap_entries(i);
       merged.clear();
       merged.reserve(code_points.size() + mapped.size());
       auto next = code_points.begin();
       for (const auto& entry : mapped) {
-        while (next != code_points.end() && *next < entry.first) merged.push_back(*next++);
-        if (next != code_points.end() && *next == entry.first) ++next;
+        while (next != code_points.end() && *next < entry.first)
+          merged.push_back(*next++);
+        if (next != code_points.end() && *next == entry.first)
+          ++next;
         merged.push_back(entry.first);
       }
       merged.insert(merged.end(), next, code_points.end());
@@ -352,7 +383,8 @@ void FontData::build_cmap(Output& out) const {
     }
   }
   out.rewritten["cmap"] = build_cmap_table(subtables);
-  if (const auto os2 = table("OS/2")) out.rewritten["OS/2"] = update_os2(*os2, code_points);
+  if (const auto os2 = table("OS/2"))
+    out.rewritten["OS/2"] = update_os2(*os2, code_points);
 }
 
 FontData::Output FontData::build_output() const {
@@ -371,7 +403,8 @@ FontData::Output FontData::build_output() const {
     Bounds16 box;
     bool first = true;
     for (const GlyphSummary& g : summary) {
-      if (!g.has_outline) continue;
+      if (!g.has_outline)
+        continue;
       if (first) {
         box = g.bounds;
         first = false;
@@ -388,7 +421,8 @@ FontData::Output FontData::build_output() const {
         write_maxp(*table("maxp"), static_cast<std::uint16_t>(m_order.size()), maxima);
   }
   if (m_hmtx && (glyphs_changed || metrics_changed())) {
-    if (summary.empty()) summary = summarize_glyphs({});
+    if (summary.empty())
+      summary = summarize_glyphs({});
     build_metrics(summary, out);
   }
   if (added) {
@@ -399,10 +433,13 @@ FontData::Output FontData::build_output() const {
     if (const auto gvar = table("gvar"))
       out.rewritten["gvar"] = extend_gvar(*gvar, m_num_glyphs, m_order.size() - m_num_glyphs);
     for (std::string_view tag : EDITOR_GLYPH_TABLES)
-      if (has_table(tag)) out.dropped.insert(std::string(tag));
+      if (has_table(tag))
+        out.dropped.insert(std::string(tag));
   }
-  if (!m_cmap_edits.empty()) build_cmap(out);
-  if (m_names_changed && m_names) out.rewritten["name"] = build_name_table(*m_names);
+  if (!m_cmap_edits.empty())
+    build_cmap(out);
+  if (m_names_changed && m_names)
+    out.rewritten["name"] = build_name_table(*m_names);
 
   // A table rebuilt to the bytes it had is no change.
   for (auto it = out.rewritten.begin(); it != out.rewritten.end();) {
@@ -420,7 +457,9 @@ FontData::Output FontData::build_output() const {
   return out;
 }
 
-Bytes FontData::to_bytes() const { return lay_out().join(); }
+Bytes FontData::to_bytes() const {
+  return lay_out().join();
+}
 
 void FontData::save(const std::filesystem::path& destination) const {
   const FontFile file = lay_out();
@@ -432,7 +471,8 @@ FontFile FontData::lay_out() const {
   std::vector<OutputTable> tables;
   std::set<std::string, std::less<>> placed;
   auto place = [&](const std::string& tag) {
-    if (out.dropped.contains(tag) || placed.contains(tag)) return;
+    if (out.dropped.contains(tag) || placed.contains(tag))
+      return;
     if (const auto rewritten = out.rewritten.find(tag); rewritten != out.rewritten.end()) {
       const TableContent& c = rewritten->second;
       tables.push_back({tag, c.prefix, c.bytes});
@@ -445,9 +485,12 @@ FontFile FontData::lay_out() const {
   };
   // The source's physical order is kept, so a font without changes comes
   // out as it went in; new tables follow.
-  for (const std::string& tag : m_physical_order) place(tag);
-  for (const auto& [tag, bytes] : m_replaced_tables) place(tag);
-  for (const auto& [tag, bytes] : out.rewritten) place(tag);
+  for (const std::string& tag : m_physical_order)
+    place(tag);
+  for (const auto& [tag, bytes] : m_replaced_tables)
+    place(tag);
+  for (const auto& [tag, bytes] : out.rewritten)
+    place(tag);
   return lay_out_font(m_sfnt_version, tables);
 }
 

@@ -16,9 +16,11 @@ public:
   explicit Resolver(const GlyphLookup& lookup) : m_lookup(lookup) {}
 
   Outline resolve(const Glyph& glyph, const std::string* name) {
-    if (name) m_stack.push_back(name);
+    if (name)
+      m_stack.push_back(name);
     Outline outline = glyph.is_composite() ? resolve_composite(glyph) : resolve_simple(glyph);
-    if (name) m_stack.pop_back();
+    if (name)
+      m_stack.pop_back();
     return outline;
   }
 
@@ -27,7 +29,8 @@ private:
     count_points(glyph.points.size());
     Outline outline;
     outline.points.reserve(glyph.points.size());
-    for (const GlyphPoint& p : glyph.points) outline.points.push_back({double(p.x), double(p.y), p.on_curve});
+    for (const GlyphPoint& p : glyph.points)
+      outline.points.push_back({double(p.x), double(p.y), p.on_curve});
     std::size_t previous = 0;
     for (std::size_t i = 0; i < glyph.end_points.size(); ++i) {
       const std::size_t end = glyph.end_points[i];
@@ -44,17 +47,20 @@ private:
       throw Error("Bileşik glif " + std::to_string(MAX_COMPONENT_DEPTH) + " düzeyden derin");
     Outline outline;
     for (const Component& c : glyph.components) {
-      if (++m_components > MAX_RESOLVED_COMPONENTS) throw Error("Bileşik glifte çok fazla bileşen var");
+      if (++m_components > MAX_RESOLVED_COMPONENTS)
+        throw Error("Bileşik glifte çok fazla bileşen var");
       if (std::any_of(m_stack.begin(), m_stack.end(),
                       [&](const std::string* n) { return *n == c.glyph_name; }))
         throw Error("Bileşik glif kendini içeriyor: " + c.glyph_name);
       const Glyph* child_glyph = m_lookup(c.glyph_name);
-      if (!child_glyph) throw Error("'" + c.glyph_name + "' bileşen glifi yok");
+      if (!child_glyph)
+        throw Error("'" + c.glyph_name + "' bileşen glifi yok");
       Outline child = resolve(*child_glyph, &c.glyph_name);
       place(c, child, outline);
       outline.depth = std::max(outline.depth, child.depth + 1);
     }
-    if (glyph.components.empty()) outline.depth = 1;
+    if (glyph.components.empty())
+      outline.depth = 1;
     return outline;
   }
 
@@ -101,13 +107,16 @@ private:
     }
     const std::size_t base = parent.points.size();
     count_points(child.points.size());
-    for (OutlinePoint& p : child.points) parent.points.push_back({p.x + dx, p.y + dy, p.on_curve});
-    for (std::size_t end : child.end_points) parent.end_points.push_back(base + end);
+    for (OutlinePoint& p : child.points)
+      parent.points.push_back({p.x + dx, p.y + dy, p.on_curve});
+    for (std::size_t end : child.end_points)
+      parent.end_points.push_back(base + end);
   }
 
   void count_points(std::size_t n) {
     m_points += n;
-    if (m_points > MAX_RESOLVED_POINTS) throw Error("Bileşik glifte çok fazla nokta var");
+    if (m_points > MAX_RESOLVED_POINTS)
+      throw Error("Bileşik glifte çok fazla nokta var");
   }
 
   const GlyphLookup& m_lookup;
@@ -116,7 +125,9 @@ private:
   std::size_t m_points = 0;
 };
 
-Point point_of(const OutlinePoint& p) { return {p.x, p.y}; }
+Point point_of(const OutlinePoint& p) {
+  return {p.x, p.y};
+}
 
 void draw_contour(const OutlinePoint* pts, std::size_t n, Pen& pen) {
   std::size_t first_on = n;
@@ -128,7 +139,8 @@ void draw_contour(const OutlinePoint* pts, std::size_t n, Pen& pen) {
   }
   if (first_on == n) {
     std::vector<Point> off(n);
-    for (std::size_t i = 0; i < n; ++i) off[i] = point_of(pts[i]);
+    for (std::size_t i = 0; i < n; ++i)
+      off[i] = point_of(pts[i]);
     pen.qcurve_to(off, true);
     pen.close_path();
     return;
@@ -168,7 +180,8 @@ void draw_outline(const Outline& outline, Pen& pen) {
 }
 
 std::optional<std::array<double, 4>> control_bounds(const Outline& outline) {
-  if (outline.points.empty()) return std::nullopt;
+  if (outline.points.empty())
+    return std::nullopt;
   std::array<double, 4> b{outline.points[0].x, outline.points[0].y, outline.points[0].x,
                           outline.points[0].y};
   for (const OutlinePoint& p : outline.points) {

@@ -10,11 +10,14 @@ namespace sfnt {
 
 namespace {
 
-Point midpoint(Point a, Point b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+Point midpoint(Point a, Point b) {
+  return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
 
 std::int32_t round_coordinate(double v) {
   const double r = std::round(v); // halves away from zero
-  if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max()))
+  if (!(r >= std::numeric_limits<std::int32_t>::min() &&
+        r <= std::numeric_limits<std::int32_t>::max()))
     throw Error("Glif koordinatı sınır dışında");
   return static_cast<std::int32_t>(r);
 }
@@ -28,19 +31,28 @@ void need_points(const PenStep& step, std::size_t n) {
 
 // RecordingPen
 
-void RecordingPen::move_to(Point p) { m_record.push_back({"moveTo", {p}, false}); }
-void RecordingPen::line_to(Point p) { m_record.push_back({"lineTo", {p}, false}); }
+void RecordingPen::move_to(Point p) {
+  m_record.push_back({"moveTo", {p}, false});
+}
+void RecordingPen::line_to(Point p) {
+  m_record.push_back({"lineTo", {p}, false});
+}
 void RecordingPen::qcurve_to(const std::vector<Point>& points, bool implied_end) {
   m_record.push_back({"qCurveTo", points, implied_end});
 }
 void RecordingPen::curve_to(Point c1, Point c2, Point end) {
   m_record.push_back({"curveTo", {c1, c2, end}, false});
 }
-void RecordingPen::close_path() { m_record.push_back({"closePath", {}, false}); }
-void RecordingPen::end_path() { m_record.push_back({"endPath", {}, false}); }
+void RecordingPen::close_path() {
+  m_record.push_back({"closePath", {}, false});
+}
+void RecordingPen::end_path() {
+  m_record.push_back({"endPath", {}, false});
+}
 
 void RecordingPen::replay(Pen& pen) const {
-  for (const PenStep& step : m_record) replay_step(step, pen);
+  for (const PenStep& step : m_record)
+    replay_step(step, pen);
 }
 
 void RecordingPen::replay_step(const PenStep& step, Pen& pen) {
@@ -51,7 +63,8 @@ void RecordingPen::replay_step(const PenStep& step, Pen& pen) {
     need_points(step, 1);
     pen.line_to(step.points[0]);
   } else if (step.name == "qCurveTo") {
-    if (step.points.empty()) need_points(step, 1);
+    if (step.points.empty())
+      need_points(step, 1);
     pen.qcurve_to(step.points, step.implied_end);
   } else if (step.name == "curveTo") {
     need_points(step, 3);
@@ -98,10 +111,13 @@ void GlyphBuilder::close_path() {
   finish_contour();
 }
 
-void GlyphBuilder::end_path() { finish_contour(); }
+void GlyphBuilder::end_path() {
+  finish_contour();
+}
 
 void GlyphBuilder::finish_contour() {
-  if (m_current.empty()) return;
+  if (m_current.empty())
+    return;
   m_points.insert(m_points.end(), m_current.begin(), m_current.end());
   m_current.clear();
   if (m_points.size() > std::numeric_limits<std::uint16_t>::max() + std::size_t{1})
@@ -154,9 +170,11 @@ namespace {
 // The parameter in (0, 1) where a quadratic's coordinate turns, if any.
 std::optional<double> quad_extreme(double a, double b, double c) {
   const double denominator = a - 2 * b + c;
-  if (denominator == 0) return std::nullopt;
+  if (denominator == 0)
+    return std::nullopt;
   const double t = (a - b) / denominator;
-  if (t > 0 && t < 1) return t;
+  if (t > 0 && t < 1)
+    return t;
   return std::nullopt;
 }
 
@@ -179,7 +197,8 @@ std::vector<double> cubic_extremes(double a, double b, double c, double d) {
   std::vector<double> roots;
   constexpr double EPSILON = 1e-12;
   if (std::abs(qa) < EPSILON) {
-    if (std::abs(qb) > EPSILON) roots.push_back(-qc / qb);
+    if (std::abs(qb) > EPSILON)
+      roots.push_back(-qc / qb);
   } else {
     const double disc = qb * qb - 4 * qa * qc;
     if (disc >= 0) {
@@ -190,7 +209,8 @@ std::vector<double> cubic_extremes(double a, double b, double c, double d) {
   }
   std::vector<double> inside;
   for (double t : roots)
-    if (t > 0 && t < 1) inside.push_back(t);
+    if (t > 0 && t < 1)
+      inside.push_back(t);
   return inside;
 }
 
@@ -201,10 +221,13 @@ void BoundsPen::add_quad(Point p0, Point p1, Point p2) {
   // The control point lies inside what is already measured: nothing to add.
   if (m_bounds) {
     const auto& b = *m_bounds;
-    if (p1.x >= b[0] && p1.x <= b[2] && p1.y >= b[1] && p1.y <= b[3]) return;
+    if (p1.x >= b[0] && p1.x <= b[2] && p1.y >= b[1] && p1.y <= b[3])
+      return;
   }
-  if (auto t = quad_extreme(p0.x, p1.x, p2.x)) add({quad_at(p0.x, p1.x, p2.x, *t), p2.y});
-  if (auto t = quad_extreme(p0.y, p1.y, p2.y)) add({p2.x, quad_at(p0.y, p1.y, p2.y, *t)});
+  if (auto t = quad_extreme(p0.x, p1.x, p2.x))
+    add({quad_at(p0.x, p1.x, p2.x, *t), p2.y});
+  if (auto t = quad_extreme(p0.y, p1.y, p2.y))
+    add({p2.x, quad_at(p0.y, p1.y, p2.y, *t)});
 }
 
 void BoundsPen::move_to(Point p) {
@@ -218,7 +241,8 @@ void BoundsPen::line_to(Point p) {
 }
 
 void BoundsPen::qcurve_to(const std::vector<Point>& points, bool implied_end) {
-  if (points.empty()) return;
+  if (points.empty())
+    return;
   if (implied_end) {
     // All off-curve: the contour runs through the midpoints of its controls.
     const std::size_t n = points.size();
@@ -239,7 +263,8 @@ void BoundsPen::qcurve_to(const std::vector<Point>& points, bool implied_end) {
     add_quad(from, points[i], to);
     from = to;
   }
-  if (points.size() == 1) add(points[0]);
+  if (points.size() == 1)
+    add(points[0]);
   m_current = points.back();
 }
 
@@ -253,9 +278,15 @@ void BoundsPen::curve_to(Point c1, Point c2, Point end) {
   m_current = end;
 }
 
-void BoundsPen::close_path() { m_current = m_start; }
-void BoundsPen::end_path() { m_current = m_start; }
+void BoundsPen::close_path() {
+  m_current = m_start;
+}
+void BoundsPen::end_path() {
+  m_current = m_start;
+}
 
-std::optional<std::array<double, 4>> BoundsPen::bounds() const { return m_bounds; }
+std::optional<std::array<double, 4>> BoundsPen::bounds() const {
+  return m_bounds;
+}
 
 } // namespace sfnt

@@ -20,7 +20,8 @@ using Bytes = std::vector<std::uint8_t>;
 FontBuilder small_font() {
   FontBuilder b;
   b.rect_glyph("a", 0, 0, 100, 200)
-      .simple_glyph("o", {{{0, 0, true}, {50, 80, false}, {100, 0, true}}, {{10, 10, false}, {20, 10, false}}})
+      .simple_glyph("o", {{{0, 0, true}, {50, 80, false}, {100, 0, true}},
+                          {{10, 10, false}, {20, 10, false}}})
       .rect_glyph("dot", 0, 0, 20, 20)
       .composite("adot", {{"a", 0, 0}, {"dot", 40, 250}})
       .composite("adotdot", {{"adot", 0, 0}, {"dot", 300, 300}})
@@ -53,7 +54,8 @@ void exercise(const Bytes& bytes, std::size_t max_glyphs = SIZE_MAX) {
     const std::vector<std::string> order = font.glyph_order();
     tolerate_error([&] { font.best_unicode_map(); });
     tolerate_error([&] {
-      for (std::size_t i = 0; i < font.cmap_subtables().size(); ++i) font.cmap_subtable_map(i);
+      for (std::size_t i = 0; i < font.cmap_subtables().size(); ++i)
+        font.cmap_subtable_map(i);
     });
     for (std::size_t i = 0; i < order.size() && i < max_glyphs; ++i) {
       const std::string& name = order[i];
@@ -69,7 +71,8 @@ void exercise(const Bytes& bytes, std::size_t max_glyphs = SIZE_MAX) {
       tolerate_error([&] { font.metrics(name); });
     }
     tolerate_error([&] {
-      for (const NameRecord& r : font.name_records()) tolerate_error([&] { r.decode(); });
+      for (const NameRecord& r : font.name_records())
+        tolerate_error([&] { r.decode(); });
     });
     tolerate_error([&] { font.italic_angle(); });
     tolerate_error([&] { Font::from_bytes(font.to_bytes()); });
@@ -88,7 +91,8 @@ void exercise(const Bytes& bytes, std::size_t max_glyphs = SIZE_MAX) {
       grown.push_back("added");
       font.set_glyph_order(grown);
       for (std::size_t i = 0; i < font.cmap_subtables().size(); ++i)
-        if (font.cmap_subtables()[i].is_unicode) font.set_cmap_entry(i, 0x11E, "added");
+        if (font.cmap_subtables()[i].is_unicode)
+          font.set_cmap_entry(i, 0x11E, "added");
       font.set_name("Damaged TR", 1, 3, 1, 0x409);
       Font::from_bytes(font.to_bytes());
     });
@@ -108,7 +112,8 @@ TEST(DamagedFont, EveryCutOfTheFileIsAnErrorOrReadsWithoutHarm) {
   const std::size_t end = end_of_tables(builder);
   for (std::size_t length = 0; length < font.size(); ++length) {
     const Bytes cut(font.begin(), font.begin() + static_cast<long>(length));
-    if (length < end) EXPECT_THROW(Font::from_bytes(cut), Error) << length;
+    if (length < end)
+      EXPECT_THROW(Font::from_bytes(cut), Error) << length;
     EXPECT_NO_THROW(exercise(cut)) << length;
   }
 }
@@ -133,7 +138,8 @@ TEST(DamagedFont, AnyByteOverwrittenIsAnErrorOrReadsWithoutHarm) {
   const Bytes font = small_font().build();
   for (std::size_t at = 0; at < font.size(); ++at) {
     for (std::uint8_t value : {0x00, 0x7F, 0x80, 0xFF}) {
-      if (font[at] == value) continue;
+      if (font[at] == value)
+        continue;
       Bytes damaged = font;
       damaged[at] = value;
       EXPECT_NO_THROW(exercise(damaged)) << at << " = " << int(value);

@@ -26,7 +26,8 @@ std::string open_error(const Bytes& bytes) {
 }
 
 void put_u32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i)
+    b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
 // Replaces the first occurrence of `from` inside table `tag` by `to` (same size).
@@ -82,7 +83,8 @@ TEST(FontOpening, ChecksTheDirectoryAndCoreTables) {
   // The directory record of each table: find it by tag.
   auto record_of = [&](const std::string& tag) {
     for (std::size_t at = 12;; at += 16)
-      if (std::equal(tag.begin(), tag.end(), font.begin() + at)) return at;
+      if (std::equal(tag.begin(), tag.end(), font.begin() + at))
+        return at;
   };
   Bytes past_end = font;
   put_u32(past_end, record_of("glyf") + 8, static_cast<std::uint32_t>(font.size()));
@@ -126,8 +128,16 @@ TEST(GlyphNames, ComeFromPostWithRepeatedNamesMadeUnique) {
   builder.rect_glyph("foo1", 0, 0, 1, 1).rect_glyph("foo2", 0, 0, 1, 1);
   builder.rect_glyph("foo3", 0, 0, 1, 1).rect_glyph("A", 0, 0, 1, 1);
   Bytes font = builder.build();
-  patch_in_table(font, builder, "post", "\x04" "foo2", "\x04" "foo1");
-  patch_in_table(font, builder, "post", "\x04" "foo3", "\x04" "foo1");
+  patch_in_table(font, builder, "post",
+                 "\x04"
+                 "foo2",
+                 "\x04"
+                 "foo1");
+  patch_in_table(font, builder, "post",
+                 "\x04"
+                 "foo3",
+                 "\x04"
+                 "foo1");
   const Font f = Font::from_bytes(font);
   EXPECT_EQ(f.glyph_order(),
             (std::vector<std::string>{".notdef", "foo1", "foo1#1", "foo1#2", "A"}));
@@ -216,9 +226,11 @@ TEST(BestUnicodeMap, IsNoneWithoutAUnicodeSubtableAndLeavesGlyphZeroOut) {
   EXPECT_EQ(FontBuilder().no_cmap().open().best_unicode_map(), std::nullopt);
   EXPECT_THROW(FontBuilder().no_cmap().open().cmap_subtables(), Error);
 
-  const Font font = FontBuilder().rect_glyph("a", 0, 0, 1, 1).map('a', "a").map('z', ".notdef").open();
+  const Font font =
+      FontBuilder().rect_glyph("a", 0, 0, 1, 1).map('a', "a").map('z', ".notdef").open();
   EXPECT_EQ(font.best_unicode_map(), (CodepointMap{{'a', "a"}}));
-  for (const CmapSubtableInfo& info : font.cmap_subtables()) EXPECT_TRUE(info.is_unicode);
+  for (const CmapSubtableInfo& info : font.cmap_subtables())
+    EXPECT_TRUE(info.is_unicode);
 }
 
 TEST(CharacterMap, EntriesSetAreSeenAndCheckedAgainstTheTable) {
@@ -288,8 +300,9 @@ TEST(Tables, AreListedReadReplacedAndRemoved) {
   EXPECT_DOUBLE_EQ(font.italic_angle(), -12.5);
 
   font.set_table_bytes("GPOS", {9, 9});
-  EXPECT_EQ(std::vector<std::uint8_t>(font.table_bytes("GPOS").begin(), font.table_bytes("GPOS").end()),
-            (Bytes{9, 9}));
+  EXPECT_EQ(
+      std::vector<std::uint8_t>(font.table_bytes("GPOS").begin(), font.table_bytes("GPOS").end()),
+      (Bytes{9, 9}));
   font.remove_table("GPOS");
   EXPECT_FALSE(font.has_table("GPOS"));
   font.set_table_bytes("kern", {0, 0, 0, 0});

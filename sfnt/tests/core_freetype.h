@@ -25,7 +25,8 @@ struct FreeTypeGlyph {
 class FreeTypeFace {
 public:
   explicit FreeTypeFace(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {
-    if (FT_Init_FreeType(&m_library) != 0) throw std::runtime_error("FT_Init_FreeType");
+    if (FT_Init_FreeType(&m_library) != 0)
+      throw std::runtime_error("FT_Init_FreeType");
     if (FT_New_Memory_Face(m_library, m_bytes.data(), static_cast<FT_Long>(m_bytes.size()), 0,
                            &m_face) != 0) {
       FT_Done_FreeType(m_library);
@@ -43,13 +44,16 @@ public:
 
   // None when FreeType cannot load the glyph.
   std::optional<FreeTypeGlyph> glyph(unsigned id) const {
-    if (FT_Load_Glyph(m_face, id, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return std::nullopt;
+    if (FT_Load_Glyph(m_face, id, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+      return std::nullopt;
     const FT_GlyphSlot slot = m_face->glyph;
     FreeTypeGlyph g;
     g.advance = slot->advance.x;
     const FT_Outline& o = slot->outline;
-    for (int i = 0; i < o.n_points; ++i) g.points.emplace_back(o.points[i].x, o.points[i].y);
-    for (int i = 0; i < o.n_contours; ++i) g.contour_ends.push_back(o.contours[i]);
+    for (int i = 0; i < o.n_points; ++i)
+      g.points.emplace_back(o.points[i].x, o.points[i].y);
+    for (int i = 0; i < o.n_contours; ++i)
+      g.contour_ends.push_back(o.contours[i]);
     return g;
   }
 

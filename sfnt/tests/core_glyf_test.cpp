@@ -99,9 +99,8 @@ TEST(GlyphReading, GlyphWithoutDataHasNoContours) {
 }
 
 TEST(GlyphDrawing, DrawsContourFromItsFirstOnCurvePoint) {
-  const Font font = FontBuilder()
-                        .simple_glyph("q", {{{0, 100, false}, {0, 0, true}, {100, 0, true}}})
-                        .open();
+  const Font font =
+      FontBuilder().simple_glyph("q", {{{0, 100, false}, {0, 0, true}, {100, 0, true}}}).open();
   RecordingPen pen;
   font.draw_glyph("q", pen);
   const std::vector<PenStep> expected = {{"moveTo", {{0, 0}}, false},
@@ -123,11 +122,11 @@ TEST(GlyphDrawing, DrawsOffCurveOnlyContourAsImpliedQuadratic) {
 
 TEST(GlyphDrawing, PlacesComponentsAtOffsetAndTransform) {
   const std::uint16_t xy = cf::ARGS_ARE_XY_VALUES;
-  const Font font = FontBuilder()
-                        .rect_glyph("a", 0, 0, 10, 20)
-                        .composite("c", {component("a", 100, 50, xy),
-                                         component("a", 0, 0, xy, {0, 1, -1, 0})})
-                        .open();
+  const Font font =
+      FontBuilder()
+          .rect_glyph("a", 0, 0, 10, 20)
+          .composite("c", {component("a", 100, 50, xy), component("a", 0, 0, xy, {0, 1, -1, 0})})
+          .open();
   const std::vector<Point> points = drawn(font, "c");
   const std::vector<Point> expected = {
       {100, 50}, {110, 50}, {110, 70}, {100, 70}, // moved
@@ -138,12 +137,12 @@ TEST(GlyphDrawing, PlacesComponentsAtOffsetAndTransform) {
 
 TEST(GlyphDrawing, ScalesOffsetOnlyWhenTheComponentAsksForIt) {
   const std::uint16_t xy = cf::ARGS_ARE_XY_VALUES;
-  const Font font = FontBuilder()
-                        .rect_glyph("a", 0, 0, 10, 10)
-                        .composite("plain", {component("a", 100, 40, xy, {1.5})})
-                        .composite("scaled", {component("a", 100, 40,
-                                                        xy | cf::SCALED_COMPONENT_OFFSET, {1.5})})
-                        .open();
+  const Font font =
+      FontBuilder()
+          .rect_glyph("a", 0, 0, 10, 10)
+          .composite("plain", {component("a", 100, 40, xy, {1.5})})
+          .composite("scaled", {component("a", 100, 40, xy | cf::SCALED_COMPONENT_OFFSET, {1.5})})
+          .open();
   EXPECT_EQ(drawn(font, "plain").front(), (Point{100, 40}));
   EXPECT_EQ(drawn(font, "plain")[2], (Point{115, 55}));
   EXPECT_EQ(drawn(font, "scaled").front(), (Point{150, 60}));
@@ -152,12 +151,12 @@ TEST(GlyphDrawing, ScalesOffsetOnlyWhenTheComponentAsksForIt) {
 TEST(GlyphDrawing, PlacesPointMatchedComponentOnItsPoint) {
   // Parent point 2 (the first rectangle's top right, (10, 10)) meets child
   // point 0 (the second rectangle's bottom left).
-  const Font font = FontBuilder()
-                        .rect_glyph("a", 0, 0, 10, 10)
-                        .rect_glyph("b", 5, 5, 8, 8)
-                        .composite("c", {component("a", 0, 0, cf::ARGS_ARE_XY_VALUES),
-                                         component("b", 2, 0, 0)})
-                        .open();
+  const Font font =
+      FontBuilder()
+          .rect_glyph("a", 0, 0, 10, 10)
+          .rect_glyph("b", 5, 5, 8, 8)
+          .composite("c", {component("a", 0, 0, cf::ARGS_ARE_XY_VALUES), component("b", 2, 0, 0)})
+          .open();
   const std::vector<Point> points = drawn(font, "c");
   ASSERT_EQ(points.size(), 8u);
   EXPECT_EQ(points[4], (Point{10, 10}));
@@ -165,10 +164,7 @@ TEST(GlyphDrawing, PlacesPointMatchedComponentOnItsPoint) {
 }
 
 TEST(GlyphDrawing, ResolvesComponentsByNameIncludingPutGlyphs) {
-  Font font = FontBuilder()
-                  .rect_glyph("a", 0, 0, 10, 10)
-                  .composite("c", {{"a", 0, 0}})
-                  .open();
+  Font font = FontBuilder().rect_glyph("a", 0, 0, 10, 10).composite("c", {{"a", 0, 0}}).open();
   GlyphBuilder b;
   b.move_to({-5, -5});
   b.line_to({5, -5});
@@ -231,7 +227,8 @@ TEST(GlyphDrawing, ComponentsThatFanOutEndInErrorNotInHang) {
   for (int level = 1; level <= 6; ++level) {
     Glyph g;
     g.number_of_contours = -1;
-    g.components.assign(64, component("l" + std::to_string(level - 1), 0, 0, cf::ARGS_ARE_XY_VALUES));
+    g.components.assign(64,
+                        component("l" + std::to_string(level - 1), 0, 0, cf::ARGS_ARE_XY_VALUES));
     font.put_glyph("l" + std::to_string(level), g);
   }
   const auto start = std::chrono::steady_clock::now();

@@ -157,7 +157,8 @@ TEST(GlyphBuilder, TakesARecordReplayedStepByStep) {
   rec.line_to({10, 10});
   rec.close_path();
   GlyphBuilder b;
-  for (const PenStep& step : rec.record()) RecordingPen::replay_step(step, b);
+  for (const PenStep& step : rec.record())
+    RecordingPen::replay_step(step, b);
   const Glyph g = b.glyph();
   EXPECT_EQ(g.points.size(), 3u);
   EXPECT_EQ(g.end_points, (std::vector<std::uint16_t>{2}));

@@ -85,7 +85,8 @@ std::optional<std::string> glyph_with_outline(const Font& font, const CodepointM
 std::optional<Edit> edit_through_catalogue(Font& font) {
   const CodepointMap cmap = font.best_unicode_map().value_or(CodepointMap{});
   const auto base = glyph_with_outline(font, cmap, {'C', 'A', 'O', 'H', 'a', 'o'});
-  if (!base) return std::nullopt;
+  if (!base)
+    return std::nullopt;
   const auto mark = glyph_with_outline(font, cmap, {0xB8, 0x2D8, 0xA8, '.', ','}).value_or(*base);
   Edit edit{*base, mark, {{"ktest.near", 0xE000, 20, 30}, {"ktest.far", 0xE001, 300, -400}}};
   for (const Edit::Added& a : edit.added) {
@@ -106,7 +107,8 @@ std::optional<Edit> edit_through_catalogue(Font& font) {
     font.set_glyph_order(order);
     const auto subtables = font.cmap_subtables();
     for (std::size_t i = 0; i < subtables.size(); ++i)
-      if (subtables[i].is_unicode) font.set_cmap_entry(i, a.code_point, a.name);
+      if (subtables[i].is_unicode)
+        font.set_cmap_entry(i, a.code_point, a.name);
   }
   if (font.has_table("name")) {
     for (std::uint16_t id : {1, 4}) {
@@ -164,7 +166,8 @@ void expect_drawn_as_base_plus_mark(const EditedFont& e, const Bytes& bytes, con
     const auto glyph = face.glyph(e.ids[i]);
     ASSERT_TRUE(glyph) << a.name;
     std::vector<std::pair<long, long>> expected = base->points;
-    for (const auto& [x, y] : mark->points) expected.emplace_back(x + a.x, y + a.y);
+    for (const auto& [x, y] : mark->points)
+      expected.emplace_back(x + a.x, y + a.y);
     EXPECT_EQ(glyph->points, expected) << a.name;
     EXPECT_EQ(glyph->advance, base->advance) << a.name;
   }
@@ -176,12 +179,15 @@ void check_edited_fonts(const std::vector<fs::path>& fonts) {
   std::vector<EditedFont> edited;
   for (const fs::path& path : fonts) {
     Font font = Font::open(path);
-    if (!font.has_glyf()) continue;
+    if (!font.has_glyf())
+      continue;
     auto edit = edit_through_catalogue(font);
-    if (!edit) continue;
+    if (!edit)
+      continue;
     EditedFont e{path, dir.path() / path.filename(), *edit, {}};
     font.save(e.written);
-    for (const Edit::Added& a : edit->added) e.ids.push_back(*font.glyph_id(a.name));
+    for (const Edit::Added& a : edit->added)
+      e.ids.push_back(*font.glyph_id(a.name));
     edited.push_back(std::move(e));
   }
   ASSERT_FALSE(edited.empty());
@@ -203,7 +209,8 @@ void check_edited_fonts(const std::vector<fs::path>& fonts) {
     }
   }
 
-  if (!testing::fonttools_available()) return;
+  if (!testing::fonttools_available())
+    return;
   std::vector<std::string> args;
   for (const EditedFont& e : edited) {
     std::string arg = e.written.string();
@@ -220,23 +227,27 @@ void check_edited_fonts(const std::vector<fs::path>& fonts) {
       const Json& added = entry.at(std::to_string(a.code_point));
       EXPECT_EQ(added["components"], 2);
       EXPECT_FALSE(added["mapped"].empty());
-      for (const Json& mapped : added["mapped"]) EXPECT_TRUE(mapped.get<bool>());
+      for (const Json& mapped : added["mapped"])
+        EXPECT_TRUE(mapped.get<bool>());
     }
-    if (!entry["family"].is_null()) EXPECT_EQ(entry["family"], "Ketrilo Test TR");
+    if (!entry["family"].is_null())
+      EXPECT_EQ(entry["family"], "Ketrilo Test TR");
   }
 }
 
 std::vector<fs::path> shared_fonts() {
   std::vector<fs::path> fonts;
   for (const fs::path& p : testing::fonts_in(SHARED_FONTS))
-    if (!DAMAGED.contains(p.filename().string())) fonts.push_back(p);
+    if (!DAMAGED.contains(p.filename().string()))
+      fonts.push_back(p);
   return fonts;
 }
 
 TEST(RealFonts, ProjectFontsComeOutAsTheyWentIn) {
   const auto fonts = testing::fonts_in(TESTDATA_FONTS);
   ASSERT_FALSE(fonts.empty());
-  for (const fs::path& path : fonts) expect_unchanged_round_trip(path);
+  for (const fs::path& path : fonts)
+    expect_unchanged_round_trip(path);
 }
 
 TEST(RealFonts, ProjectFontsStayValidWhenEdited) {
@@ -245,13 +256,16 @@ TEST(RealFonts, ProjectFontsStayValidWhenEdited) {
 
 TEST(RealFonts, DevelopersFontsComeOutAsTheyWentIn) {
   const auto fonts = shared_fonts();
-  if (fonts.empty()) GTEST_SKIP() << "the developers' font set is not beside the project";
-  for (const fs::path& path : fonts) expect_unchanged_round_trip(path);
+  if (fonts.empty())
+    GTEST_SKIP() << "the developers' font set is not beside the project";
+  for (const fs::path& path : fonts)
+    expect_unchanged_round_trip(path);
 }
 
 TEST(RealFonts, DevelopersFontsStayValidWhenEdited) {
   const auto fonts = shared_fonts();
-  if (fonts.empty()) GTEST_SKIP() << "the developers' font set is not beside the project";
+  if (fonts.empty())
+    GTEST_SKIP() << "the developers' font set is not beside the project";
   check_edited_fonts(fonts);
 }
 

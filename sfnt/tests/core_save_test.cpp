@@ -23,13 +23,20 @@ using Bytes = std::vector<std::uint8_t>;
 using Json = nlohmann::ordered_json;
 namespace cf = component_flags;
 
-std::uint32_t u16_at(const Bytes& b, std::size_t at) { return std::uint32_t(b[at] << 8 | b[at + 1]); }
-std::uint32_t u32_at(const Bytes& b, std::size_t at) { return u16_at(b, at) << 16 | u16_at(b, at + 2); }
-std::int32_t i16_at(const Bytes& b, std::size_t at) { return static_cast<std::int16_t>(u16_at(b, at)); }
+std::uint32_t u16_at(const Bytes& b, std::size_t at) {
+  return std::uint32_t(b[at] << 8 | b[at + 1]);
+}
+std::uint32_t u32_at(const Bytes& b, std::size_t at) {
+  return u16_at(b, at) << 16 | u16_at(b, at + 2);
+}
+std::int32_t i16_at(const Bytes& b, std::size_t at) {
+  return static_cast<std::int16_t>(u16_at(b, at));
+}
 
 Bytes table(const Bytes& font, const std::string& tag) {
   auto t = table_of(font, tag);
-  if (!t) throw std::runtime_error("no table " + tag);
+  if (!t)
+    throw std::runtime_error("no table " + tag);
   return *t;
 }
 
@@ -49,10 +56,14 @@ std::vector<std::uint16_t> stored_component_flags(const Bytes& glyph) {
     const std::uint16_t f = static_cast<std::uint16_t>(u16_at(glyph, at));
     flags.push_back(f);
     at += 4 + ((f & cf::ARG_1_AND_2_ARE_WORDS) ? 4 : 2);
-    if (f & cf::WE_HAVE_A_SCALE) at += 2;
-    if (f & cf::WE_HAVE_AN_X_AND_Y_SCALE) at += 4;
-    if (f & cf::WE_HAVE_A_TWO_BY_TWO) at += 8;
-    if (!(f & cf::MORE_COMPONENTS)) return flags;
+    if (f & cf::WE_HAVE_A_SCALE)
+      at += 2;
+    if (f & cf::WE_HAVE_AN_X_AND_Y_SCALE)
+      at += 4;
+    if (f & cf::WE_HAVE_A_TWO_BY_TWO)
+      at += 8;
+    if (!(f & cf::MORE_COMPONENTS))
+      return flags;
   }
 }
 
@@ -144,7 +155,8 @@ Json facts_of(const Bytes& font) {
 }
 
 #define REQUIRE_FONTTOOLS()                                                                        \
-  if (!testing::fonttools_available()) GTEST_SKIP() << "fontTools (python3-fonttools) fehlt"
+  if (!testing::fonttools_available())                                                             \
+  GTEST_SKIP() << "fontTools (python3-fonttools) fehlt"
 
 TEST(Save, FontWithoutChangesIsItsSourceTableForTable) {
   const Bytes source = base_font().vertical_metrics().hdmx({12, 20}).build();
@@ -168,13 +180,14 @@ TEST(Save, NewCompositeGetsDerivedFlagsAndTheBoxOfItsOutline) {
   const auto near = stored_component_flags(raw_glyph(bytes, 5));
   EXPECT_EQ(near, (std::vector<std::uint16_t>{0x0206 | cf::MORE_COMPONENTS, 0x0006}));
   const auto far = stored_component_flags(raw_glyph(bytes, 6));
-  EXPECT_EQ(far, (std::vector<std::uint16_t>{0x0226, 0x0006 | cf::ARG_1_AND_2_ARE_WORDS |
-                                                         cf::MORE_COMPONENTS,
-                                             0x0006 | cf::ARG_1_AND_2_ARE_WORDS}));
+  EXPECT_EQ(far, (std::vector<std::uint16_t>{
+                     0x0226, 0x0006 | cf::ARG_1_AND_2_ARE_WORDS | cf::MORE_COMPONENTS,
+                     0x0006 | cf::ARG_1_AND_2_ARE_WORDS}));
 
   const Json facts = facts_of(bytes);
   EXPECT_EQ(facts["order"].back(), "Cfar");
-  for (const auto& [name, boxes] : facts["boxes"].items()) EXPECT_EQ(boxes[0], boxes[1]) << name;
+  for (const auto& [name, boxes] : facts["boxes"].items())
+    EXPECT_EQ(boxes[0], boxes[1]) << name;
   EXPECT_EQ(facts["boxes"]["Ccedilla"][0], Json::parse("[50, -205, 550, 700]"));
   const Json head = facts["head"];
   EXPECT_EQ(Json::array({head[0], head[1], head[2], head[3]}), facts["head_recalc"]);
@@ -205,8 +218,10 @@ TEST(Save, LocaTakesShortOffsetsWhenTheDataAllows) {
   // Glyphs of 1000 far-apart points each fill more than 128 KB.
   FontBuilder big = base_font();
   std::vector<GlyphPoint> zigzag;
-  for (int i = 0; i < 1000; ++i) zigzag.push_back({i % 2 ? 16000 : -16000, i % 2 ? -16000 : 16000, true});
-  for (int i = 0; i < 40; ++i) big.simple_glyph("big" + std::to_string(i), {zigzag});
+  for (int i = 0; i < 1000; ++i)
+    zigzag.push_back({i % 2 ? 16000 : -16000, i % 2 ? -16000 : 16000, true});
+  for (int i = 0; i < 40; ++i)
+    big.simple_glyph("big" + std::to_string(i), {zigzag});
   Font large = big.open();
   add_composite(large, "Ccedilla", {{"C", 0, 0}, {"cedilla", 240, -5}});
   const Bytes large_bytes = large.to_bytes();
@@ -227,7 +242,8 @@ TEST(Save, UntouchedGlyphsKeepTheirBytesWhenOthersChange) {
   b.close_path();
   font.put_glyph("cedilla", b.glyph()); // replaces glyph 2
   const Bytes written = font.to_bytes();
-  for (std::size_t id : {0, 1, 3, 4}) EXPECT_EQ(raw_glyph(written, id), raw_glyph(source, id)) << id;
+  for (std::size_t id : {0, 1, 3, 4})
+    EXPECT_EQ(raw_glyph(written, id), raw_glyph(source, id)) << id;
   EXPECT_NE(raw_glyph(written, 2), raw_glyph(source, 2));
   EXPECT_EQ(table(written, "cmap"), table(source, "cmap"));
   EXPECT_EQ(table(written, "name"), table(source, "name"));
@@ -243,12 +259,12 @@ TEST(Save, MaximaOfTheSourceAreNeverLowered) {
   Font font = Font::from_bytes(source);
   add_composite(font, "Ccedilla", {{"C", 0, 0}, {"cedilla", 240, -5}});
   const Bytes maxp_out = table(font.to_bytes(), "maxp");
-  EXPECT_EQ(u16_at(maxp_out, 4), 6u);     // numGlyphs
-  EXPECT_EQ(u16_at(maxp_out, 6), 5000u);  // maxPoints kept
-  EXPECT_EQ(u16_at(maxp_out, 10), 8u);    // maxCompositePoints: 4 + 4
-  EXPECT_EQ(u16_at(maxp_out, 12), 2u);    // maxCompositeContours
-  EXPECT_EQ(u16_at(maxp_out, 28), 2u);    // maxComponentElements
-  EXPECT_EQ(u16_at(maxp_out, 30), 1u);    // maxComponentDepth
+  EXPECT_EQ(u16_at(maxp_out, 4), 6u);    // numGlyphs
+  EXPECT_EQ(u16_at(maxp_out, 6), 5000u); // maxPoints kept
+  EXPECT_EQ(u16_at(maxp_out, 10), 8u);   // maxCompositePoints: 4 + 4
+  EXPECT_EQ(u16_at(maxp_out, 12), 2u);   // maxCompositeContours
+  EXPECT_EQ(u16_at(maxp_out, 28), 2u);   // maxComponentElements
+  EXPECT_EQ(u16_at(maxp_out, 30), 1u);   // maxComponentDepth
 }
 
 TEST(Save, MetricsStoreAsFewLongEntriesAsTheAdvancesAllow) {
@@ -372,7 +388,8 @@ TEST(Save, GlyphVariationsGainEmptyEntries) {
 }
 
 TEST(Save, SignaturesAndEditorTablesGoWhenTheyNoLongerMatch) {
-  const Bytes source = base_font().raw_table("DSIG", {0, 0, 0, 1, 0, 0, 0, 0})
+  const Bytes source = base_font()
+                           .raw_table("DSIG", {0, 0, 0, 1, 0, 0, 0, 0})
                            .raw_table("TSI1", {1, 2, 3, 4})
                            .build();
   EXPECT_TRUE(table_of(Font::from_bytes(source).to_bytes(), "DSIG").has_value());
@@ -395,7 +412,8 @@ TEST(Save, ChangedSubtablesAreEncodedAgainAndOthersKeptAsRead) {
   add_composite(font, "Gbreve", {{"C", 0, 0}});
   const auto subtables = font.cmap_subtables();
   for (std::size_t i = 0; i < subtables.size(); ++i)
-    if (subtables[i].is_unicode) font.set_cmap_entry(i, 0x11E, "Gbreve");
+    if (subtables[i].is_unicode)
+      font.set_cmap_entry(i, 0x11E, "Gbreve");
   const Bytes bytes = font.to_bytes();
   const Json facts = facts_of(bytes);
   ASSERT_EQ(facts["cmap"].size(), 3u);
@@ -418,7 +436,8 @@ TEST(Save, NamesSetAreWrittenAndReadBack) {
   const Font reopened = Font::from_bytes(font.to_bytes());
   std::map<std::uint16_t, std::string> texts;
   for (const NameRecord& r : reopened.name_records())
-    if (r.platform_id == 3) texts[r.name_id] = r.decode();
+    if (r.platform_id == 3)
+      texts[r.name_id] = r.decode();
   EXPECT_EQ(texts[1], "Test Sans TR");
   EXPECT_EQ(texts[16], "Tést Sans TR");
 

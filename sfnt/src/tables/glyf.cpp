@@ -24,13 +24,17 @@ constexpr std::uint16_t DERIVED_COMPONENT_FLAGS =
     cf::WE_HAVE_AN_X_AND_Y_SCALE | cf::WE_HAVE_A_TWO_BY_TWO | cf::WE_HAVE_INSTRUCTIONS;
 constexpr std::uint16_t RESERVED_COMPONENT_FLAGS = 0xE010;
 
-std::string glyph_what(const std::string& name) { return "glyf tablosu ('" + name + "' glifi)"; }
+std::string glyph_what(const std::string& name) {
+  return "glyf tablosu ('" + name + "' glifi)";
+}
 
 [[noreturn]] void damaged(const std::string& name, const std::string& why) {
   throw Error(glyph_what(name) + " bozuk: " + why);
 }
 
-double f2dot14(std::uint16_t raw) { return static_cast<std::int16_t>(raw) / 16384.0; }
+double f2dot14(std::uint16_t raw) {
+  return static_cast<std::int16_t>(raw) / 16384.0;
+}
 
 void decode_coordinates(Reader& r, const std::vector<std::uint8_t>& flags, std::uint8_t short_bit,
                         std::uint8_t same_bit, std::vector<GlyphPoint>& points, bool is_x) {
@@ -63,18 +67,21 @@ void decode_simple(Reader& r, std::int16_t contours, const std::string& name, Gl
   while (flags.size() < num_points) {
     const std::uint8_t f = r.need_u8();
     std::size_t count = 1;
-    if (f & REPEAT) count += r.need_u8();
-    if (count > num_points - flags.size()) damaged(name, "nokta bayrakları nokta sayısını aşıyor");
+    if (f & REPEAT)
+      count += r.need_u8();
+    if (count > num_points - flags.size())
+      damaged(name, "nokta bayrakları nokta sayısını aşıyor");
     flags.insert(flags.end(), count, f);
   }
   glyph.points.resize(num_points);
   decode_coordinates(r, flags, X_SHORT, X_SAME_OR_POSITIVE, glyph.points, true);
   decode_coordinates(r, flags, Y_SHORT, Y_SAME_OR_POSITIVE, glyph.points, false);
-  for (std::size_t i = 0; i < num_points; ++i) glyph.points[i].on_curve = flags[i] & ON_CURVE;
+  for (std::size_t i = 0; i < num_points; ++i)
+    glyph.points[i].on_curve = flags[i] & ON_CURVE;
 }
 
-void decode_composite(Reader& r, std::span<const std::string> glyph_order,
-                      const std::string& name, Glyph& glyph) {
+void decode_composite(Reader& r, std::span<const std::string> glyph_order, const std::string& name,
+                      Glyph& glyph) {
   bool has_instructions = false;
   std::uint16_t flags = 0;
   do {
@@ -121,7 +128,9 @@ void decode_composite(Reader& r, std::span<const std::string> glyph_order,
   }
 }
 
-bool fits_i16(std::int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
+bool fits_i16(std::int64_t v) {
+  return v >= INT16_MIN && v <= INT16_MAX;
+}
 
 std::uint16_t to_f2dot14(double v) {
   const double scaled = std::round(v * 16384.0);
@@ -131,7 +140,8 @@ std::uint16_t to_f2dot14(double v) {
 }
 
 void encode_simple(const Glyph& glyph, Writer& w) {
-  for (std::uint16_t end : glyph.end_points) w.u16(end);
+  for (std::uint16_t end : glyph.end_points)
+    w.u16(end);
   w.u16(static_cast<std::uint16_t>(glyph.instructions.size()));
   w.bytes(glyph.instructions);
 
@@ -150,7 +160,8 @@ void encode_simple(const Glyph& glyph, Writer& w) {
       f |= X_SHORT | (dx > 0 ? X_SAME_OR_POSITIVE : 0);
       xs.u8(static_cast<std::uint8_t>(std::abs(dx)));
     } else {
-      if (!fits_i16(dx)) throw Error("Glif koordinatları arasındaki fark çok büyük");
+      if (!fits_i16(dx))
+        throw Error("Glif koordinatları arasındaki fark çok büyük");
       xs.i16(static_cast<std::int16_t>(dx));
     }
     if (dy == 0) {
@@ -159,14 +170,16 @@ void encode_simple(const Glyph& glyph, Writer& w) {
       f |= Y_SHORT | (dy > 0 ? Y_SAME_OR_POSITIVE : 0);
       ys.u8(static_cast<std::uint8_t>(std::abs(dy)));
     } else {
-      if (!fits_i16(dy)) throw Error("Glif koordinatları arasındaki fark çok büyük");
+      if (!fits_i16(dy))
+        throw Error("Glif koordinatları arasındaki fark çok büyük");
       ys.i16(static_cast<std::int16_t>(dy));
     }
     flags.push_back(f);
   }
   for (std::size_t i = 0; i < flags.size();) {
     std::size_t run = 1;
-    while (i + run < flags.size() && flags[i + run] == flags[i] && run < 256) ++run;
+    while (i + run < flags.size() && flags[i + run] == flags[i] && run < 256)
+      ++run;
     if (run > 1) {
       w.u8(flags[i] | REPEAT);
       w.u8(static_cast<std::uint8_t>(run - 1));
@@ -188,8 +201,10 @@ std::uint16_t transform_flag(const std::vector<double>& t) {
   case 2:
     return t[0] == t[1] ? cf::WE_HAVE_A_SCALE : cf::WE_HAVE_AN_X_AND_Y_SCALE;
   default:
-    if (t[1] != 0 || t[2] != 0) return cf::WE_HAVE_A_TWO_BY_TWO;
-    if (t[0] == t[3]) return t[0] == 1 ? 0 : cf::WE_HAVE_A_SCALE;
+    if (t[1] != 0 || t[2] != 0)
+      return cf::WE_HAVE_A_TWO_BY_TWO;
+    if (t[0] == t[3])
+      return t[0] == 1 ? 0 : cf::WE_HAVE_A_SCALE;
     return cf::WE_HAVE_AN_X_AND_Y_SCALE;
   }
 }
@@ -202,9 +217,12 @@ void encode_component(const Component& c, bool more, bool instructions, std::uin
   const std::uint16_t scale = transform_flag(c.transform);
   std::uint16_t flags = c.flags & ~(DERIVED_COMPONENT_FLAGS | RESERVED_COMPONENT_FLAGS);
   flags |= scale;
-  if (!bytes) flags |= cf::ARG_1_AND_2_ARE_WORDS;
-  if (more) flags |= cf::MORE_COMPONENTS;
-  if (instructions) flags |= cf::WE_HAVE_INSTRUCTIONS;
+  if (!bytes)
+    flags |= cf::ARG_1_AND_2_ARE_WORDS;
+  if (more)
+    flags |= cf::MORE_COMPONENTS;
+  if (instructions)
+    flags |= cf::WE_HAVE_INSTRUCTIONS;
   w.u16(flags);
   w.u16(glyph_id);
   if (bytes) {
@@ -221,7 +239,8 @@ void encode_component(const Component& c, bool more, bool instructions, std::uin
     w.u16(to_f2dot14(t[0]));
     w.u16(to_f2dot14(t.size() == 2 ? t[1] : t[3]));
   } else if (scale == cf::WE_HAVE_A_TWO_BY_TWO) {
-    for (double v : t) w.u16(to_f2dot14(v));
+    for (double v : t)
+      w.u16(to_f2dot14(v));
   }
 }
 
@@ -264,20 +283,22 @@ Bytes write_loca(const std::vector<std::uint32_t>& offsets, bool short_format) {
 }
 
 std::optional<GlyphHeader> read_glyph_header(ByteView data, const std::string& name) {
-  if (data.empty()) return std::nullopt;
-  if (data.size() < 10) damaged(name, "glif başlığı kısa");
-  return GlyphHeader{static_cast<std::int16_t>(load_u16(data, 0)),
-                     {static_cast<std::int16_t>(load_u16(data, 2)),
-                      static_cast<std::int16_t>(load_u16(data, 4)),
-                      static_cast<std::int16_t>(load_u16(data, 6)),
-                      static_cast<std::int16_t>(load_u16(data, 8))}};
+  if (data.empty())
+    return std::nullopt;
+  if (data.size() < 10)
+    damaged(name, "glif başlığı kısa");
+  return GlyphHeader{
+      static_cast<std::int16_t>(load_u16(data, 0)),
+      {static_cast<std::int16_t>(load_u16(data, 2)), static_cast<std::int16_t>(load_u16(data, 4)),
+       static_cast<std::int16_t>(load_u16(data, 6)), static_cast<std::int16_t>(load_u16(data, 8))}};
 }
 
 Glyph decode_glyph(ByteView data, std::span<const std::string> glyph_order,
                    const std::string& name) {
   Glyph glyph;
   const auto header = read_glyph_header(data, name);
-  if (!header) return glyph;
+  if (!header)
+    return glyph;
   glyph.number_of_contours = header->number_of_contours;
   glyph.x_min = header->bounds.x_min;
   glyph.y_min = header->bounds.y_min;
@@ -295,41 +316,52 @@ Glyph decode_glyph(ByteView data, std::span<const std::string> glyph_order,
 void check_storable(const Glyph& glyph, const std::string& name) {
   const std::string what = "'" + name + "' glifi saklanamaz: ";
   if (glyph.is_composite()) {
-    if (glyph.components.empty()) throw Error(what + "bileşeni yok");
+    if (glyph.components.empty())
+      throw Error(what + "bileşeni yok");
     for (const Component& c : glyph.components) {
-      if (c.glyph_name.empty()) throw Error(what + "bileşen adı boş");
+      if (c.glyph_name.empty())
+        throw Error(what + "bileşen adı boş");
       const std::size_t n = c.transform.size();
-      if (n != 0 && n != 1 && n != 2 && n != 4) throw Error(what + "dönüşüm 1, 2 ya da 4 sayı olmalı");
+      if (n != 0 && n != 1 && n != 2 && n != 4)
+        throw Error(what + "dönüşüm 1, 2 ya da 4 sayı olmalı");
       const bool xy = c.flags & cf::ARGS_ARE_XY_VALUES;
       const bool fits = xy ? fits_i16(c.x) && fits_i16(c.y)
                            : c.x >= 0 && c.x <= UINT16_MAX && c.y >= 0 && c.y <= UINT16_MAX;
-      if (!fits) throw Error(what + "bileşen konumu 16 bite sığmıyor");
-      for (double v : c.transform) to_f2dot14(v);
+      if (!fits)
+        throw Error(what + "bileşen konumu 16 bite sığmıyor");
+      for (double v : c.transform)
+        to_f2dot14(v);
     }
-    if (glyph.instructions.size() > UINT16_MAX) throw Error(what + "komutlar çok uzun");
+    if (glyph.instructions.size() > UINT16_MAX)
+      throw Error(what + "komutlar çok uzun");
     return;
   }
   if (glyph.number_of_contours != static_cast<std::int64_t>(glyph.end_points.size()))
     throw Error(what + "kontur sayısı kontur sonlarına uymuyor");
   if (glyph.end_points.empty()) {
-    if (!glyph.points.empty()) throw Error(what + "noktaları var ama konturu yok");
+    if (!glyph.points.empty())
+      throw Error(what + "noktaları var ama konturu yok");
     return;
   }
-  if (glyph.end_points.size() > INT16_MAX) throw Error(what + "çok fazla kontur");
+  if (glyph.end_points.size() > INT16_MAX)
+    throw Error(what + "çok fazla kontur");
   for (std::size_t i = 1; i < glyph.end_points.size(); ++i)
     if (glyph.end_points[i] <= glyph.end_points[i - 1])
       throw Error(what + "kontur sonları artan sırada değil");
   if (std::size_t{glyph.end_points.back()} + 1 != glyph.points.size())
     throw Error(what + "kontur sonları nokta sayısına uymuyor");
   for (const GlyphPoint& p : glyph.points)
-    if (!fits_i16(p.x) || !fits_i16(p.y)) throw Error(what + "koordinat 16 bite sığmıyor");
-  if (glyph.instructions.size() > UINT16_MAX) throw Error(what + "komutlar çok uzun");
+    if (!fits_i16(p.x) || !fits_i16(p.y))
+      throw Error(what + "koordinat 16 bite sığmıyor");
+  if (glyph.instructions.size() > UINT16_MAX)
+    throw Error(what + "komutlar çok uzun");
 }
 
 Bytes encode_glyph(const Glyph& glyph, const Bounds16& bounds,
                    const std::function<std::uint16_t(const std::string&)>& glyph_id) {
   const bool composite = glyph.is_composite();
-  if (!composite && glyph.end_points.empty()) return {};
+  if (!composite && glyph.end_points.empty())
+    return {};
   Writer w;
   w.i16(composite ? std::int16_t{-1} : static_cast<std::int16_t>(glyph.end_points.size()));
   w.i16(bounds.x_min);

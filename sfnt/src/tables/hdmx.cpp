@@ -14,13 +14,15 @@ std::uint8_t linear_width(std::uint16_t advance, std::uint8_t ppem, std::uint16_
 } // namespace
 
 std::optional<Bytes> extend_hdmx(ByteView hdmx, std::uint16_t source_glyph_count,
-                                 const std::vector<AddedGlyph>& added,
-                                 std::uint16_t units_per_em) {
-  if (hdmx.size() < 8 || load_u16(hdmx, 0) != 0) return std::nullopt;
+                                 const std::vector<AddedGlyph>& added, std::uint16_t units_per_em) {
+  if (hdmx.size() < 8 || load_u16(hdmx, 0) != 0)
+    return std::nullopt;
   const std::uint16_t records = load_u16(hdmx, 2);
   const std::uint32_t record_size = load_u32(hdmx, 4);
-  if (record_size < std::uint32_t{source_glyph_count} + 2) return std::nullopt;
-  if (std::uint64_t{record_size} * records > hdmx.size() - 8) return std::nullopt;
+  if (record_size < std::uint32_t{source_glyph_count} + 2)
+    return std::nullopt;
+  if (std::uint64_t{record_size} * records > hdmx.size() - 8)
+    return std::nullopt;
 
   const std::size_t glyphs = std::size_t{source_glyph_count} + added.size();
   const std::size_t new_size = (glyphs + 2 + 3) & ~std::size_t{3};
@@ -59,7 +61,8 @@ std::optional<Bytes> extend_ltsh(ByteView ltsh, std::uint16_t source_glyph_count
   w.u16(static_cast<std::uint16_t>(source_glyph_count + added.size()));
   const ByteView pels = ltsh.subspan(4, source_glyph_count);
   w.bytes(pels);
-  for (const AddedGlyph& g : added) w.u8(g.model ? pels[*g.model] : std::uint8_t{1});
+  for (const AddedGlyph& g : added)
+    w.u8(g.model ? pels[*g.model] : std::uint8_t{1});
   return w.take();
 }
 

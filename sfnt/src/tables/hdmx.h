@@ -21,8 +21,7 @@ struct AddedGlyph {
 // scaled linearly to each size. None when the stored table cannot be read for
 // `source_glyph_count` glyphs; the caller then drops it.
 std::optional<Bytes> extend_hdmx(ByteView hdmx, std::uint16_t source_glyph_count,
-                                 const std::vector<AddedGlyph>& added,
-                                 std::uint16_t units_per_em);
+                                 const std::vector<AddedGlyph>& added, std::uint16_t units_per_em);
 
 // LTSH with an entry for each added glyph: the model's, else 1. None when
 // the stored table does not hold `source_glyph_count` entries.

@@ -3,15 +3,16 @@
 namespace sfnt::detail {
 
 HeadTable parse_head(ByteView head) {
-  if (head.size() < HEAD_LENGTH) throw Error("head tablosu bozuk: veri beklenenden kısa");
+  if (head.size() < HEAD_LENGTH)
+    throw Error("head tablosu bozuk: veri beklenenden kısa");
   HeadTable table;
   table.units_per_em = load_u16(head, 18);
-  table.bounds = {static_cast<std::int16_t>(load_u16(head, 36)),
-                  static_cast<std::int16_t>(load_u16(head, 38)),
-                  static_cast<std::int16_t>(load_u16(head, 40)),
-                  static_cast<std::int16_t>(load_u16(head, 42))};
+  table.bounds = {
+      static_cast<std::int16_t>(load_u16(head, 36)), static_cast<std::int16_t>(load_u16(head, 38)),
+      static_cast<std::int16_t>(load_u16(head, 40)), static_cast<std::int16_t>(load_u16(head, 42))};
   table.index_to_loc_format = static_cast<std::int16_t>(load_u16(head, 50));
-  if (table.units_per_em == 0) throw Error("head tablosu bozuk: unitsPerEm 0");
+  if (table.units_per_em == 0)
+    throw Error("head tablosu bozuk: unitsPerEm 0");
   return table;
 }
 

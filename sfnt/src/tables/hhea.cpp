@@ -3,7 +3,8 @@
 namespace sfnt::detail {
 
 MetricsHeader parse_metrics_header(ByteView table, const std::string& what) {
-  if (table.size() < METRICS_HEADER_LENGTH) throw Error(what + " bozuk: veri beklenenden kısa");
+  if (table.size() < METRICS_HEADER_LENGTH)
+    throw Error(what + " bozuk: veri beklenenden kısa");
   MetricsHeader header;
   header.ascender = static_cast<std::int16_t>(load_u16(table, 4));
   header.extremes.advance_max = load_u16(table, 10);

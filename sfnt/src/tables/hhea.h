@@ -13,10 +13,10 @@ inline constexpr std::size_t METRICS_HEADER_LENGTH = 36;
 
 // The extremes over the glyphs with an outline.
 struct MetricsExtremes {
-  std::uint16_t advance_max = 0;       // advanceWidthMax [advanceHeightMax]
-  std::int16_t min_leading_bearing = 0; // minLeftSideBearing [minTopSideBearing]
+  std::uint16_t advance_max = 0;         // advanceWidthMax [advanceHeightMax]
+  std::int16_t min_leading_bearing = 0;  // minLeftSideBearing [minTopSideBearing]
   std::int16_t min_trailing_bearing = 0; // minRightSideBearing [minBottomSideBearing]
-  std::int16_t max_extent = 0;         // xMaxExtent [yMaxExtent]
+  std::int16_t max_extent = 0;           // xMaxExtent [yMaxExtent]
 };
 
 struct MetricsHeader {

@@ -11,7 +11,8 @@ MetricsView::MetricsView(ByteView table, std::uint16_t number_of_long_metrics,
   if (m_long == 0 && num_glyphs > 0)
     throw Error(what + " bozuk: uzun ölçü sayısı 0");
   const std::size_t needed = std::size_t{4} * m_long + std::size_t{2} * (num_glyphs - m_long);
-  if (table.size() < needed) throw Error(what + " bozuk: veri beklenenden kısa");
+  if (table.size() < needed)
+    throw Error(what + " bozuk: veri beklenenden kısa");
 }
 
 LongMetric MetricsView::at(std::uint16_t glyph_id) const {
@@ -27,12 +28,14 @@ LongMetric MetricsView::at(std::uint16_t glyph_id) const {
 Bytes write_long_metrics(const std::vector<LongMetric>& metrics,
                          std::uint16_t& number_of_long_metrics) {
   std::size_t count = metrics.size();
-  while (count > 1 && metrics[count - 1].advance == metrics[count - 2].advance) --count;
+  while (count > 1 && metrics[count - 1].advance == metrics[count - 2].advance)
+    --count;
   number_of_long_metrics = static_cast<std::uint16_t>(count);
   Writer w;
   w.data().reserve(4 * count + 2 * (metrics.size() - count));
   for (std::size_t i = 0; i < metrics.size(); ++i) {
-    if (i < count) w.u16(metrics[i].advance);
+    if (i < count)
+      w.u16(metrics[i].advance);
     w.i16(metrics[i].side_bearing);
   }
   return w.take();

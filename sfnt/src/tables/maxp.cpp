@@ -19,9 +19,11 @@ MaxpTable parse_maxp(ByteView maxp) {
   MaxpTable table;
   table.version = r.need_u32();
   table.num_glyphs = r.need_u16();
-  if (table.num_glyphs == 0) throw Error("maxp tablosu bozuk: glif sayısı 0");
+  if (table.num_glyphs == 0)
+    throw Error("maxp tablosu bozuk: glif sayısı 0");
   if (table.version == MAXP_VERSION_1) {
-    if (maxp.size() < MAXP_V1_LENGTH) r.fail();
+    if (maxp.size() < MAXP_V1_LENGTH)
+      r.fail();
     table.has_maxima = true;
     GlyphMaxima& m = table.maxima;
     m.max_points = load_u16(maxp, 6);

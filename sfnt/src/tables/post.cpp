@@ -17,23 +17,30 @@ struct StoredNames {
 
 std::optional<StoredNames> read_format_2(ByteView post) {
   Reader r(post);
-  if (!r.seek(POST_HEADER_LENGTH)) return std::nullopt;
+  if (!r.seek(POST_HEADER_LENGTH))
+    return std::nullopt;
   const auto count = r.u16();
-  if (!count) return std::nullopt;
+  if (!count)
+    return std::nullopt;
   StoredNames stored;
   const auto indices = r.bytes(std::size_t{*count} * 2);
-  if (!indices) return std::nullopt;
+  if (!indices)
+    return std::nullopt;
   stored.indices.resize(*count);
-  for (std::size_t i = 0; i < *count; ++i) stored.indices[i] = load_u16(*indices, 2 * i);
+  for (std::size_t i = 0; i < *count; ++i)
+    stored.indices[i] = load_u16(*indices, 2 * i);
   stored.pool = post.subspan(r.offset());
   for (std::size_t at = 0; at < stored.pool.size(); at += std::size_t{stored.pool[at]} + 1) {
-    if (stored.pool[at] >= stored.pool.size() - at) return std::nullopt; // cut short
+    if (stored.pool[at] >= stored.pool.size() - at)
+      return std::nullopt; // cut short
     stored.starts.push_back(static_cast<std::uint32_t>(at));
   }
   return stored;
 }
 
-std::string to_string(ByteView text) { return std::string(text.begin(), text.end()); }
+std::string to_string(ByteView text) {
+  return std::string(text.begin(), text.end());
+}
 
 // Writes format 2 names: index of a standard Macintosh name, else of a
 // string added after the stored ones, which are kept as they are.
@@ -42,12 +49,16 @@ public:
   NameWriter(ByteView pool, std::size_t stored) : m_pool(pool), m_stored(stored) {}
 
   std::uint16_t index_of(const std::string& name) {
-    if (auto mac = mac_standard_glyph_index(name)) return static_cast<std::uint16_t>(*mac);
-    if (name.size() > 255) throw Error("Glif adı 255 bayttan uzun: " + name);
+    if (auto mac = mac_standard_glyph_index(name))
+      return static_cast<std::uint16_t>(*mac);
+    if (name.size() > 255)
+      throw Error("Glif adı 255 bayttan uzun: " + name);
     const auto found = m_added.find(name);
-    if (found != m_added.end()) return found->second;
+    if (found != m_added.end())
+      return found->second;
     const std::size_t index = MAC_STANDARD_GLYPH_COUNT + m_stored + m_new.size();
-    if (index > UINT16_MAX) throw Error("post tablosunda glif adı sayısı 65535'i aşıyor");
+    if (index > UINT16_MAX)
+      throw Error("post tablosunda glif adı sayısı 65535'i aşıyor");
     m_new.push_back(name);
     m_added.emplace(name, static_cast<std::uint16_t>(index));
     return static_cast<std::uint16_t>(index);
@@ -80,22 +91,26 @@ void write_header(ByteView post, Writer& w) {
 } // namespace
 
 double post_italic_angle(ByteView post) {
-  if (post.size() < 8) return 0;
+  if (post.size() < 8)
+    return 0;
   return static_cast<std::int32_t>(load_u32(post, 4)) / 65536.0;
 }
 
 std::optional<std::vector<std::string>> parse_post_names(ByteView post, std::uint16_t num_glyphs) {
-  if (post.size() < POST_HEADER_LENGTH) return std::nullopt;
+  if (post.size() < POST_HEADER_LENGTH)
+    return std::nullopt;
   const std::uint32_t format = load_u32(post, 0);
   std::vector<std::string> names;
   if (format == POST_FORMAT_1) {
     const std::size_t count = std::min<std::size_t>(num_glyphs, MAC_STANDARD_GLYPH_COUNT);
-    for (std::size_t i = 0; i < count; ++i) names.emplace_back(mac_standard_glyph_name(i));
+    for (std::size_t i = 0; i < count; ++i)
+      names.emplace_back(mac_standard_glyph_name(i));
     return names;
   }
   if (format == POST_FORMAT_2) {
     const auto stored = read_format_2(post);
-    if (!stored) return std::nullopt;
+    if (!stored)
+      return std::nullopt;
     const std::size_t count = std::min<std::size_t>(num_glyphs, stored->indices.size());
     names.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -115,11 +130,13 @@ std::optional<std::vector<std::string>> parse_post_names(ByteView post, std::uin
     Reader r(post);
     r.seek(POST_HEADER_LENGTH);
     const auto count = r.u16();
-    if (!count) return std::nullopt;
+    if (!count)
+      return std::nullopt;
     const std::size_t n = std::min<std::size_t>(num_glyphs, *count);
     for (std::size_t i = 0; i < n; ++i) {
       const auto offset = r.i8();
-      if (!offset) return std::nullopt;
+      if (!offset)
+        return std::nullopt;
       const std::int64_t index = static_cast<std::int64_t>(i) + *offset;
       if (index < 0 || index >= static_cast<std::int64_t>(MAC_STANDARD_GLYPH_COUNT))
         return std::nullopt;
@@ -133,7 +150,8 @@ std::optional<std::vector<std::string>> parse_post_names(ByteView post, std::uin
 Bytes extend_post(ByteView post, std::uint16_t source_glyph_count,
                   const std::vector<std::string>& glyph_order) {
   const std::uint32_t format = post.size() >= 4 ? load_u32(post, 0) : 0;
-  if (format == POST_FORMAT_3) return Bytes(post.begin(), post.end());
+  if (format == POST_FORMAT_3)
+    return Bytes(post.begin(), post.end());
 
   // The stored indices of the old glyphs survive where they can be read.
   std::vector<std::uint16_t> kept;
@@ -141,7 +159,8 @@ Bytes extend_post(ByteView post, std::uint16_t source_glyph_count,
   std::size_t stored_strings = 0;
   if (format == POST_FORMAT_1 && post.size() >= POST_HEADER_LENGTH) {
     const std::size_t count = std::min<std::size_t>(source_glyph_count, MAC_STANDARD_GLYPH_COUNT);
-    for (std::size_t i = 0; i < count; ++i) kept.push_back(static_cast<std::uint16_t>(i));
+    for (std::size_t i = 0; i < count; ++i)
+      kept.push_back(static_cast<std::uint16_t>(i));
   } else if (format == POST_FORMAT_2) {
     if (auto stored = read_format_2(post)) {
       const bool readable =
@@ -151,7 +170,8 @@ Bytes extend_post(ByteView post, std::uint16_t source_glyph_count,
           });
       if (readable) {
         kept = std::move(stored->indices);
-        if (kept.size() > source_glyph_count) kept.resize(source_glyph_count);
+        if (kept.size() > source_glyph_count)
+          kept.resize(source_glyph_count);
         pool = stored->pool;
         stored_strings = stored->starts.size();
       }
