@@ -148,7 +148,8 @@ void register_font(const fs::path& path) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::vector<fs::path> fonts(argv + 1, argv + argc);
-  if (fonts.empty()) fonts = default_fonts();
+  if (fonts.empty())
+    fonts = default_fonts();
   for (const fs::path& font : fonts) {
     if (!fs::exists(font)) {
       std::fprintf(stderr, "font not found: %s\n", font.c_str());

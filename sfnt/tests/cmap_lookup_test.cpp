@@ -15,7 +15,8 @@ using testing::FontBuilder;
 CodepointMap selected(const CodepointMap& whole, const std::vector<std::uint32_t>& code_points) {
   CodepointMap part;
   for (std::uint32_t cp : code_points)
-    if (const auto found = whole.find(cp); found != whole.end()) part.insert(*found);
+    if (const auto found = whole.find(cp); found != whole.end())
+      part.insert(*found);
   return part;
 }
 
@@ -48,11 +49,12 @@ TEST(BestUnicodeMapSelection, AnswersAsTheWholeMapBeforeAndAfterEdits) {
 
   const auto subtables = font.cmap_subtables();
   for (std::size_t i = 0; i < subtables.size(); ++i) {
-    if (!subtables[i].is_unicode) continue;
-    font.set_cmap_entry(i, 'D', "B");         // added
-    font.set_cmap_entry(i, 'C', "A");         // replaced
-    font.set_cmap_entry(i, 'A', ".notdef");   // unmapped
-    font.set_cmap_entry(i, 'E', ".notdef");   // unmapping what was not mapped
+    if (!subtables[i].is_unicode)
+      continue;
+    font.set_cmap_entry(i, 'D', "B");       // added
+    font.set_cmap_entry(i, 'C', "A");       // replaced
+    font.set_cmap_entry(i, 'A', ".notdef"); // unmapped
+    font.set_cmap_entry(i, 'E', ".notdef"); // unmapping what was not mapped
   }
   expect_selection_matches_whole(font, cps);
   EXPECT_EQ(font.best_unicode_map(cps)->at('D'), "B");
@@ -72,11 +74,13 @@ TEST(BestUnicodeMapSelection, AnswersAsTheWholeMapOnRealFonts) {
   const std::filesystem::path folder = std::filesystem::path(KETRILO_TESTDATA_DIR) / "fonts";
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const auto ext = entry.path().extension();
-    if (ext != ".ttf" && ext != ".otf") continue;
+    if (ext != ".ttf" && ext != ".otf")
+      continue;
     SCOPED_TRACE(entry.path().filename().string());
     const Font font = Font::open(entry.path());
     std::vector<std::uint32_t> cps;
-    for (std::uint32_t cp = 0; cp < 0x400; ++cp) cps.push_back(cp);
+    for (std::uint32_t cp = 0; cp < 0x400; ++cp)
+      cps.push_back(cp);
     expect_selection_matches_whole(font, cps);
   }
 }

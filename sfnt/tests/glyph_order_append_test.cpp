@@ -61,7 +61,8 @@ TEST(AppendToGlyphOrder, RefusesEmptyAndTakenNamesAndChangesNothing) {
 TEST(AppendToGlyphOrder, StopsAtTheLargestGlyphCount) {
   Font font = two_letters();
   std::vector<std::string> order = font.glyph_order();
-  while (order.size() < UINT16_MAX) order.push_back("g" + std::to_string(order.size()));
+  while (order.size() < UINT16_MAX)
+    order.push_back("g" + std::to_string(order.size()));
   font.set_glyph_order(order);
   EXPECT_THROW(font.append_to_glyph_order("one-too-many"), Error);
   EXPECT_EQ(font.glyph_count(), UINT16_MAX);

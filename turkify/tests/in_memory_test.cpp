@@ -58,7 +58,8 @@ TEST(InMemoryEntries, ConvertAnOpenedFontToTheResultAndBytesOfItsFile) {
       const std::filesystem::path source = dir.write("font.ttf", c.bytes);
       const std::filesystem::path output = dir.path() / "out" / "font-TR.ttf";
       const auto on_disk = convert(source, output, only_missing);
-      const ConvertedFont in_memory = convert(sfnt::Font::from_bytes(c.bytes), output, only_missing);
+      const ConvertedFont in_memory =
+          convert(sfnt::Font::from_bytes(c.bytes), output, only_missing);
       EXPECT_EQ(in_memory.result.dump(), on_disk.dump());
       if (on_disk.value("success", false)) {
         EXPECT_EQ(in_memory.bytes, file_bytes(output));
