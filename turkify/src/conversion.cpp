@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dotless_i.h"
+#include "font_placement.h"
 #include "mark_placement.h"
 #include "names.h"
 #include "texts.h"
@@ -46,7 +47,8 @@ void map_added_glyph(sfnt::Font& font, std::uint32_t cp, const std::string& name
 // entry, or the failed entry's reason.
 std::variant<CreatedEntry, std::string> build_letter(sfnt::Font& font, CodepointMap& cmap,
                                                      const Recipe& recipe,
-                                                     const TurkishChar& letter) {
+                                                     const TurkishChar& letter,
+                                                     Placement placement) {
   if (!recipe.mark_kind) {
     auto made = _create_dotless_i(font, cmap);
     if (!made) {
@@ -57,7 +59,7 @@ std::variant<CreatedEntry, std::string> build_letter(sfnt::Font& font, Codepoint
     return CreatedEntry{std::string(letter.letter), made->first, made->second};
   }
 
-  auto planned = plan_composite(font, cmap, recipe, letter);
+  auto planned = plan_composite(font, cmap, recipe, letter, placement);
   if (auto* reason = std::get_if<std::string>(&planned)) {
     return std::move(*reason);
   }
@@ -68,9 +70,12 @@ std::variant<CreatedEntry, std::string> build_letter(sfnt::Font& font, Codepoint
   _add_glyph(font, plan.glyph_name, std::move(glyph), plan.base_name);
   map_added_glyph(font, letter.cp, plan.glyph_name);
   cmap[letter.cp] = plan.glyph_name;
-  return CreatedEntry{std::string(letter.letter), plan.glyph_name,
-                      texts::how_composite(plan.base_name, plan.mark.mark_name, plan.offset.x,
-                                           plan.offset.y, plan.mark.donor_base.value_or(""))};
+  std::string how = texts::how_composite(plan.base_name, plan.mark.mark_name, plan.offset.x,
+                                         plan.offset.y, plan.mark.donor_base.value_or(""));
+  if (plan.anchored) {
+    how += texts::ANCHORED;
+  }
+  return CreatedEntry{std::string(letter.letter), plan.glyph_name, std::move(how)};
 }
 
 void create_destination_folder(const std::filesystem::path& destination) {
@@ -108,28 +113,54 @@ Json ConversionResult::to_json() const {
               {"message", texts::created_message(created.size(), file_name)}};
 }
 
-Offset place_mark(const sfnt::Font& font, const std::string& base_name, const MarkInfo& mark,
-                  const Recipe& recipe) {
-  return _position_mark(font, base_name, mark.mark_name, *recipe.mark_kind,
-                        std::pair{mark.dx, mark.dy}, recipe.capital, mark.donor_base,
-                        recipe.base_cp);
+PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                      const std::string& base_name, MarkInfo mark, const Recipe& recipe,
+                      Placement placement) {
+  const std::string_view kind = *recipe.mark_kind;
+  if (placement == Placement::rules) {
+    const Offset offset =
+        _position_mark(font, base_name, mark.mark_name, kind, std::pair{mark.dx, mark.dy},
+                       recipe.capital, mark.donor_base, recipe.base_cp);
+    return {std::move(mark), offset};
+  }
+  if (auto anchored = _anchored_mark(font, cmap, base_name, mark.mark_name, kind)) {
+    if (anchored->mark_name != mark.mark_name) {
+      mark = MarkInfo{anchored->mark_name, 0, 0, std::nullopt};
+    }
+    return {std::move(mark), anchored->offset, true};
+  }
+  const Offset offset =
+      _position_mark_as_font(font, base_name, mark.mark_name, kind, std::pair{mark.dx, mark.dy},
+                             recipe.capital, mark.donor_base);
+  return {std::move(mark), offset};
 }
 
-std::variant<CompositePlan, std::string> plan_composite(const sfnt::Font& font,
-                                                        const CodepointMap& cmap,
-                                                        const Recipe& recipe,
-                                                        const TurkishChar& letter) {
+std::variant<CompositePlan, std::string>
+plan_composite(const sfnt::Font& font, const CodepointMap& cmap, const Recipe& recipe,
+               const TurkishChar& letter, Placement placement) {
   const auto base = cmap.find(recipe.base_cp);
   if (base == cmap.end() || base->second.empty() || _glyph_empty(font, base->second)) {
     return std::string(texts::NO_BASE);
   }
-  auto mark = _find_mark(font, cmap, *recipe.mark_kind, recipe.capital);
+  auto mark = placement == Placement::font
+                  ? _find_mark_same_case(font, cmap, *recipe.mark_kind, recipe.capital)
+                  : _find_mark(font, cmap, *recipe.mark_kind, recipe.capital);
   if (!mark) {
     return texts::no_mark_reason(*recipe.mark_kind);
   }
-  const Offset offset = place_mark(font, base->second, *mark, recipe);
-  return CompositePlan{base->second, std::move(*mark), offset,
-                       _unique_name(font, std::string(letter.glyph_name))};
+  PlacedMark placed = place_mark(font, cmap, base->second, std::move(*mark), recipe, placement);
+  return CompositePlan{base->second, std::move(placed.mark), placed.offset,
+                       _unique_name(font, std::string(letter.glyph_name)), placed.anchored};
+}
+
+Placement placement_from_name(std::string_view name) {
+  if (name == "rules") {
+    return Placement::rules;
+  }
+  if (name == "font") {
+    return Placement::font;
+  }
+  throw std::invalid_argument(texts::invalid_placement(name));
 }
 
 std::filesystem::path default_destination(const std::filesystem::path& source) {
@@ -162,7 +193,7 @@ namespace {
 // for the output path, and the font is left to be written by the caller when
 // the result is the success form.
 ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool rename,
-                                       const std::string& suffix) {
+                                       const std::string& suffix, Placement placement) {
   ConversionResult result;
   if (!_has_table(font, "glyf")) {
     return result;
@@ -180,7 +211,7 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
       const Recipe recipe = find_recipe(letter.cp).value();
       const auto base = cmap.find(recipe.base_cp);
       const std::string base_name = base == cmap.end() ? std::string() : base->second;
-      auto built = build_letter(font, cmap, recipe, letter);
+      auto built = build_letter(font, cmap, recipe, letter, placement);
       if (auto* created = std::get_if<CreatedEntry>(&built)) {
         layout_models.emplace_back(created->glyph, base_name);
         result.created.push_back(std::move(*created));
@@ -208,10 +239,11 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
 
 nlohmann::ordered_json convert(const std::filesystem::path& source,
                                const std::optional<std::filesystem::path>& destination,
-                               bool only_missing, bool rename, const std::string& suffix) {
+                               bool only_missing, bool rename, const std::string& suffix,
+                               Placement placement) {
   const std::filesystem::path target = destination ? *destination : default_destination(source);
   sfnt::Font font = _open_font(source);
-  ConversionResult result = build_turkish_letters(font, only_missing, rename, suffix);
+  ConversionResult result = build_turkish_letters(font, only_missing, rename, suffix, placement);
   if (result.form != ConversionResult::Form::success) {
     return result.to_json();
   }
@@ -222,8 +254,8 @@ nlohmann::ordered_json convert(const std::filesystem::path& source,
 }
 
 ConvertedFont convert(sfnt::Font font, const std::filesystem::path& output, bool only_missing,
-                      bool rename, const std::string& suffix) {
-  ConversionResult result = build_turkish_letters(font, only_missing, rename, suffix);
+                      bool rename, const std::string& suffix, Placement placement) {
+  ConversionResult result = build_turkish_letters(font, only_missing, rename, suffix, placement);
   ConvertedFont converted;
   if (result.form == ConversionResult::Form::success) {
     result.output = output.string();

@@ -44,22 +44,31 @@ struct ConversionResult {
   nlohmann::ordered_json to_json() const;
 };
 
+// Where a letter's mark goes, and which mark: the font's anchors may put
+// its combining mark in place of the one discovery found.
+struct PlacedMark {
+  MarkInfo mark;
+  Offset offset;
+  bool anchored = false; // placed by the font's mark-to-base anchors
+};
+
 // The decision for one composite letter, made before anything is added.
 struct CompositePlan {
   std::string base_name;
   MarkInfo mark;
   Offset offset;
   std::string glyph_name;
+  bool anchored = false;
 };
 
 // The plan for a composite letter, or the reason it cannot be built.
-std::variant<CompositePlan, std::string> plan_composite(const sfnt::Font& font,
-                                                        const CodepointMap& cmap,
-                                                        const Recipe& recipe,
-                                                        const TurkishChar& letter);
+std::variant<CompositePlan, std::string>
+plan_composite(const sfnt::Font& font, const CodepointMap& cmap, const Recipe& recipe,
+               const TurkishChar& letter, Placement placement = Placement::rules);
 // Where the mark of a planned letter goes: the one placement decision.
-Offset place_mark(const sfnt::Font& font, const std::string& base_name, const MarkInfo& mark,
-                  const Recipe& recipe);
+PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                      const std::string& base_name, MarkInfo mark, const Recipe& recipe,
+                      Placement placement);
 
 // The destination when none is given: "{stem}-TR{extension}" beside the source.
 std::filesystem::path default_destination(const std::filesystem::path& source);

@@ -14,6 +14,7 @@
 
 #include "geometry.h"
 #include "sfnt/font.h"
+#include "sfnt/layout.h"
 
 namespace turkify {
 
@@ -99,6 +100,16 @@ void _remove_added_glyph(sfnt::Font& font, const std::string& name) noexcept;
 
 // Throws when the metrics table has no entry for the name.
 sfnt::HorizontalMetrics _metrics(const sfnt::Font& font, const std::string& name);
+
+// The font's own geometry, for placing a mark as the font would.
+std::uint16_t _units_per_em(const sfnt::Font& font);
+// post italicAngle in degrees (0 without post), and the hhea caret slope.
+double _italic_angle(const sfnt::Font& font);
+std::optional<sfnt::CaretSlope> _caret_slope(const sfnt::Font& font);
+// Where the font's GPOS attaches `mark` to `base`; none without GPOS, for a
+// name outside the glyph order, or when no mark-to-base lookup does.
+std::optional<sfnt::MarkAnchors> _mark_anchors(const sfnt::Font& font, const std::string& base,
+                                               const std::string& mark);
 
 // Naming table.
 std::vector<sfnt::NameRecord> _name_records(const sfnt::Font& font);

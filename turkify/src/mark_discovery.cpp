@@ -199,6 +199,28 @@ std::optional<MarkInfo> _find_mark(const sfnt::Font& font, const CodepointMap& c
   return std::nullopt;
 }
 
+std::optional<MarkInfo> _find_mark_same_case(const sfnt::Font& font, const CodepointMap& cmap,
+                                             std::string_view mark_kind, bool capital) {
+  if (_has_table(font, "glyf")) {
+    for (const std::uint32_t cp : donor_order(preferred_donors(mark_kind, capital), mark_kind)) {
+      if (_donor_is_capital(cp) != capital) {
+        continue;
+      }
+      if (auto mark = mark_of_donor(font, cmap, mark_kind, cp)) {
+        return mark;
+      }
+    }
+  }
+  return _find_mark(font, cmap, mark_kind, capital);
+}
+
+bool _donor_is_capital(std::uint32_t donor_cp) {
+  const auto row = std::find_if(_DONOR_BASE_CP.begin(), _DONOR_BASE_CP.end(),
+                                [&](const DonorBase& d) { return d.donor_cp == donor_cp; });
+  return row != _DONOR_BASE_CP.end() && row->base_cp && *row->base_cp >= 'A' &&
+         *row->base_cp <= 'Z';
+}
+
 std::optional<MarkInfo>
 _extract_mark_from_composites(const sfnt::Font& font, const CodepointMap& cmap,
                               std::string_view mark_kind,

@@ -111,6 +111,12 @@ std::vector<std::uint32_t> preferred_donors(std::string_view mark_kind, bool cap
 // candidate or (dot accent only) the dot of i; none when there is none.
 std::optional<MarkInfo> _find_mark(const sfnt::Font& font, const CodepointMap& cmap,
                                    std::string_view mark_kind, bool capital = false);
+// As _find_mark, but a donor of the letter's own case comes before the
+// donors of the other case; without one it is _find_mark.
+std::optional<MarkInfo> _find_mark_same_case(const sfnt::Font& font, const CodepointMap& cmap,
+                                             std::string_view mark_kind, bool capital);
+// Whether a donor letter is a capital (ſ and ï are not).
+bool _donor_is_capital(std::uint32_t donor_cp);
 // The first donor in the order (preferred, then the kind's row, each code
 // point once) that lends a mark.
 std::optional<MarkInfo>

@@ -40,7 +40,7 @@ int centered_x(std::optional<double> base_center, std::optional<double> mark_cen
 
 int vertical_offset(std::string_view mark_kind, const std::optional<Bounds>& base,
                     const std::optional<Bounds>& mark, std::optional<std::pair<int, int>> donor_xy,
-                    bool has_donor_base, bool capital) {
+                    bool has_donor_base, bool capital, const VerticalRules& rules) {
   const bool from_donor = donor_xy && has_donor_base;
   if (mark_kind == MARK_CEDILLA && from_donor) {
     return donor_xy->second;
@@ -49,18 +49,19 @@ int vertical_offset(std::string_view mark_kind, const std::optional<Bounds>& bas
     return 0;
   }
   const double mark_top = mark ? mark->y_max : ASSUMED_MARK_TOP;
-  const double mark_bottom = mark ? mark->y_min : ASSUMED_MARK_BOTTOM;
+  const double mark_bottom = mark ? mark->y_min : rules.assumed_mark_bottom;
   if (mark_kind == MARK_CEDILLA) {
-    if (mark && std::abs(mark_top) <= CEDILLA_TOLERANCE) {
+    if (mark && std::abs(mark_top) <= rules.cedilla_tolerance) {
       return 0;
     }
-    return truncate_toward_zero(base->y_min - mark_top - CEDILLA_DROP);
+    return truncate_toward_zero(base->y_min - mark_top - rules.cedilla_drop);
   }
   if (mark_kind == MARK_BREVE || mark_kind == MARK_DIERESIS || mark_kind == MARK_DOTACCENT) {
-    if (from_donor && (donor_xy->first != 0 || donor_xy->second != 0)) {
+    if (from_donor &&
+        (rules.donor_at_origin_counts || donor_xy->first != 0 || donor_xy->second != 0)) {
       return donor_xy->second;
     }
-    const double gap = capital ? GAP_CAPITAL : GAP_SMALL;
+    const double gap = capital ? rules.gap_capital : rules.gap_small;
     if (mark && mark_bottom < 0 && mark_top <= gap) {
       return truncate_toward_zero(base->y_max + gap);
     }

@@ -47,11 +47,23 @@ double center_x(const Bounds& bounds, double bias);
 // Base centre minus mark centre, halves to even; 0 without a base centre, a
 // missing mark centre counts as 0.
 int centered_x(std::optional<double> base_center, std::optional<double> mark_center);
+// The constants of the vertical rules. The defaults are the fixed rules;
+// placement as the font would scales them to its em and takes a donor's
+// height even when the donor carries the mark at (0, 0).
+struct VerticalRules {
+  double gap_small = GAP_SMALL;
+  double gap_capital = GAP_CAPITAL;
+  double cedilla_tolerance = CEDILLA_TOLERANCE;
+  double cedilla_drop = CEDILLA_DROP;
+  double assumed_mark_bottom = ASSUMED_MARK_BOTTOM;
+  bool donor_at_origin_counts = false;
+};
+
 // The vertical offset by the rules; `donor_xy` and `has_donor_base` describe
 // the mark info. `base` none gives 0 (the cedilla donor rule aside).
 int vertical_offset(std::string_view mark_kind, const std::optional<Bounds>& base,
                     const std::optional<Bounds>& mark, std::optional<std::pair<int, int>> donor_xy,
-                    bool has_donor_base, bool capital);
+                    bool has_donor_base, bool capital, const VerticalRules& rules = {});
 
 // On a font.
 

@@ -52,6 +52,10 @@ std::string how_composite(std::string_view base, std::string_view mark, int x, i
   return how;
 }
 
+std::string invalid_placement(std::string_view name) {
+  return fmt::format("Geçersiz yerleşim: {} (\"rules\" ya da \"font\" olmalı)", name);
+}
+
 std::string no_file_name(std::string_view path) {
   return fmt::format("Kaynak yolunda dosya adı yok: {}", path);
 }

@@ -49,6 +49,10 @@ std::string dotless_from_component(std::string_view component_name);
 // "{base}+{mark} @({x},{y})", with " via {donor base}" when there is one.
 std::string how_composite(std::string_view base, std::string_view mark, int x, int y,
                           std::string_view donor_base);
+// Ends the "how" of a mark placed by the font's own anchors.
+inline constexpr std::string_view ANCHORED = " (çapa)";
+// The error for a placement other than "rules" and "font".
+std::string invalid_placement(std::string_view name); // "Geçersiz yerleşim: …"
 
 // Errors of the engine's own making.
 std::string no_file_name(std::string_view path);
