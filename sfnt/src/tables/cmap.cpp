@@ -414,10 +414,19 @@ std::vector<CmapEncodingRecord> parse_cmap_directory(ByteView cmap) {
     rec.encoding_id = r.need_u16();
     rec.offset = r.need_u32();
     rec.format = table.u16(rec.offset, "alt tablo biçimi");
+    // A subtable is copied as far as its length says, so that length must
+    // cover its header: else the copy could not be read again.
     if (has_short_header(rec.format)) {
+      if (table.u16(rec.offset + std::size_t{2}, "alt tablo boyu") < 6)
+        fail("alt tablo başlığı alt tablonun dışında");
       rec.language = table.u16(rec.offset + std::size_t{4}, "alt tablo dili");
     } else if (has_long_header(rec.format)) {
+      if (table.u32(rec.offset + std::size_t{4}, "alt tablo boyu") < 12)
+        fail("alt tablo başlığı alt tablonun dışında");
       rec.language = table.u32(rec.offset + std::size_t{8}, "alt tablo dili");
+    } else if (rec.format == 14) {
+      if (table.u32(rec.offset + std::size_t{2}, "alt tablo boyu") < 10)
+        fail("alt tablo başlığı alt tablonun dışında");
     }
     records.push_back(rec);
   }
