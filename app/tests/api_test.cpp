@@ -274,7 +274,7 @@ TEST(Dispatcher, RefusesCallsThatCannotBeMade) {
       {"analyze_font", Json::object()},              // arguments not a list
       {"analyze_font", Json::array()},               // required argument missing
       {"analyze_font", Json::array({"a.ttf", "b"})}, // one too many
-      {"convert_font", Json::array({"a", nullptr, true, true, 1})},
+      {"convert_font", Json::array({"a", nullptr, true, true, "rules", 1})},
       {"select_fonts", Json::array()}, // no window
   };
   for (const auto& [method, args] : cases) {

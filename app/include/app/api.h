@@ -63,18 +63,24 @@ public:
   Json select_output_folder();
   Json analyze_font(const Json& path);
   Json analyze_fonts(const Json& paths);
+  // `placement` is "rules" (the fixed rules; also for null) or "font" (the
+  // font's own anchors and slant); any other value gives the failure object.
   Json convert_font(const Json& path, const Json& output_dir = nullptr,
-                    const Json& only_missing = true, const Json& rename = true);
+                    const Json& only_missing = true, const Json& rename = true,
+                    const Json& placement = "rules");
   Json convert_fonts(const Json& paths, const Json& output_dir = nullptr,
-                     const Json& only_missing = true, const Json& rename = true);
+                     const Json& only_missing = true, const Json& rename = true,
+                     const Json& placement = "rules");
   // The same batches, reporting each font's item to `on_item` as it completes.
   Json analyze_fonts(const Json& paths, const BatchObserver& on_item);
   Json convert_fonts(const Json& paths, const Json& output_dir, const Json& only_missing,
                      const Json& rename, const BatchObserver& on_item);
+  Json convert_fonts(const Json& paths, const Json& output_dir, const Json& only_missing,
+                     const Json& rename, const Json& placement, const BatchObserver& on_item);
   Json open_folder(const Json& path);
   Json open_path(const Json& path);
   Json open_url(const Json& url);
-  Json make_preview(const Json& path);
+  Json make_preview(const Json& path, const Json& placement = "rules");
 
   // Calls a method by name with positional arguments (missing trailing ones
   // take their defaults). Throws CallError for an unknown method or a JSON

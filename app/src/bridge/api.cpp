@@ -46,6 +46,16 @@ fs::path path_arg(const Json& value) {
   return fs::path(text_arg(value, "Dosya yolu"));
 }
 
+turkify::Placement placement_arg(const Json& value) {
+  if (value.is_null()) {
+    return turkify::Placement::rules;
+  }
+  if (value.is_string()) {
+    return turkify::placement_from_name(value.get_ref<const std::string&>());
+  }
+  return turkify::placement_from_name(to_json_text(value));
+}
+
 std::string file_name_of(const fs::path& path) {
   return path.filename().string();
 }
@@ -222,16 +232,19 @@ const std::vector<Method>& methods() {
       {"analyze_fonts", 1, {}, [](Api& api, const Args& a) { return api.analyze_fonts(a[0]); }},
       {"convert_font",
        1,
-       {nullptr, true, true},
-       [](Api& api, const Args& a) { return api.convert_font(a[0], a[1], a[2], a[3]); }},
+       {nullptr, true, true, "rules"},
+       [](Api& api, const Args& a) { return api.convert_font(a[0], a[1], a[2], a[3], a[4]); }},
       {"convert_fonts",
        1,
-       {nullptr, true, true},
-       [](Api& api, const Args& a) { return api.convert_fonts(a[0], a[1], a[2], a[3]); }},
+       {nullptr, true, true, "rules"},
+       [](Api& api, const Args& a) { return api.convert_fonts(a[0], a[1], a[2], a[3], a[4]); }},
       {"open_folder", 1, {}, [](Api& api, const Args& a) { return api.open_folder(a[0]); }},
       {"open_path", 1, {}, [](Api& api, const Args& a) { return api.open_path(a[0]); }},
       {"open_url", 1, {}, [](Api& api, const Args& a) { return api.open_url(a[0]); }},
-      {"make_preview", 1, {}, [](Api& api, const Args& a) { return api.make_preview(a[0]); }},
+      {"make_preview",
+       1,
+       {"rules"},
+       [](Api& api, const Args& a) { return api.make_preview(a[0], a[1]); }},
   };
   return METHODS;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/api.h"
+#include "turkify/convert.h"
 
 namespace app::detail {
 
@@ -30,6 +31,9 @@ std::filesystem::path path_arg(const Json& value);
 // The paths of a batch call: null counts as an empty list; anything else but
 // a list is refused (a text would otherwise be taken letter by letter).
 const Json& batch_paths(const Json& paths, std::string_view method);
+// The placement argument: "rules" or "font", null for "rules"; anything
+// else throws the engine's Turkish error.
+turkify::Placement placement_arg(const Json& value);
 // The last component of a path text, as the page passed it.
 std::string file_name_of(const std::filesystem::path& path);
 

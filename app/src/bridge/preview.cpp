@@ -138,8 +138,9 @@ std::string font_data_uri(const fs::path& path) {
   return fmt::format("data:{};base64,{}", otf ? "font/otf" : "font/ttf", base64.get());
 }
 
-Json Api::make_preview(const Json& path) {
+Json Api::make_preview(const Json& path, const Json& placement) {
   return detail::failure_on_error([&] {
+    const turkify::Placement chosen = detail::placement_arg(placement);
     const fs::path source = detail::path_arg(path);
     if (!names_regular_file(source)) {
       return detail::failure("Font bulunamadı.");
@@ -149,7 +150,8 @@ Json Api::make_preview(const Json& path) {
     if (!analysis.can_convert) {
       return preview_result(before, before, false, analysis.message);
     }
-    const Json converted = turkify::convert(source, preview_file_for(source));
+    const Json converted =
+        turkify::convert(source, preview_file_for(source), true, true, " TR", chosen);
     if (converted.value("success", false) != true) {
       return preview_result(before, before, false, converted.value("error", ""));
     }

@@ -11,6 +11,7 @@
 #include <fmt/ostream.h>
 
 #include "app/api.h"
+#include "turkify/convert.h"
 
 namespace app::cli {
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr std::string_view HELP = R"(Kullanım:
   ketrilo-cli analyze FONT... [--json]
-  ketrilo-cli convert FONT... [-o KLASÖR] [--all] [--no-rename] [--json]
+  ketrilo-cli convert FONT... [-o KLASÖR] [--all] [--no-rename] [--placement font|rules] [--json]
   ketrilo-cli call YÖNTEM [ARGÜMAN ...]
   ketrilo-cli --help | --version
 
@@ -34,6 +35,8 @@ Seçenekler:
   -o, --output KLASÖR  Dönüştürülen fontları bu klasöre yazar.
   --all                Fontta var olanlar dahil on iki harfin hepsini oluşturur.
   --no-rename          Font adlarına " TR" eklemez.
+  --placement YERLEŞİM İşaretlerin yeri: "rules" (varsayılan) sabit kurallarla,
+                       "font" fontun kendi işaret çapaları ve eğimiyle.
   --json               Okunur çıktı yerine analyze_fonts / convert_fonts
                        sonucunu JSON olarak yazar.
   -h, --help           Bu yardımı gösterir.
@@ -57,8 +60,20 @@ struct Options {
   std::optional<std::string> output_dir;
   bool all = false;
   bool no_rename = false;
+  std::string placement = "rules";
   bool json = false;
 };
+
+// A placement name, checked here so that a wrong one is a usage error
+// rather than a failure of every font.
+std::string placement_option(const std::string& name) {
+  try {
+    turkify::placement_from_name(name);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError(error.what());
+  }
+  return name;
+}
 
 Options parse_options(std::string_view command, const std::vector<std::string>& args) {
   const bool converting = command == "convert";
@@ -81,6 +96,11 @@ Options parse_options(std::string_view command, const std::vector<std::string>& 
       options.all = true;
     } else if (converting && arg == "--no-rename") {
       options.no_rename = true;
+    } else if (converting && arg == "--placement") {
+      if (i + 1 == args.size()) {
+        throw UsageError(fmt::format("{} bir yerleşim bekler: font ya da rules.", arg));
+      }
+      options.placement = placement_option(args[++i]);
     } else {
       throw UsageError(fmt::format("{} için bilinmeyen seçenek: {}", command, arg));
     }
@@ -225,8 +245,8 @@ int convert_command(Api& api, const Options& options, std::ostream& out) {
     }
   };
   const Json output_dir = options.output_dir ? Json(*options.output_dir) : Json(nullptr);
-  const Json result =
-      api.convert_fonts(font_list(options), output_dir, !options.all, !options.no_rename, on_item);
+  const Json result = api.convert_fonts(font_list(options), output_dir, !options.all,
+                                        !options.no_rename, options.placement, on_item);
   if (options.json) {
     out << to_json_text(result) << '\n';
   } else {
