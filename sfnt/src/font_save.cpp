@@ -117,7 +117,9 @@ FontData::summarize_glyphs(const std::vector<std::uint16_t>& replaced) const {
 FontData::GlyfOutput FontData::build_glyf(const std::vector<std::uint16_t>& replaced,
                                           std::vector<GlyphSummary>& summary) const {
   const std::size_t count = m_order.size();
-  summary = summarize_glyphs(replaced);
+  // With only glyphs added, the font-wide boxes follow from the new glyphs
+  // alone, and the stored ones need not be read.
+  summary = replaced.empty() ? std::vector<GlyphSummary>(count) : summarize_glyphs(replaced);
   GlyfOutput out;
   std::vector<std::uint32_t> offsets(count + 1);
   Writer w;
@@ -189,13 +191,12 @@ FontData::GlyfOutput FontData::build_glyf(const std::vector<std::uint16_t>& repl
   return out;
 }
 
-bool FontData::metrics_changed() const {
+// Whether a metric of one of the font's own glyphs was set to another value.
+bool FontData::source_metrics_changed() const {
   for (const auto& [name, metrics] : m_set_metrics) {
     const auto id = glyph_id(name);
-    if (!id)
+    if (!id || *id >= m_num_glyphs)
       continue;
-    if (*id >= m_num_glyphs)
-      return true;
     const LongMetric source = m_hmtx->at(*id);
     if (source.advance != metrics.advance_width || source.side_bearing != metrics.left_side_bearing)
       return true;
@@ -223,14 +224,26 @@ std::vector<LongMetric> FontData::written_metrics() const {
   return metrics;
 }
 
-void FontData::build_metrics(const std::vector<GlyphSummary>& summary, Output& out) const {
+// hmtx, and hhea with its extremes: over every glyph, or, when the font's
+// own glyphs and metrics are as stored (`from_source`), the stored extremes
+// brought up to date with the added glyphs.
+void FontData::build_metrics(const std::vector<GlyphSummary>& summary, bool from_source,
+                             Output& out) const {
   const std::vector<LongMetric> metrics = written_metrics();
   std::uint16_t long_count = 0;
   out.rewritten["hmtx"] = write_long_metrics(metrics, long_count);
 
   MetricsExtremes e;
   std::int64_t min_lsb = INT64_MAX, min_rsb = INT64_MAX, max_extent = INT64_MIN;
-  for (std::size_t id = 0; id < metrics.size(); ++id) {
+  std::size_t first = 0;
+  if (from_source) {
+    e = m_hhea->extremes;
+    min_lsb = e.min_leading_bearing;
+    min_rsb = e.min_trailing_bearing;
+    max_extent = e.max_extent;
+    first = m_num_glyphs;
+  }
+  for (std::size_t id = first; id < metrics.size(); ++id) {
     e.advance_max = std::max(e.advance_max, metrics[id].advance);
     if (!summary[id].has_outline)
       continue;
@@ -395,35 +408,44 @@ FontData::Output FontData::build_output() const {
   if (glyphs_changed && !m_has_glyf)
     throw Error("Yalnızca glyf tablolu fontlara glif eklenebilir");
 
+  // With the font's own glyphs and metrics as stored, font-wide values are
+  // the stored ones brought up to date with the added glyphs.
+  const bool from_source = replaced.empty() && !(m_hmtx && source_metrics_changed());
   std::vector<GlyphSummary> summary;
   if (glyphs_changed) {
     GlyfOutput glyf = build_glyf(replaced, summary);
     out.rewritten["glyf"] = std::move(glyf.glyf);
     out.rewritten["loca"] = std::move(glyf.loca);
-    Bounds16 box;
-    bool first = true;
+    std::optional<Bounds16> box;
+    // A stored box of zeros is a font without outlines.
+    if (from_source && m_head.bounds != Bounds16{})
+      box = m_head.bounds;
     for (const GlyphSummary& g : summary) {
       if (!g.has_outline)
         continue;
-      if (first) {
+      if (!box)
         box = g.bounds;
-        first = false;
-      }
-      box.x_min = std::min(box.x_min, g.bounds.x_min);
-      box.y_min = std::min(box.y_min, g.bounds.y_min);
-      box.x_max = std::max(box.x_max, g.bounds.x_max);
-      box.y_max = std::max(box.y_max, g.bounds.y_max);
+      box->x_min = std::min(box->x_min, g.bounds.x_min);
+      box->y_min = std::min(box->y_min, g.bounds.y_min);
+      box->x_max = std::max(box->x_max, g.bounds.x_max);
+      box->y_max = std::max(box->y_max, g.bounds.y_max);
     }
-    out.rewritten["head"] = write_head(*table("head"), box, glyf.short_loca ? 0 : 1);
+    out.rewritten["head"] =
+        write_head(*table("head"), box.value_or(Bounds16{}), glyf.short_loca ? 0 : 1);
     GlyphMaxima maxima = m_maxp.maxima;
     maxima.raise_to(glyf.maxima);
     out.rewritten["maxp"] =
         write_maxp(*table("maxp"), static_cast<std::uint16_t>(m_order.size()), maxima);
   }
-  if (m_hmtx && (glyphs_changed || metrics_changed())) {
-    if (summary.empty())
-      summary = summarize_glyphs({});
-    build_metrics(summary, out);
+  if (m_hmtx && (added || !from_source)) {
+    if (!from_source && replaced.empty()) {
+      // The stored glyphs are needed after all: their metrics changed.
+      std::vector<GlyphSummary> all = summarize_glyphs({});
+      if (!summary.empty())
+        std::copy(summary.begin() + m_num_glyphs, summary.end(), all.begin() + m_num_glyphs);
+      summary = std::move(all);
+    }
+    build_metrics(summary, from_source, out);
   }
   if (added) {
     if (const auto post = table("post"))

@@ -271,15 +271,15 @@ bool loca_fits_short(const std::vector<std::uint32_t>& offsets) {
 }
 
 Bytes write_loca(const std::vector<std::uint32_t>& offsets, bool short_format) {
-  Writer w;
-  w.data().reserve(offsets.size() * (short_format ? 2 : 4));
-  for (std::uint32_t o : offsets) {
-    if (short_format)
-      w.u16(static_cast<std::uint16_t>(o / 2));
-    else
-      w.u32(o);
+  // Stored straight into place: loca has an entry per glyph.
+  const std::size_t size = short_format ? 2 : 4;
+  Bytes out(offsets.size() * size);
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    const std::uint32_t v = short_format ? offsets[i] / 2 : offsets[i];
+    for (std::size_t k = 0; k < size; ++k)
+      out[i * size + k] = static_cast<std::uint8_t>(v >> (8 * (size - 1 - k)));
   }
-  return w.take();
+  return out;
 }
 
 std::optional<GlyphHeader> read_glyph_header(ByteView data, const std::string& name) {

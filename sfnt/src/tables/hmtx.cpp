@@ -31,14 +31,19 @@ Bytes write_long_metrics(const std::vector<LongMetric>& metrics,
   while (count > 1 && metrics[count - 1].advance == metrics[count - 2].advance)
     --count;
   number_of_long_metrics = static_cast<std::uint16_t>(count);
-  Writer w;
-  w.data().reserve(4 * count + 2 * (metrics.size() - count));
+  // Stored straight into place: there is an entry per glyph.
+  Bytes out(4 * count + 2 * (metrics.size() - count));
+  std::size_t at = 0;
+  auto put = [&](std::uint16_t v) {
+    out[at++] = static_cast<std::uint8_t>(v >> 8);
+    out[at++] = static_cast<std::uint8_t>(v);
+  };
   for (std::size_t i = 0; i < metrics.size(); ++i) {
     if (i < count)
-      w.u16(metrics[i].advance);
-    w.i16(metrics[i].side_bearing);
+      put(metrics[i].advance);
+    put(static_cast<std::uint16_t>(metrics[i].side_bearing));
   }
-  return w.take();
+  return out;
 }
 
 } // namespace sfnt::detail

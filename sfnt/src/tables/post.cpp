@@ -184,8 +184,15 @@ Bytes extend_post(ByteView post, std::uint16_t source_glyph_count,
                    16 * (glyph_order.size() - std::min(kept.size(), glyph_order.size())));
   write_header(post, w);
   w.u16(static_cast<std::uint16_t>(glyph_order.size()));
-  for (std::size_t i = 0; i < glyph_order.size(); ++i)
-    w.u16(i < kept.size() ? kept[i] : names.index_of(glyph_order[i]));
+  // The index array, stored straight into place: it has an entry per glyph.
+  const std::size_t indices_at = w.size();
+  w.zeros(2 * glyph_order.size());
+  std::uint8_t* index = w.data().data() + indices_at;
+  for (std::size_t i = 0; i < glyph_order.size(); ++i, index += 2) {
+    const std::uint16_t v = i < kept.size() ? kept[i] : names.index_of(glyph_order[i]);
+    index[0] = static_cast<std::uint8_t>(v >> 8);
+    index[1] = static_cast<std::uint8_t>(v);
+  }
   names.write_strings(w);
   return w.take();
 }
