@@ -70,22 +70,6 @@ std::size_t read_some(int fd, std::uint8_t* out, std::size_t n) {
   return done;
 }
 
-// Asks the system to back a large buffer with memory in one go: far cheaper
-// than taking a page fault for each page as it is first written. Nothing
-// happens where the system does not offer it.
-void prefault(std::uint8_t* data, std::size_t size) {
-#ifdef MADV_POPULATE_WRITE
-  constexpr std::uintptr_t PAGE = 4096;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + PAGE - 1) & ~(PAGE - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(PAGE - 1);
-  if (end > begin)
-    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-  (void)data;
-  (void)size;
-#endif
-}
-
 // The mode a newly created file gets: what the process's umask leaves of
 // 0666, read without changing the umask.
 mode_t new_file_mode() {
@@ -144,7 +128,7 @@ std::string system_reason(int error_number) {
   }
 }
 
-Bytes read_font_file(const std::filesystem::path& path) {
+FileBlock read_font_file(const std::filesystem::path& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0)
     read_failed(errno);
@@ -154,26 +138,25 @@ Bytes read_font_file(const std::filesystem::path& path) {
   if (S_ISDIR(st.st_mode))
     read_failed(EISDIR);
 
-  Bytes data(12);
-  data.resize(read_some(fd.get(), data.data(), data.size()));
-  check_font_signature(data);
+  std::uint8_t head[12];
+  const std::size_t head_size = read_some(fd.get(), head, sizeof head);
+  check_font_signature(ByteView(head, head_size));
 
   // A regular file is read in one piece of its size; anything else, and
   // whatever a file gained meanwhile, in blocks until its end.
-  if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) > data.size()) {
-    if (static_cast<std::uint64_t>(st.st_size) > MAX_FONT_FILE_SIZE)
-      throw Error("Font dosyası bozuk: dosya 4 GB'tan büyük");
-    const std::size_t start = data.size();
-    data.reserve(static_cast<std::size_t>(st.st_size));
-    prefault(data.data(), data.capacity());
-    data.resize(static_cast<std::size_t>(st.st_size));
-    data.resize(start + read_some(fd.get(), data.data() + start, data.size() - start));
-  }
-  std::vector<std::uint8_t> block(std::size_t{1} << 16);
-  while (const std::size_t got = read_some(fd.get(), block.data(), block.size())) {
+  const bool regular = S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) > head_size;
+  if (regular && static_cast<std::uint64_t>(st.st_size) > MAX_FONT_FILE_SIZE)
+    throw Error("Font dosyası bozuk: dosya 4 GB'tan büyük");
+  FileBlock data(regular ? static_cast<std::size_t>(st.st_size) : head_size);
+  data.append(ByteView(head, head_size));
+  if (regular)
+    data.resize(head_size +
+                read_some(fd.get(), data.data() + head_size, data.capacity() - head_size));
+  std::uint8_t block[4096];
+  while (const std::size_t got = read_some(fd.get(), block, sizeof block)) {
     if (data.size() + got > MAX_FONT_FILE_SIZE)
       throw Error("Font dosyası bozuk: dosya 4 GB'tan büyük");
-    data.insert(data.end(), block.begin(), block.begin() + static_cast<long>(got));
+    data.append(ByteView(block, got));
   }
   return data;
 }

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "bytes.h"
+#include "file_block.h"
 
 namespace sfnt::detail {
 
@@ -14,7 +15,7 @@ namespace sfnt::detail {
 // large file that is no font is turned away at once. Throws Error: "Dosya
 // bulunamadı", "Dosya okunamadı: {reason}", or the texts of
 // check_font_signature.
-Bytes read_font_file(const std::filesystem::path& path);
+FileBlock read_font_file(const std::filesystem::path& path);
 
 // Writes `pieces`, one after the other, to a new temporary file beside
 // `destination` and renames it over `destination`. On failure the temporary

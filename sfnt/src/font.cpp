@@ -12,7 +12,7 @@ Font& Font::operator=(Font&&) noexcept = default;
 Font::~Font() = default;
 
 Font Font::open(const std::filesystem::path& path) {
-  return from_bytes(detail::read_font_file(path));
+  return Font(std::make_unique<FontData>(detail::read_font_file(path)));
 }
 
 Font Font::from_bytes(std::vector<std::uint8_t> bytes) {

@@ -69,12 +69,19 @@ template <typename Less> void sort_by_runs(std::vector<std::uint16_t>& ids, Less
 } // namespace
 
 FontData::FontData(Bytes file) : m_file(std::move(file)) {
-  const SfntDirectory dir = parse_directory(m_file);
+  load(m_file);
+}
+
+FontData::FontData(FileBlock file) : m_block(std::move(file)) {
+  load(m_block.view());
+}
+
+void FontData::load(ByteView file_view) {
+  const SfntDirectory dir = parse_directory(file_view);
   m_sfnt_version = dir.version;
   std::vector<TableRecord> by_offset = dir.tables;
   std::stable_sort(by_offset.begin(), by_offset.end(),
                    [](const TableRecord& a, const TableRecord& b) { return a.offset < b.offset; });
-  const ByteView file_view(m_file);
   for (const TableRecord& t : by_offset) {
     m_source.emplace(t.tag, file_view.subspan(t.offset, t.length));
     m_physical_order.push_back(t.tag);

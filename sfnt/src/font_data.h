@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "file_block.h"
 #include "font_file.h"
 #include "outline.h"
 #include "sfnt/font.h"
@@ -30,6 +31,7 @@ class FontData {
 public:
   // Takes the file's bytes and checks the directory and the core tables.
   explicit FontData(detail::Bytes file);
+  explicit FontData(detail::FileBlock file);
 
   // Tables as they stand: the file's, minus those removed, with those set.
   std::optional<detail::ByteView> table(std::string_view tag) const;
@@ -104,6 +106,7 @@ private:
     detail::GlyphMaxima maxima;
   };
 
+  void load(detail::ByteView file);
   std::optional<detail::ByteView> source_table(std::string_view tag) const;
   void check_core_tables();
   void changed();
@@ -143,17 +146,17 @@ private:
   std::vector<GlyphSummary> summarize_glyphs(const std::vector<std::uint16_t>& replaced) const;
   GlyfOutput build_glyf(const std::vector<std::uint16_t>& replaced,
                         std::vector<GlyphSummary>& summary) const;
-  bool source_metrics_changed() const;
+  bool metrics_changed() const;
   std::vector<detail::LongMetric> written_metrics() const;
   std::optional<std::uint16_t> metrics_source(const std::string& name, int depth) const;
-  void build_metrics(const std::vector<GlyphSummary>& summary, bool from_source,
-                     Output& out) const;
+  void build_metrics(const std::vector<GlyphSummary>& summary, Output& out) const;
   void build_vertical_metrics(const std::vector<GlyphSummary>& summary, Output& out) const;
   void build_device_tables(Output& out) const;
   void build_cmap(Output& out) const;
 
   // The file and what open found in it.
-  detail::Bytes m_file;
+  detail::Bytes m_file;      // the bytes a caller handed over,
+  detail::FileBlock m_block; // or those read from disk
   std::uint32_t m_sfnt_version = 0;
   std::map<std::string, detail::ByteView, std::less<>> m_source;
   std::vector<std::string> m_physical_order; // source tags by offset
