@@ -146,10 +146,11 @@ private:
   std::vector<GlyphSummary> summarize_glyphs(const std::vector<std::uint16_t>& replaced) const;
   GlyfOutput build_glyf(const std::vector<std::uint16_t>& replaced,
                         std::vector<GlyphSummary>& summary) const;
-  bool metrics_changed() const;
+  bool source_metrics_changed() const;
   std::vector<detail::LongMetric> written_metrics() const;
   std::optional<std::uint16_t> metrics_source(const std::string& name, int depth) const;
-  void build_metrics(const std::vector<GlyphSummary>& summary, Output& out) const;
+  void build_metrics(const std::vector<GlyphSummary>& summary, bool from_source,
+                     Output& out) const;
   void build_vertical_metrics(const std::vector<GlyphSummary>& summary, Output& out) const;
   void build_device_tables(Output& out) const;
   void build_cmap(Output& out) const;
