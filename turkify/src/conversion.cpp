@@ -9,6 +9,7 @@
 #include "font_placement.h"
 #include "mark_placement.h"
 #include "names.h"
+#include "sfnt/error.h"
 #include "texts.h"
 
 namespace turkify {
@@ -86,7 +87,8 @@ void create_destination_folder(const std::filesystem::path& destination) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    throw std::runtime_error(texts::folder_not_created(folder.string(), error.message()));
+    throw std::runtime_error(
+        texts::folder_not_created(folder.string(), sfnt::system_error_text(error.value())));
   }
 }
 
