@@ -1,14 +1,16 @@
 #!/usr/bin/python3
-"""Converts every TrueType font of a folder with the engine, once with the
-defaults and once building every letter, and checks each written font with
-tools independent of the font library:
+"""Converts every TrueType font of a folder with the engine in each mode
+(only the missing letters or every letter, renamed or not, marks placed by
+the rules or by the font) and checks each written font with tools
+independent of the font library:
 
 - ots-sanitize accepts it;
 - fontTools opens it and decompiles every table and every glyph;
 - FreeType draws each created letter with the base's advance and an outline
   that is the base's followed by the mark's at the offset of its "how" text
   (ı: i's outline without its top contour, or i's stem component);
-- a font converted again keeps every name text;
+- a font converted again keeps every name text; one converted without
+  renaming has the source's name records byte for byte;
 - a result that is not a success leaves no file behind.
 
 Prints a table of created, failed and skipped letters per font (defaults).
@@ -27,6 +29,10 @@ import sys
 import tempfile
 
 SKIP = 77
+# (build every letter, rename, placement): the defaults first. Renaming and
+# placement touch different tables, so "font" runs renamed only.
+MODES = ((False, True, "rules"), (True, True, "rules"), (False, False, "rules"),
+         (True, False, "rules"), (False, True, "font"), (True, True, "font"))
 
 try:
     from fontTools.ttLib import TTFont
@@ -44,8 +50,9 @@ class Checker:
     def fail(self, font, message):
         self.failures.append(f"{font}: {message}")
 
-    def convert(self, source, destination, build_all):
-        argv = [self.convert_tool, source, destination] + (["--all"] if build_all else [])
+    def convert(self, source, destination, build_all, rename=True, placement="rules"):
+        argv = [self.convert_tool, source, destination, "--placement", placement] + \
+            (["--all"] if build_all else []) + ([] if rename else ["--no-rename"])
         proc = subprocess.run(argv, capture_output=True, text=True)
         if proc.returncode not in (0, 2):
             raise RuntimeError(f"{argv} failed ({proc.returncode}): {proc.stderr}")
@@ -154,7 +161,7 @@ class Checker:
 
 
 def parse_how(how, glyph_names):
-    m = re.fullmatch(r"(.+) @\((-?\d+),(-?\d+)\)(?: via .+)?", how)
+    m = re.fullmatch(r"(.+) @\((-?\d+),(-?\d+)\)(?: via \S+)?(?: \(çapa\))?", how)
     if not m:
         return None
     head = m.group(1)
@@ -193,6 +200,11 @@ def name_texts(path):
                   for r in font["name"].names)
 
 
+def name_records(path):
+    return sorted((r.nameID, r.platformID, r.platEncID, r.langID, r.string)
+                  for r in TTFont(path)["name"].names)
+
+
 def summary_row(name, result):
     if "exception" in result:
         return f"| {name} | – | – | – | {result['exception']} |"
@@ -226,17 +238,21 @@ def main():
         checker = Checker(args.convert, args.ft_dump, workdir)
         for name in fonts:
             source = os.path.join(args.fonts, name)
-            for build_all in (False, True):
-                label = f"{name} ({'all' if build_all else 'defaults'})"
+            for build_all, rename, placement in MODES:
+                defaults = not build_all and rename and placement == "rules"
+                label = f"{name} ({'all' if build_all else 'missing'}" \
+                        f"{'' if rename else ', names kept'}, {placement})"
                 destination = os.path.join(workdir, "out", "TR-" + name)
                 try:
-                    result = checker.convert(source, destination, build_all)
-                    if not build_all:
+                    result = checker.convert(source, destination, build_all, rename, placement)
+                    if defaults:
                         rows.append(summary_row(name, result))
                     if result.get("success"):
                         checker.check_written(label, source, result)
-                        if not build_all:
+                        if defaults:
                             checker.check_names_kept(label, destination)
+                        if not rename and name_records(destination) != name_records(source):
+                            checker.fail(label, "a conversion without renaming changed a name")
                     elif os.path.exists(destination):
                         checker.fail(label, "a result without success wrote a file")
                     if name == "Vera.ttf" and not build_all:
