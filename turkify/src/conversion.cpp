@@ -125,6 +125,9 @@ PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
                        recipe.capital, mark.donor_base, recipe.base_cp);
     return {std::move(mark), offset};
   }
+  if (auto carried = _carried_mark(font, cmap, base_name, mark, kind)) {
+    return {std::move(mark), carried->offset, true};
+  }
   if (auto anchored = _anchored_mark(font, cmap, base_name, mark.mark_name, kind)) {
     if (anchored->mark_name != mark.mark_name) {
       mark = MarkInfo{anchored->mark_name, 0, 0, std::nullopt};

@@ -19,7 +19,7 @@ constexpr int CUBIC_STEPS = 32;
 // Collects the x of outline points whose y lies in the band.
 class InkExtent {
 public:
-  InkExtent(double y_low, double y_high) : m_low(y_low - BAND_SLACK), m_high(y_high + BAND_SLACK) {}
+  InkExtent(double y_low, double y_high) : m_low(y_low), m_high(y_high) {}
 
   void line(Point a, Point b) {
     std::vector<double> ts{0.0, 1.0};
@@ -90,7 +90,7 @@ private:
   }
 
   void add(double x, double y) {
-    if (y < m_low || y > m_high) {
+    if (y < m_low - BAND_SLACK || y > m_high + BAND_SLACK) {
       return;
     }
     if (!m_extent) {
@@ -244,6 +244,29 @@ std::optional<AnchoredMark> _anchored_mark(const sfnt::Font& font, const Codepoi
   }
   if (const auto anchors = _mark_anchors(font, base_name, *combining)) {
     return AnchoredMark{*combining, offset_between(*anchors)};
+  }
+  return std::nullopt;
+}
+
+std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                                          const std::string& base_name, const MarkInfo& mark,
+                                          std::string_view mark_kind) {
+  if (!mark.donor_base || mark.donor_base->empty()) {
+    return std::nullopt;
+  }
+  std::vector<std::string> probes{mark.mark_name};
+  if (auto combining = combining_mark(font, cmap, mark_kind);
+      combining && *combining != mark.mark_name) {
+    probes.push_back(*combining);
+  }
+  for (const std::string& probe : probes) {
+    const auto to = _mark_anchors(font, base_name, probe);
+    const auto from = _mark_anchors(font, *mark.donor_base, probe);
+    if (to && from) {
+      return AnchoredMark{
+          mark.mark_name,
+          {mark.dx + to->base_x - from->base_x, mark.dy + to->base_y - from->base_y}};
+    }
   }
   return std::nullopt;
 }

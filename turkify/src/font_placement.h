@@ -15,6 +15,7 @@
 
 #include "font_access.h"
 #include "geometry.h"
+#include "mark_discovery.h"
 #include "mark_placement.h"
 #include "repertoire.h"
 #include "sfnt/layout.h"
@@ -82,6 +83,15 @@ std::optional<AnchoredMark> _anchored_mark(const sfnt::Font& font, const Codepoi
                                            const std::string& base_name,
                                            const std::string& mark_name,
                                            std::string_view mark_kind);
+
+// The mark where its donor carries it, moved by as much as the font's
+// anchors for the mark's class lie apart on the donor's base and on `base`:
+// the designer's own placement carried over to the new base. Tried with the
+// mark's class, then with the combining mark's. None without a donor base
+// or without anchors on both bases.
+std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                                          const std::string& base_name, const MarkInfo& mark,
+                                          std::string_view mark_kind);
 
 // The offset by the rules as the font would have them: centred on the
 // base's ink in its band, along the slant, with scaled gaps and the donor's
