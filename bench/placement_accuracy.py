@@ -1,0 +1,276 @@
+#!/usr/bin/python3
+"""How close Ketrilo puts each mark to where the font's designer put it.
+
+For every TrueType font given (files or folders, searched recursively) that
+has Turkish letters as composites of their base letter and a mark, the
+letters of a scenario are taken out of the character map, the font is
+converted by ketrilo-cli with each placement ("rules", "font"), and each
+rebuilt mark is compared with the designer's: a mark counts as placed when the
+centre of its box lies within 2 % of the em of the centre of the designer's
+mark box on both axes. Centres, not edges, because a conversion may use
+another glyph of the same mark than the designer did (a combining breve where
+the designer took a capital one).
+
+Scenarios: "ĞğİıŞş" (the letters Latin-1 fonts lack) and "all twelve". ı has
+no mark and is not counted. Letters a conversion cannot build count as missed.
+
+Run it with Debian's python3 (fontTools: python3-fonttools) on a built
+ketrilo-cli:
+
+    /usr/bin/python3 bench/placement_accuracy.py --cli build/app/ketrilo-cli \\
+        ../shared/fonts /usr/share/fonts/truetype
+
+The measurement in README.md used the developers' set and these Debian font
+packages (not needed by the build or the tests):
+
+    apt-get install fonts-dejavu-core fonts-dejavu-extra fonts-noto-core \\
+        fonts-liberation2 fonts-freefont-ttf fonts-lato fonts-crosextra-carlito \\
+        fonts-crosextra-caladea fonts-open-sans fonts-roboto-unhinted
+"""
+
+import argparse
+import collections
+import json
+import multiprocessing
+import os
+import subprocess
+import sys
+import tempfile
+
+from fontTools.pens.boundsPen import BoundsPen
+from fontTools.pens.transformPen import TransformPen
+from fontTools.ttLib import TTFont
+
+# letter, base letter
+LETTERS = {
+    0x00C7: 0x43, 0x00E7: 0x63, 0x011E: 0x47, 0x011F: 0x67, 0x0130: 0x49,
+    0x00D6: 0x4F, 0x00F6: 0x6F, 0x015E: 0x53, 0x015F: 0x73, 0x00DC: 0x55, 0x00FC: 0x75,
+}
+DOTLESS_I = 0x0131
+SCENARIOS = {
+    "ĞğİıŞş": [0x011E, 0x011F, 0x0130, DOTLESS_I, 0x015E, 0x015F],
+    "all twelve": list(LETTERS) + [DOTLESS_I],
+}
+PLACEMENTS = ("rules", "font")
+TOLERANCE = 0.02  # of the em
+ANCHORED = " (çapa)"
+
+
+def font_files(paths):
+    for path in paths:
+        if os.path.isdir(path):
+            for folder, _, names in sorted(os.walk(path)):
+                for name in sorted(names):
+                    if name.lower().endswith(".ttf"):
+                        yield os.path.join(folder, name)
+        elif path.lower().endswith(".ttf"):
+            yield path
+
+
+def glyph_bounds(glyph_set, name, transform=(1, 0, 0, 1, 0, 0)):
+    pen = BoundsPen(glyph_set)
+    glyph_set[name].draw(TransformPen(pen, transform))
+    return pen.bounds
+
+
+def union(boxes):
+    boxes = [b for b in boxes if b]
+    if not boxes:
+        return None
+    return (min(b[0] for b in boxes), min(b[1] for b in boxes),
+            max(b[2] for b in boxes), max(b[3] for b in boxes))
+
+
+def centre(box):
+    return ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
+
+
+def component_transform(component):
+    if hasattr(component, "transform"):
+        (a, b), (c, d) = component.transform
+    else:
+        a, b, c, d = 1, 0, 0, 1
+    return (a, b, c, d, component.x, component.y)
+
+
+def marks_box(font, glyph_name, base_name):
+    """The box of a composite's components other than its base; None when
+    the glyph is no composite of the base and a mark."""
+    glyph = font["glyf"][glyph_name]
+    if not glyph.isComposite():
+        return None
+    components = glyph.components
+    if base_name not in [c.glyphName for c in components]:
+        return None
+    glyph_set = font.getGlyphSet()
+    boxes = []
+    base_seen = False
+    for component in components:
+        if component.glyphName == base_name and not base_seen:
+            base_seen = True
+            continue
+        if getattr(component, "firstPt", None) is not None:
+            return None  # placed by point matching: no plain offset to compare
+        box = glyph_bounds(glyph_set, component.glyphName, component_transform(component))
+        if box and box[2] > box[0] and box[3] > box[1]:
+            boxes.append(box)  # not an empty helper glyph of one point
+    return union(boxes)
+
+
+def designer_marks(font):
+    """Letter -> designer's mark box, for the letters that are composites."""
+    cmap = font.getBestCmap() or {}
+    found = {}
+    for letter, base in LETTERS.items():
+        if letter in cmap and base in cmap and cmap[letter] in font["glyf"]:
+            try:
+                box = marks_box(font, cmap[letter], cmap[base])
+            except Exception:  # damaged glyph data: not a letter to measure
+                box = None
+            if box:
+                found[letter] = box
+    return found
+
+
+def without_letters(font, code_points, path):
+    for table in font["cmap"].tables:
+        if table.isUnicode():
+            for cp in code_points:
+                table.cmap.pop(cp, None)
+    font.save(path)
+
+
+def convert(cli, source, folder, placement):
+    run = subprocess.run([cli, "convert", source, "-o", folder, "--no-rename", "--json",
+                          "--placement", placement], capture_output=True, text=True)
+    if run.returncode == 2:
+        raise RuntimeError(run.stderr)
+    batch = json.loads(run.stdout)
+    return batch["results"][0]
+
+
+def placed_marks(result):
+    """Letter -> (mark box, anchored) of each composite the conversion built."""
+    if not result.get("success"):
+        return {}
+    font = TTFont(result["output"])
+    glyph_set = font.getGlyphSet()
+    placed = {}
+    for entry in result["created"]:
+        letter = ord(entry["char"])
+        if letter not in LETTERS:
+            continue
+        glyph = font["glyf"][entry["glyph"]]
+        mark = glyph.components[1]
+        box = glyph_bounds(glyph_set, mark.glyphName, (1, 0, 0, 1, mark.x, mark.y))
+        placed[letter] = (box, entry["how"].endswith(ANCHORED), entry["how"])
+    return placed
+
+
+def measure_font(job):
+    cli, path = job
+    try:
+        font = TTFont(path)
+        if "glyf" not in font:
+            return []
+        designer = designer_marks(font)
+        upem = font["head"].unitsPerEm
+    except Exception:  # the set's damaged files: nothing to compare with
+        return []
+    if not designer:
+        return []
+    rows = []
+    with tempfile.TemporaryDirectory() as work:
+        for scenario, code_points in SCENARIOS.items():
+            measured = [cp for cp in code_points if cp in designer]
+            if not measured:
+                continue
+            source = os.path.join(work, "source.ttf")
+            without_letters(TTFont(path), code_points, source)
+            for placement in PLACEMENTS:
+                out = os.path.join(work, placement)
+                placed = placed_marks(convert(cli, source, out, placement))
+                for cp in measured:
+                    row = {"font": path, "scenario": scenario, "placement": placement,
+                           "letter": chr(cp), "em": upem}
+                    if cp in placed:
+                        box, anchored, how = placed[cp]
+                        (dx, dy) = (a - b for a, b in zip(centre(box), centre(designer[cp])))
+                        row.update(dx=dx, dy=dy, anchored=anchored, how=how,
+                                   hit=max(abs(dx), abs(dy)) <= TOLERANCE * upem)
+                    else:
+                        row.update(hit=False, anchored=False, how=None)
+                    rows.append(row)
+    return rows
+
+
+def share(rows):
+    return sum(r["hit"] for r in rows) / len(rows) if rows else 0.0
+
+
+def percent(rows):
+    return f"{100 * share(rows):.0f} %" if rows else "–"
+
+
+def print_report(rows):
+    fonts = {r["font"] for r in rows}
+    print(f"{len(fonts)} fonts with Turkish letters as composites\n")
+    print("| letters taken out | marks | \"rules\" | \"font\" | \"font\": by anchors | "
+          "\"font\": by its rules |")
+    print("|---|---|---|---|---|---|")
+    for scenario in SCENARIOS:
+        by = {p: [r for r in rows if r["scenario"] == scenario and r["placement"] == p]
+              for p in PLACEMENTS}
+        anchored = [r for r in by["font"] if r["anchored"]]
+        unanchored = [r for r in by["font"] if not r["anchored"]]
+        print(f"| {scenario} | {len(by['rules'])} | {percent(by['rules'])} | "
+              f"{percent(by['font'])} | {percent(anchored)} of {len(anchored)} | "
+              f"{percent(unanchored)} of {len(unanchored)} |")
+    overall = {p: [r for r in rows if r["placement"] == p] for p in PLACEMENTS}
+    print(f"| both | {len(overall['rules'])} | {percent(overall['rules'])} | "
+          f"{percent(overall['font'])} | | |")
+
+    print("\nBy letter (both scenarios): share within 2 %, and marks \"font\" places worse "
+          "than \"rules\" (hit by \"rules\", missed by \"font\"), with their mean offset from "
+          "the designer's in % of the em")
+    print("\n| letter | marks | \"rules\" | \"font\" | worse with \"font\" | mean dx, dy of those |")
+    print("|---|---|---|---|---|---|")
+    key = lambda r: (r["font"], r["scenario"], r["letter"])
+    rules = {key(r): r for r in overall["rules"]}
+    for letter in [chr(cp) for cp in LETTERS]:
+        mine = [r for r in overall["font"] if r["letter"] == letter]
+        theirs = [r for r in overall["rules"] if r["letter"] == letter]
+        worse = [r for r in mine if not r["hit"] and rules[key(r)]["hit"]]
+        moved = [r for r in worse if "dx" in r]
+        mean = ""
+        if moved:
+            mx = sum(100 * r["dx"] / r["em"] for r in moved) / len(moved)
+            my = sum(100 * r["dy"] / r["em"] for r in moved) / len(moved)
+            mean = f"{mx:+.1f}, {my:+.1f}"
+        print(f"| {letter} | {len(mine)} | {percent(theirs)} | {percent(mine)} | "
+              f"{len(worse)} | {mean} |")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                     epilog=__doc__.split("\n\n", 1)[1],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--cli", required=True, help="the ketrilo-cli to run")
+    parser.add_argument("--rows", help="write every measured mark to this JSON file")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count())
+    parser.add_argument("fonts", nargs="+", help="font files or folders")
+    args = parser.parse_args()
+
+    jobs = [(os.path.abspath(args.cli), path) for path in font_files(args.fonts)]
+    with multiprocessing.Pool(args.jobs) as pool:
+        rows = [row for rows in pool.imap(measure_font, jobs) for row in rows]
+    if args.rows:
+        with open(args.rows, "w", encoding="utf-8") as out:
+            json.dump(rows, out, ensure_ascii=False, indent=1)
+    if not rows:
+        sys.exit("no font with Turkish letters as composites")
+    print_report(rows)
+
+
+if __name__ == "__main__":
+    main()
