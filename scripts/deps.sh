@@ -7,7 +7,8 @@ build_pkgs=(g++ cmake make pkg-config nlohmann-json3-dev libfmt-dev libglib2.0-d
   libgtk-3-dev libwebkit2gtk-4.1-dev)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev
   python3 python3-fonttools opentype-sanitizer libharfbuzz-bin
-  xvfb xdotool xclip x11-utils webkit2gtk-driver nodejs desktop-file-utils)
+  xvfb xdotool xclip x11-utils webkit2gtk-driver nodejs desktop-file-utils
+  clang-14 libclang-rt-14-dev)
 
 wanted=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_pkgs[@]}"); fi
