@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "font_file.h"
@@ -70,21 +72,59 @@ std::size_t read_some(int fd, std::uint8_t* out, std::size_t n) {
   return done;
 }
 
-// The mode a newly created file gets: what the process's umask leaves of
-// 0666, read without changing the umask.
-mode_t new_file_mode() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) {
-      try {
-        return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-      } catch (const std::exception&) {
-        break;
-      }
+// Writes the pieces in order, as many in one system call as it takes: a
+// font is written as some thirty pieces, and each call costs more than
+// copying a small table.
+void write_pieces(int fd, std::span<const ByteView> pieces) {
+  std::vector<iovec> left;
+  left.reserve(pieces.size());
+  for (ByteView piece : pieces)
+    if (!piece.empty())
+      left.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+  std::size_t next = 0;
+  while (next < left.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(left.size() - next, IOV_MAX));
+    const ssize_t n = ::writev(fd, left.data() + next, count);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      write_failed(system_reason(errno));
+    }
+    // Skips what was written, of whole pieces and of a piece cut short.
+    auto written = static_cast<std::size_t>(n);
+    while (next < left.size() && written >= left[next].iov_len)
+      written -= left[next++].iov_len;
+    if (written > 0) {
+      left[next].iov_base = static_cast<std::uint8_t*>(left[next].iov_base) + written;
+      left[next].iov_len -= written;
     }
   }
-  return 0644;
+}
+
+// Creates a file of a new name beside the destination, for writing. The
+// system gives it the mode every new file gets (0666 less the umask), where
+// mkstemp would give 0600 and the umask could not be read back without a
+// read of /proc or changing it for every thread. Sets `path`; -1 with errno
+// set on failure.
+int create_temporary(const std::filesystem::path& folder, const std::string& file_name,
+                     std::string& path) {
+  static constexpr char LETTERS[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr int ATTEMPTS = 100;
+  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+    std::uint8_t random[6];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+      return -1;
+    std::string suffix;
+    for (std::uint8_t r : random)
+      suffix += LETTERS[r % (sizeof LETTERS - 1)];
+    path = (folder / ("." + file_name + "." + suffix)).string();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 } // namespace
@@ -166,8 +206,8 @@ void replace_file(const std::filesystem::path& destination, std::span<const Byte
     write_failed("hedef bir dosya adı değil");
   const std::filesystem::path folder =
       destination.has_parent_path() ? destination.parent_path() : std::filesystem::path(".");
-  std::string temp = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
-  FileDescriptor fd(::mkstemp(temp.data()));
+  std::string temp;
+  FileDescriptor fd(create_temporary(folder, destination.filename().string(), temp));
   if (fd.get() < 0)
     write_failed(system_reason(errno));
 
@@ -181,24 +221,11 @@ void replace_file(const std::filesystem::path& destination, std::span<const Byte
     }
   } remover{temp, done};
 
-  for (ByteView data : pieces) {
-    std::size_t written = 0;
-    while (written < data.size()) {
-      const ssize_t n = ::write(fd.get(), data.data() + written, data.size() - written);
-      if (n < 0) {
-        if (errno == EINTR)
-          continue;
-        write_failed(system_reason(errno));
-      }
-      written += static_cast<std::size_t>(n);
-    }
-  }
-  // A file that is replaced keeps its permissions; a new one gets the usual.
+  write_pieces(fd.get(), pieces);
+  // A file that is replaced keeps its permissions; a new one has the usual.
   struct stat st {};
-  const mode_t mode = (::stat(destination.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                          ? (st.st_mode & 0777)
-                          : new_file_mode();
-  if (::fchmod(fd.get(), mode) != 0)
+  if (::stat(destination.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      ::fchmod(fd.get(), st.st_mode & 0777) != 0)
     write_failed(system_reason(errno));
   if (!fd.close())
     write_failed(system_reason(errno));
