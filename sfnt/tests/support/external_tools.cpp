@@ -88,7 +88,10 @@ bool ots_available() {
 }
 
 bool ots_accepts(const std::filesystem::path& font, std::string* output) {
-  const auto sanitized = font.parent_path() / (font.stem().string() + ".ots.ttf");
+  // The sanitized copy goes to a folder of its own: the font may lie in a folder that must stay
+  // as it is (the developers' set, read-only in CI).
+  TempDir dir;
+  const auto sanitized = dir.path() / "sanitized.ttf";
   const auto result = run_program("/usr/bin/ots-sanitize", {font.string(), sanitized.string()});
   if (output)
     *output = result.output + result.errors;
