@@ -1,0 +1,367 @@
+// Placement as the font would: the arithmetic of ink bands and slants, the
+// font's anchors and the rules it changes on tiny fonts (exact offsets), and
+// the anchors of a real font against HarfBuzz.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <string>
+
+#include "conversion.h"
+#include "external_tools.h"
+#include "font_placement.h"
+#include "mark_discovery.h"
+#include "mark_lookup.h"
+#include "test_fonts.h"
+
+namespace turkify {
+namespace {
+
+using sfnt::Point;
+using sfnt::testing::run_program;
+using testing::add_marks;
+using testing::FontBuilder;
+using testing::latin_font;
+using testing::rect;
+using testing::with_mark_lookup;
+using Json = nlohmann::ordered_json;
+
+// --- Arithmetic ----------------------------------------------------------------
+
+TEST(Slant, IsTheItalicAngleElseTheCaretSlope) {
+  const double tan12 = std::tan(12 * std::numbers::pi / 180);
+  const struct {
+    double angle;
+    std::optional<sfnt::CaretSlope> caret;
+    double slant;
+  } cases[] = {
+      {0, std::nullopt, 0},
+      {0, sfnt::CaretSlope{1, 0}, 0},
+      {-12, std::nullopt, tan12},
+      {-12, sfnt::CaretSlope{1000, 100}, tan12}, // the angle wins
+      {12, std::nullopt, -tan12},                // leaning left
+      {0, sfnt::CaretSlope{1000, 213}, 0.213},
+      {0, sfnt::CaretSlope{0, 1}, 0}, // a caret without rise says nothing
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(slant_of(c.angle, c.caret), c.slant, 1e-12) << c.angle;
+  }
+}
+
+TEST(InkBand, IsTheTopOrBottomTwelfthOfTheHeightMeasuredInItsMiddle) {
+  const Bounds base{40, -10, 640, 710}; // 720 high: bands of 86.4
+  const struct {
+    bool below;
+    InkBand band;
+  } cases[] = {{false, {623.6, 710, 666.8}}, {true, {-10, 76.4, 33.2}}};
+  for (const auto& c : cases) {
+    const InkBand band = ink_band(base, c.below);
+    EXPECT_NEAR(band.y_low, c.band.y_low, 1e-9);
+    EXPECT_NEAR(band.y_high, c.band.y_high, 1e-9);
+    EXPECT_NEAR(band.y_measured, c.band.y_measured, 1e-9);
+  }
+}
+
+sfnt::PenStep step(const char* name, std::vector<Point> points, bool implied_end = false) {
+  return {name, std::move(points), implied_end};
+}
+
+TEST(InkExtent, FollowsLinesAndCurvesInsideTheBand) {
+  const std::vector<sfnt::PenStep> triangle{step("moveTo", {{0, 0}}), step("lineTo", {{100, 0}}),
+                                            step("lineTo", {{50, 100}}), step("closePath", {})};
+  // y = 200 t (1 - t) over x = 100 t: at 40 where t (1 - t) = 0.2.
+  const std::vector<sfnt::PenStep> arch{
+      step("moveTo", {{0, 0}}), step("qCurveTo", {{50, 100}, {100, 0}}), step("closePath", {})};
+  // Off-curve points only, closing on the implied points between them: the
+  // arc from (100, 50) to (50, 100) reaches 90 at t = 1 - sqrt(0.2).
+  const std::vector<sfnt::PenStep> round{
+      step("qCurveTo", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true), step("closePath", {})};
+  // Two off-curve points in a row with the on-curve point (50, 100) between
+  // them implied: y = 200 t - 100 t^2 on the first curve reaches 70 at
+  // t = 1 - sqrt(0.3), where x = 50 t^2; the second mirrors it.
+  const std::vector<sfnt::PenStep> hump{step("moveTo", {{0, 0}}),
+                                        step("qCurveTo", {{0, 100}, {100, 100}, {100, 0}}),
+                                        step("closePath", {})};
+  const double round_edge = 50 * std::pow(1 - std::sqrt(0.2), 2);
+  const double hump_edge = 50 * std::pow(1 - std::sqrt(0.3), 2);
+  const struct {
+    const char* what;
+    const std::vector<sfnt::PenStep>& steps;
+    double low, high;
+    std::optional<std::pair<double, double>> extent;
+  } cases[] = {
+      {"triangle, top band", triangle, 80, 100, std::pair{40.0, 60.0}},
+      {"triangle, across the base", triangle, -5, 20, std::pair{0.0, 100.0}},
+      {"triangle, above it", triangle, 101, 120, std::nullopt},
+      {"triangle, touching its apex", triangle, 100, 120, std::pair{50.0, 50.0}},
+      {"arch", arch, 40, 60,
+       std::pair{100 * (0.5 - std::sqrt(0.05)), 100 * (0.5 + std::sqrt(0.05))}},
+      {"arch, its foot", arch, 0, 10, std::pair{0.0, 100.0}},
+      {"round contour", round, 90, 100, std::pair{round_edge, 100 - round_edge}},
+      {"hump", hump, 70, 80, std::pair{hump_edge, 100 - hump_edge}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto extent = ink_x_extent(c.steps, c.low, c.high);
+    ASSERT_EQ(extent.has_value(), c.extent.has_value());
+    if (extent) {
+      EXPECT_NEAR(extent->first, c.extent->first, 1e-9);
+      EXPECT_NEAR(extent->second, c.extent->second, 1e-9);
+    }
+  }
+}
+
+TEST(FontVerticalRules, ScaleTheGapsAndToleranceWithTheEm) {
+  const Bounds base{40, -10, 640, 710};
+  const Bounds dieresis{20, 560, 280, 660};
+  const VerticalRules at_2000 = font_vertical_rules(2000);
+  EXPECT_EQ(vertical_offset(MARK_DIERESIS, base, dieresis, std::pair{0, 0}, false, true, at_2000),
+            710 + 120 - 560);
+  EXPECT_EQ(vertical_offset(MARK_DIERESIS, base, dieresis, std::pair{0, 0}, false, false, at_2000),
+            710 + 80 - 560);
+  // A cedilla whose top stands 60 high: inside the tolerance of 80 at 2000
+  // units, moved at 1000 (drop 16 and 8).
+  const Bounds cedilla{100, -140, 200, 60};
+  EXPECT_EQ(vertical_offset(MARK_CEDILLA, base, cedilla, std::pair{0, 0}, false, false, at_2000),
+            0);
+  EXPECT_EQ(vertical_offset(MARK_CEDILLA, base, Bounds{100, -100, 200, 100}, std::pair{0, 0}, false,
+                            false, at_2000),
+            -10 - 100 - 16);
+  EXPECT_EQ(vertical_offset(MARK_CEDILLA, base, cedilla, std::pair{0, 0}, false, false,
+                            font_vertical_rules(1000)),
+            -10 - 60 - 8);
+  // A mark without bounds is assumed to reach 400 below its origin.
+  EXPECT_EQ(vertical_offset(MARK_BREVE, base, std::nullopt, std::pair{0, 0}, false, true, at_2000),
+            710 + 120 + 400);
+  // A donor carrying the mark at (0, 0) gives its height.
+  EXPECT_EQ(vertical_offset(MARK_DIERESIS, base, dieresis, std::pair{0, 0}, true, false,
+                            font_vertical_rules(1000)),
+            0);
+}
+
+// --- Tiny fonts ------------------------------------------------------------------
+
+// The created entries of a conversion, by letter: "glyph how".
+std::map<std::string, std::string> created(const sfnt::Font& font, Placement placement,
+                                           bool only_missing = true) {
+  const ConvertedFont converted = convert(sfnt::Font::from_bytes(font.to_bytes()), "out.ttf",
+                                          only_missing, true, " TR", placement);
+  std::map<std::string, std::string> out;
+  for (const auto& entry : converted.result.value("created", Json::array())) {
+    out[entry["char"].get<std::string>()] = entry["how"].get<std::string>();
+  }
+  return out;
+}
+
+// Latin letters, the spacing marks and a combining breve drawn left of its
+// origin, as combining marks are.
+FontBuilder combining_breve_font() {
+  FontBuilder b = latin_font();
+  add_marks(b);
+  b.rect_glyph("brevecomb", -250, 520, -10, 700, 0).map(0x0306, "brevecomb");
+  return b;
+}
+
+TEST(Anchors, PlaceTheCombiningMarkWhereTheSpacingOneIsNotCovered) {
+  for (const bool extension : {false, true}) {
+    SCOPED_TRACE(extension ? "behind an Extension lookup" : "plain lookup");
+    FontBuilder b = combining_breve_font();
+    with_mark_lookup(b, {{"brevecomb", -130, 500}}, {{"G", 350, 712}, {"g", 240, 500}}, extension);
+    const auto how = created(b.open(), Placement::font);
+    EXPECT_EQ(how.at("Ğ"), "G+brevecomb @(480,212) (çapa)");
+    EXPECT_EQ(how.at("ğ"), "g+brevecomb @(370,0) (çapa)");
+    // The fixed rules know no anchors (G's optical centre 388, breve's 130).
+    EXPECT_EQ(created(b.open(), Placement::rules).at("Ğ"), "G+breve @(258,252)");
+  }
+}
+
+TEST(Anchors, PlaceTheMarkFoundWhenItIsCovered) {
+  FontBuilder b = combining_breve_font();
+  with_mark_lookup(b, {{"breve", 130, 500}, {"brevecomb", -130, 500}}, {{"G", 350, 712}});
+  const auto how = created(b.open(), Placement::font);
+  EXPECT_EQ(how.at("Ğ"), "G+breve @(220,212) (çapa)");
+  // g has no anchor: the rules as the font would have them.
+  EXPECT_EQ(how.at("ğ").find("(çapa)"), std::string::npos) << how.at("ğ");
+}
+
+TEST(Anchors, CarryADonorsMarkToTheNewBase) {
+  // ă carries the breve at (30, 10) over a, whose anchor stands 10 right of
+  // g's: g takes the breve 10 further left, at ă's height.
+  FontBuilder b = combining_breve_font();
+  b.rect_glyph("a", 40, -10, 440, 500, 700).map('a', "a");
+  b.composite("abreve", {{"a", 0, 0}, {"breve", 30, 10}}, 700).map(0x0103, "abreve");
+  with_mark_lookup(b, {{"brevecomb", -130, 500}},
+                   {{"a", 250, 500}, {"g", 240, 500}, {"G", 350, 712}});
+  const auto how = created(b.open(), Placement::font);
+  EXPECT_EQ(how.at("ğ"), "g+breve @(20,10) via a (çapa)");
+  EXPECT_EQ(how.at("Ğ"), "G+breve @(130,222) via a (çapa)");
+}
+
+TEST(FontRules, CentreTheMarkOnTheInkNearItWithoutTheBiasTable) {
+  FontBuilder b = latin_font();
+  add_marks(b);
+  // A G whose spur reaches right only near the baseline, and a C narrow at
+  // its foot: the boxes are those of the rectangles of latin_font().
+  b.simple_glyph("G", {rect(40, -12, 500, 712), rect(500, -12, 640, 300)}, 700);
+  b.simple_glyph("C", {rect(40, 200, 600, 710), rect(200, -10, 400, 200)}, 700);
+  const auto how = created(b.open(), Placement::font);
+  // Ink of G's top band 40..500: centre 270, breve centre 130.
+  EXPECT_EQ(how.at("Ğ"), "G+breve @(140,252)");
+  // C's foot 200..400: centre 300, cedilla centre 150; its top 0 stays.
+  EXPECT_EQ(how.at("Ç"), "C+cedilla @(150,0)");
+  const auto rules = created(b.open(), Placement::rules);
+  EXPECT_EQ(rules.at("Ğ"), "G+breve @(258,252)");
+  EXPECT_EQ(rules.at("Ç"), "C+cedilla @(170,0)");
+}
+
+TEST(FontRules, MoveTheCentreAlongTheItalicAngle) {
+  FontBuilder b = latin_font();
+  add_marks(b);
+  b.italic_angle(-12);
+  const auto how = created(b.open(), Placement::font);
+  // O 40..640, band measured at 666.8; the dieresis (y 210) centred at 820:
+  // 340 + tan 12° x 153.2 - 150 = 222.56.
+  EXPECT_EQ(how.at("Ö"), "O+dieresis @(223,210)");
+  // C 40..600, band measured at 33.2; the cedilla centred at -100:
+  // 320 - tan 12° x 133.2 - 150 = 141.69.
+  EXPECT_EQ(how.at("Ç"), "C+cedilla @(142,0)");
+  // Upright the same letters sit on the centres.
+  const auto upright = created(
+      [] {
+        FontBuilder u = latin_font();
+        add_marks(u);
+        return u.open();
+      }(),
+      Placement::font);
+  EXPECT_EQ(upright.at("Ö"), "O+dieresis @(190,210)");
+}
+
+TEST(FontRules, FollowTheCaretSlopeWhenTheItalicAngleIsZero) {
+  FontBuilder b = latin_font();
+  add_marks(b);
+  b.italic_angle(-12); // hhea caret 1000 : 213
+  std::vector<std::uint8_t> bytes = b.build();
+  const auto [post, length] = b.table_layout().at("post");
+  ASSERT_GE(length, 8u);
+  std::fill(bytes.begin() + post + 4, bytes.begin() + post + 8, 0); // italicAngle 0
+  const sfnt::Font font = sfnt::Font::from_bytes(bytes);
+  ASSERT_EQ(font.italic_angle(), 0);
+  // 340 + 0.213 x 153.2 - 150 = 222.63.
+  EXPECT_EQ(created(font, Placement::font).at("Ö"), "O+dieresis @(223,210)");
+}
+
+TEST(FontRules, TakeADonorsHeightAtZeroAndFromADonorOfTheSameCase) {
+  FontBuilder b = latin_font();
+  add_marks(b);
+  b.rect_glyph("a", 40, -10, 440, 510, 700).map('a', "a");
+  b.rect_glyph("t", 40, -10, 300, 600, 400).map('t', "t");
+  b.composite("adieresis", {{"a", 0, 0}, {"dieresis", 0, 0}}, 700).map(0x00E4, "adieresis");
+  b.composite("Ccedilla", {{"C", 0, 0}, {"cedilla", 120, -5}}, 700).map(0x00C7, "Ccedilla");
+  b.composite("tcedilla", {{"t", 0, 0}, {"cedilla", 80, -7}}, 400).map(0x0163, "tcedilla");
+  const auto font = created(b.open(), Placement::font);
+  const auto rules = created(b.open(), Placement::rules);
+  // ä at (0, 0): the rules ignore it (510 + 40 - 560 = -10), the font's
+  // way takes its height.
+  EXPECT_EQ(rules.at("ö"), "o+dieresis @(100,-10) via a");
+  EXPECT_EQ(font.at("ö"), "o+dieresis @(100,0) via a");
+  // ç: Ç comes first in the donor order, ţ is of ç's own case.
+  EXPECT_EQ(rules.at("ç"), "c+cedilla @(90,-5) via C");
+  EXPECT_EQ(font.at("ç"), "c+cedilla @(90,-7) via t");
+}
+
+TEST(FontRules, AreThoseOfTheFixedRulesForPlainUprightLetters) {
+  // Rectangles, no bias letter, 1000 units, no donor: nothing to change.
+  FontBuilder b = latin_font();
+  add_marks(b);
+  const auto font = created(b.open(), Placement::font);
+  const auto rules = created(b.open(), Placement::rules);
+  for (const char* letter : {"Ç", "ç", "İ", "Ö", "ö", "Ü", "ü"}) {
+    EXPECT_EQ(font.at(letter), rules.at(letter)) << letter;
+  }
+}
+
+TEST(PlacementNames, AreRulesAndFont) {
+  EXPECT_EQ(placement_from_name("rules"), Placement::rules);
+  EXPECT_EQ(placement_from_name("font"), Placement::font);
+  for (const char* name : {"", "Font", "anchors", "rules "}) {
+    try {
+      placement_from_name(name);
+      ADD_FAILURE() << name;
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Geçersiz yerleşim: " + std::string(name) + " (\"rules\" ya da \"font\" olmalı)");
+    }
+  }
+}
+
+// --- A real font -------------------------------------------------------------------
+
+// How HarfBuzz sets "base + combining mark": the mark glyph it shows and
+// the mark's origin from the base's; none when it gives other glyphs.
+struct Shaped {
+  std::string mark;
+  Offset offset;
+};
+std::optional<Shaped> harfbuzz_mark(const std::filesystem::path& font, const std::string& text) {
+  const auto run = run_program(
+      "/usr/bin/hb-shape", {"--output-format=json", "--font-file", font.string(), "--text", text});
+  if (run.exit_code != 0) {
+    throw std::runtime_error(run.errors);
+  }
+  const Json glyphs = Json::parse(run.output);
+  if (glyphs.size() != 2 || glyphs[0]["dx"] != 0 || glyphs[0]["dy"] != 0) {
+    return std::nullopt;
+  }
+  return Shaped{glyphs[1]["g"], Offset{glyphs[0]["ax"].get<int>() + glyphs[1]["dx"].get<int>(),
+                                       glyphs[1]["dy"].get<int>()}};
+}
+
+// Letter, its base and combining mark in UTF-8.
+const std::map<std::string, std::string> DECOMPOSED{
+    {"Ç", "C\u0327"}, {"ç", "c\u0327"}, {"Ğ", "G\u0306"}, {"ğ", "g\u0306"},
+    {"İ", "I\u0307"}, {"Ö", "O\u0308"}, {"ö", "o\u0308"}, {"Ş", "S\u0327"},
+    {"ş", "s\u0327"}, {"Ü", "U\u0308"}, {"ü", "u\u0308"},
+};
+
+// Where HarfBuzz shows the same mark glyph (over capitals DejaVu swaps in
+// its capital marks, which may hang elsewhere), both put it at one place.
+TEST(RealFontAnchors, PutTheMarkWhereHarfBuzzPutsTheCombiningMark) {
+  if (!std::filesystem::exists("/usr/bin/hb-shape")) {
+    GTEST_SKIP() << "hb-shape is not installed";
+  }
+  int compared = 0;
+  for (const char* file : {"DejaVuSans-latin-marks.ttf", "DejaVuSans-Oblique-latin-marks.ttf"}) {
+    SCOPED_TRACE(file);
+    const auto path = testing::testdata_font(file);
+    const ConvertedFont converted =
+        convert(sfnt::Font::open(path), "out.ttf", true, true, " TR", Placement::font);
+    const sfnt::Font result = sfnt::Font::from_bytes(converted.bytes);
+    int anchored = 0;
+    for (const auto& entry : converted.result["created"]) {
+      const std::string letter = entry["char"];
+      if (!entry["how"].get<std::string>().ends_with(" (çapa)")) {
+        continue;
+      }
+      ++anchored;
+      const auto shaped = harfbuzz_mark(path, DECOMPOSED.at(letter));
+      ASSERT_TRUE(shaped) << letter;
+      const auto& mark = result.glyph(entry["glyph"]).components.at(1);
+      if (shaped->mark != mark.glyph_name) {
+        continue;
+      }
+      ++compared;
+      const Offset offset = _component_xy(mark);
+      EXPECT_EQ(offset.x, shaped->offset.x) << letter << ": " << entry["how"];
+      EXPECT_EQ(offset.y, shaped->offset.y) << letter << ": " << entry["how"];
+    }
+    // Every letter of the upright font; in the oblique one C, c, S and s
+    // have no cedilla anchor.
+    EXPECT_EQ(anchored, std::string(file).find("Oblique") == std::string::npos ? 11 : 7);
+  }
+  EXPECT_GE(compared, 10);
+}
+
+} // namespace
+} // namespace turkify
