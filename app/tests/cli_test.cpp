@@ -191,5 +191,33 @@ TEST(CliSharedFonts, ConvertsTheWholeSetIntoValidFonts) {
   EXPECT_GT(converted, 0);
 }
 
+TEST_F(Cli, ConvertPlacesMarksAsTheFontWouldOnRequest) {
+  testing::copy_testdata_font("DejaVuSans-latin-marks.ttf", m_temp / "d.ttf");
+  const ProgramRun by_font = this->run({"convert", "--placement", "font", "d.ttf", "-o", "font"});
+  ASSERT_EQ(by_font.exit_status, 0) << by_font.err;
+  EXPECT_NE(by_font.out.find("Eklendi: Ğ  Gbreve  G+uni0306 @(1372,373) (çapa)"), std::string::npos)
+      << by_font.out;
+  for (const std::vector<std::string>& rules :
+       {std::vector<std::string>{"convert", "d.ttf", "-o", "rules"},
+        std::vector<std::string>{"convert", "d.ttf", "--placement", "rules", "-o", "rules"}}) {
+    const ProgramRun run = this->run(rules);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.out.find("(çapa)"), std::string::npos) << run.out;
+  }
+
+  for (const std::vector<std::string>& wrong :
+       {std::vector<std::string>{"convert", "--placement", "anchors", "d.ttf"},
+        std::vector<std::string>{"convert", "d.ttf", "--placement"}}) {
+    const ProgramRun run = this->run(wrong);
+    EXPECT_EQ(run.exit_status, 2) << ::testing::PrintToString(wrong);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_TRUE(run.err.starts_with("ketrilo-cli: ")) << run.err;
+  }
+  EXPECT_NE(this->run({"convert", "--placement", "anchors", "d.ttf"})
+                .err.find("Geçersiz yerleşim: anchors"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(m_temp / "d-TR.ttf"));
+}
+
 } // namespace
 } // namespace app

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/api.h"
 #include "support.h"
 
@@ -196,6 +198,69 @@ TEST_F(Conversion, BatchNumbersOnlyAfterAFontWasWritten) {
   // Beside the source too, however the path is spelled.
   EXPECT_TRUE(
       fs::equivalent(batch["results"][2]["output"].get<std::string>(), temp("b/Sample-TR-2.ttf")));
+}
+
+// The "how" texts of a result's created entries.
+std::vector<std::string> hows_of(const Json& result) {
+  std::vector<std::string> hows;
+  for (const Json& entry : result["created"]) {
+    hows.push_back(entry["how"]);
+  }
+  return hows;
+}
+
+bool anchored(const std::string& how) {
+  return how.ends_with(" (çapa)");
+}
+
+TEST_F(Conversion, PlacementByTheFontFollowsItsAnchorsAndTheRulesAreTheDefault) {
+  const fs::path source =
+      testing::copy_testdata_font("DejaVuSans-latin-marks.ttf", temp("in/DejaVu.ttf"));
+  const Json by_font =
+      m_api.convert_font(source.string(), temp("font").string(), true, true, "font");
+  ASSERT_EQ(by_font["success"], true) << by_font;
+  std::vector<std::string> composites = hows_of(by_font);
+  std::erase_if(composites,
+                [](const std::string& how) { return how.find('@') == std::string::npos; });
+  EXPECT_EQ(composites.size(), 11u);
+  EXPECT_TRUE(std::all_of(composites.begin(), composites.end(), anchored)) << by_font;
+
+  const Json by_default = m_api.convert_font(source.string(), temp("default").string());
+  const std::vector<std::string> default_hows = hows_of(by_default);
+  EXPECT_TRUE(std::none_of(default_hows.begin(), default_hows.end(), anchored)) << by_default;
+  for (const Json& rules : {Json("rules"), Json(nullptr)}) {
+    const Json result =
+        m_api.convert_font(source.string(), temp("rules").string(), true, true, rules);
+    EXPECT_EQ(hows_of(result), default_hows) << rules;
+    EXPECT_EQ(testing::read_bytes(temp("rules/DejaVu-TR.ttf")),
+              testing::read_bytes(temp("default/DejaVu-TR.ttf")));
+  }
+  EXPECT_EQ(m_api.call("convert_font",
+                       Json::array({source.string(), temp("font").string(), true, true, "font"})),
+            by_font);
+  const Json batch = m_api.convert_fonts(Json::array({source.string()}), temp("font").string(),
+                                         true, true, "font");
+  EXPECT_EQ(hows_of(batch["results"][0]), hows_of(by_font));
+}
+
+TEST_F(Conversion, AnInvalidPlacementIsATurkishFailureAndWritesNothing) {
+  const fs::path source = font("in/Sample.ttf", testing::cedilla_font());
+  const std::vector<std::pair<Json, std::string>> cases = {{"fonts", "fonts"},
+                                                           {"", ""},
+                                                           {1, "1"},
+                                                           {true, "true"},
+                                                           {Json::array({"font"}), "[\"font\"]"}};
+  for (const auto& [placement, shown] : cases) {
+    const std::string error = "Geçersiz yerleşim: " + shown + " (\"rules\" ya da \"font\" olmalı)";
+    EXPECT_EQ(m_api.convert_font(source.string(), temp("out").string(), true, true, placement),
+              (Json{{"success", false}, {"error", error}}));
+    const Json batch = m_api.convert_fonts(Json::array({source.string(), source.string()}),
+                                           temp("out").string(), true, true, placement);
+    EXPECT_EQ(batch["converted"], 0);
+    EXPECT_EQ(batch["results"][1],
+              (Json{{"path", source.string()}, {"success", false}, {"error", error}}));
+  }
+  EXPECT_FALSE(fs::exists(temp("out")));
 }
 
 } // namespace

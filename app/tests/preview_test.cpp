@@ -194,5 +194,21 @@ TEST_F(Preview, FailsWhenThePreviewFolderCannotBeMade) {
   EXPECT_FALSE(result["error"].get<std::string>().empty());
 }
 
+TEST_F(Preview, FollowsThePlacement) {
+  const fs::path source =
+      testing::copy_testdata_font("DejaVuSans-latin-marks.ttf", m_temp / "DejaVu.ttf");
+  const Json by_rules = m_api.make_preview(source.string());
+  const Json by_font = m_api.make_preview(source.string(), "font");
+  ASSERT_EQ(by_font["changed"], true) << by_font["note"];
+  EXPECT_EQ(by_font["note"], by_rules["note"]);
+  EXPECT_NE(by_font["after_uri"], by_rules["after_uri"]);
+  EXPECT_EQ(m_api.make_preview(source.string(), "rules")["after_uri"], by_rules["after_uri"]);
+  EXPECT_EQ(m_api.call("make_preview", Json::array({source.string(), "font"}))["after_uri"],
+            by_font["after_uri"]);
+  EXPECT_EQ(m_api.make_preview(source.string(), "anchors"),
+            (Json{{"success", false},
+                  {"error", "Geçersiz yerleşim: anchors (\"rules\" ya da \"font\" olmalı)"}}));
+}
+
 } // namespace
 } // namespace app
