@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "font_file.h"
@@ -388,7 +389,7 @@ void FontData::read_glyph_order() {
 
   for (std::size_t i = 0; i < m_order.size(); ++i)
     if (m_order[i].empty())
-      m_order[i] = fmt::format("glyph{:05d}", i);
+      m_order[i] = fmt::format(FMT_COMPILE("glyph{:05d}"), i);
   // Room for the glyphs a caller appends, so that they do not move the
   // whole order.
   m_order.reserve(m_order.size() + 32);
@@ -457,7 +458,7 @@ std::vector<std::string> FontData::names_without_post(std::size_t first) const {
     else if (lowest[i] != UNMAPPED)
       names[i] = code_point_glyph_name(lowest[i]);
     else
-      names[i] = fmt::format("glyph{:05d}", i);
+      names[i] = fmt::format(FMT_COMPILE("glyph{:05d}"), i);
   }
   return names;
 }

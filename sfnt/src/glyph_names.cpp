@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include "data/glyph_lists.h"
 
 namespace sfnt::detail {
@@ -35,15 +38,9 @@ std::optional<std::string_view> aglfn_name(std::uint32_t code_point) {
 std::string code_point_glyph_name(std::uint32_t code_point) {
   if (auto name = aglfn_name(code_point))
     return std::string(*name);
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string digits;
-  for (std::uint32_t v = code_point; v != 0; v >>= 4)
-    digits.insert(digits.begin(), HEX[v & 0xF]);
-  const bool bmp = code_point <= 0xFFFF;
-  const std::size_t width = bmp ? 4 : 5;
-  if (digits.size() < width)
-    digits.insert(0, width - digits.size(), '0');
-  return (bmp ? "uni" : "u") + digits;
+  // A font without stored names takes one such name for nearly every glyph.
+  return code_point <= 0xFFFF ? fmt::format(FMT_COMPILE("uni{:04X}"), code_point)
+                              : fmt::format(FMT_COMPILE("u{:05X}"), code_point);
 }
 
 } // namespace sfnt::detail
