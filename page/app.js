@@ -15,6 +15,7 @@
     nextId: 1,
     previewQueue: [],
     previewRunning: false,
+    previewCount: 0, // each preview's faces get names of their own
   };
 
   // ---- small DOM helpers -------------------------------------------------
@@ -239,10 +240,30 @@
   // ---- preview -----------------------------------------------------------
 
   function queuePreviews(fonts) {
-    state.previewQueue.push(...fonts);
+    for (const font of fonts) {
+      if (!state.previewQueue.includes(font)) {
+        state.previewQueue.push(font);
+      }
+    }
     if (!state.previewRunning) {
       runPreviews();
     }
+  }
+
+  function placement() {
+    return L.placementOf($("font-placement").checked);
+  }
+
+  // The preview shows what a conversion with the current options would add.
+  function refreshPreviews() {
+    for (const font of state.fonts) {
+      font.preview.replaceChildren(
+        el("h4", null, "Önizleme"),
+        el("p", "note", "Önizleme hazırlanıyor…"),
+      );
+      delete font.preview.dataset.changed;
+    }
+    queuePreviews(state.fonts);
   }
 
   async function runPreviews() {
@@ -274,7 +295,7 @@
     const box = font.preview;
     let result;
     try {
-      result = await window.ketrilo.make_preview(font.path);
+      result = await window.ketrilo.make_preview(font.path, placement());
     } catch (error) {
       result = { success: false, error: errorText(error) };
     }
@@ -283,8 +304,9 @@
       box.appendChild(el("p", "note note-warn", result.error));
       return;
     }
-    const before = `ketrilo-onizleme-${font.id}-once`;
-    const after = `ketrilo-onizleme-${font.id}-sonra`;
+    const serial = ++state.previewCount;
+    const before = `ketrilo-onizleme-${font.id}-${serial}-once`;
+    const after = `ketrilo-onizleme-${font.id}-${serial}-sonra`;
     try {
       await loadFace(before, result.before_uri);
       if (result.changed) {
@@ -397,6 +419,7 @@
     hideAlert();
     const onlyMissing = $("only-missing").checked;
     const rename = $("rename").checked;
+    const chosenPlacement = placement();
     const byPath = new Map(fonts.map((f) => [f.path, f]));
     for (const font of fonts) {
       font.result.hidden = true;
@@ -411,7 +434,13 @@
       showProgress(done, fonts.length, L.fileName(group[0]));
       let results;
       try {
-        const batch = await window.ketrilo.convert_fonts(group, state.outputFolder, onlyMissing, rename);
+        const batch = await window.ketrilo.convert_fonts(
+          group,
+          state.outputFolder,
+          onlyMissing,
+          rename,
+          chosenPlacement,
+        );
         results = batch.results;
       } catch (error) {
         results = group.map((path) => ({ path, success: false, error: errorText(error) }));
@@ -478,6 +507,7 @@
     $("reset-output").addEventListener("click", resetOutputFolder);
     $("convert").addEventListener("click", convertAll);
     $("alert-close").addEventListener("click", hideAlert);
+    $("font-placement").addEventListener("change", refreshPreviews);
     setupDropTarget();
     showOutputFolder();
     refreshControls();

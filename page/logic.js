@@ -96,6 +96,12 @@
     };
   }
 
+  // The placement the program is asked for: the font's own mark positions
+  // when the box is ticked, the fixed rules otherwise.
+  function placementOf(fontPlacement) {
+    return fontPlacement ? "font" : "rules";
+  }
+
   const api = Object.freeze({
     statusLabel,
     fileName,
@@ -106,6 +112,7 @@
     resultKind,
     resultTitle,
     countsOf,
+    placementOf,
   });
   if (typeof module === "object" && module.exports) {
     module.exports = api;

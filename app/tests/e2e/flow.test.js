@@ -255,3 +255,46 @@ test("the open-folder button hands the output folder to the desktop", async () =
   assert.deepEqual(sandbox.opened(), [outDir]);
   assert.equal(await s.exec("return document.getElementById('alert').hidden;"), true);
 });
+
+test("the placement box, ticked at start, decides where the preview and the conversion put marks", async () => {
+  const s = app.session;
+  const serif = card("FreeSerif-ascii-marks.ttf");
+  const source = path.join(fontsDir, "FreeSerif-ascii-marks.ttf");
+  const shownCreated = () =>
+    s.exec(
+      "return [...document.querySelectorAll(arguments[0] + ' .changes.created .change-text')].map((e) => e.textContent);",
+      serif,
+    );
+  const bridgeCreated = async (placement) => {
+    const answer = await s.bridge("convert_font", source, path.join(sandbox.work, placement), true, true, placement);
+    return answer.value.created.map((e) => `${e.glyph} · ${e.how}`);
+  };
+  const byFont = await bridgeCreated("font");
+  const byRules = await bridgeCreated("rules");
+  assert.notDeepEqual(byFont, byRules);
+
+  // The conversion above ran with the box as the page starts: ticked.
+  assert.equal(await s.exec("return document.getElementById('font-placement').checked;"), true);
+  assert.deepEqual(await shownCreated(), byFont);
+
+  const faces = () =>
+    s.exec("return [...document.fonts].filter((f) => f.family.startsWith('ketrilo-onizleme')).length;");
+  const facesBefore = await faces();
+  await s.click("#font-placement");
+  await s.waitForScript(
+    "önizlemeler yeniden",
+    "return document.querySelectorAll('.preview[data-changed]').length === 4;",
+    { timeout: 30000 },
+  );
+  assert.ok((await faces()) > facesBefore);
+  assert.equal(
+    await s.exec("return document.querySelector(arguments[0] + ' .preview .note').textContent;", serif),
+    "Önizleme: 12 karakter eklendi (geçici dosya).",
+  );
+
+  await s.click("#convert");
+  await s.waitForScript("toplu sonuç", "return !document.getElementById('batch-summary').hidden;", {
+    timeout: 60000,
+  });
+  assert.deepEqual(await shownCreated(), byRules);
+});

@@ -65,3 +65,8 @@ test("file names are the last component whichever separator the path uses", () =
   assert.equal(L.fileName("C:\\Fonts\\Ağ.otf"), "Ağ.otf");
   assert.equal(L.fileName("yalın.ttf"), "yalın.ttf");
 });
+
+test("the placement box asks for the font's own mark positions, else the fixed rules", () => {
+  assert.equal(L.placementOf(true), "font");
+  assert.equal(L.placementOf(false), "rules");
+});
