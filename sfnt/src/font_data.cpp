@@ -215,14 +215,15 @@ const std::vector<CmapEncodingRecord>& FontData::cmap_records() const {
 }
 
 const CmapEntries& FontData::source_cmap_entries(std::size_t index) const {
-  auto found = m_cmap_entries.find(index);
+  // Keyed by offset: records that share one subtable, as (0,3) and (3,1)
+  // often do, share its decoding.
+  const std::uint32_t offset = cmap_records().at(index).offset;
+  auto found = m_cmap_entries.find(offset);
   if (found == m_cmap_entries.end()) {
     const auto cmap = table("cmap");
     if (!cmap)
       throw Error("Fontta cmap tablosu yok");
-    found =
-        m_cmap_entries.emplace(index, decode_cmap_subtable(*cmap, cmap_records().at(index).offset))
-            .first;
+    found = m_cmap_entries.emplace(offset, decode_cmap_subtable(*cmap, offset)).first;
   }
   return found->second;
 }

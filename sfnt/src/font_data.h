@@ -149,10 +149,10 @@ private:
   bool source_metrics_changed() const;
   std::vector<detail::LongMetric> written_metrics() const;
   std::optional<std::uint16_t> metrics_source(const std::string& name, int depth) const;
-  void build_metrics(const std::vector<GlyphSummary>& summary, bool from_source,
-                     Output& out) const;
+  void build_metrics(const std::vector<GlyphSummary>& summary, bool from_source, Output& out) const;
   void build_vertical_metrics(const std::vector<GlyphSummary>& summary, Output& out) const;
   void build_device_tables(Output& out) const;
+  std::optional<std::size_t> earlier_twin(std::size_t index) const;
   void build_cmap(Output& out) const;
 
   // The file and what open found in it.
@@ -181,7 +181,7 @@ private:
   // Caches, filled when first needed.
   mutable std::unordered_map<std::uint16_t, Glyph> m_decoded;
   mutable std::optional<std::vector<detail::CmapEncodingRecord>> m_cmap_records;
-  mutable std::map<std::size_t, detail::CmapEntries> m_cmap_entries;
+  mutable std::map<std::uint32_t, detail::CmapEntries> m_cmap_entries; // by subtable offset
   mutable std::optional<detail::NameTable> m_names;
   mutable std::optional<Output> m_output;
 

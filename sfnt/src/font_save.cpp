@@ -355,6 +355,24 @@ void FontData::build_device_tables(Output& out) const {
   }
 }
 
+// An earlier record whose subtable and edits this one shares, as (0,3) and
+// (3,1) mostly do: the bytes written for it serve for both.
+std::optional<std::size_t> FontData::earlier_twin(std::size_t index) const {
+  const auto edits = m_cmap_edits.find(index);
+  if (edits == m_cmap_edits.end())
+    return std::nullopt;
+  const auto& records = cmap_records();
+  const CmapEncodingRecord& r = records[index];
+  for (std::size_t j = 0; j < index; ++j) {
+    const CmapEncodingRecord& e = records[j];
+    const auto other = m_cmap_edits.find(j);
+    if (e.offset == r.offset && e.format == r.format && e.language == r.language &&
+        other != m_cmap_edits.end() && other->second == edits->second)
+      return j;
+  }
+  return std::nullopt;
+}
+
 void FontData::build_cmap(Output& out) const {
   const ByteView cmap = *table("cmap");
   const auto& records = cmap_records();
@@ -367,7 +385,10 @@ void FontData::build_cmap(Output& out) const {
     const CmapEncodingRecord& r = records[i];
     CmapOutSubtable sub{r.platform_id, r.encoding_id, {}};
     std::optional<CmapEntries> entries;
-    if (m_cmap_edits.contains(i)) {
+    const auto twin = earlier_twin(i);
+    if (twin) {
+      sub.bytes = subtables[*twin].bytes;
+    } else if (m_cmap_edits.contains(i)) {
       entries = written_cmap_entries(i);
       sub.bytes = encode_cmap_subtable(r.format, r.language, *entries);
     } else {
@@ -377,6 +398,12 @@ void FontData::build_cmap(Output& out) const {
     subtables.push_back(std::move(sub));
     if (!cmap_is_unicode(r.platform_id, r.encoding_id, r.format))
       continue;
+    if (twin) {
+      const CmapEncodingRecord& t = records[*twin];
+      if (cmap_is_unicode(t.platform_id, t.encoding_id, t.format))
+        continue; // its code points are merged already
+      entries = written_cmap_entries(i);
+    }
     try {
       const CmapEntries& mapped = entries ? *entries : source_cmap_entries(i);
       merged.clear();
