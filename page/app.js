@@ -308,10 +308,15 @@
     const before = `ketrilo-onizleme-${font.id}-${serial}-once`;
     const after = `ketrilo-onizleme-${font.id}-${serial}-sonra`;
     try {
-      await loadFace(before, result.before_uri);
+      const faces = [await loadFace(before, result.before_uri)];
       if (result.changed) {
-        await loadFace(after, result.after_uri);
+        faces.push(await loadFace(after, result.after_uri));
       }
+      // An earlier preview of this font (other options) is not shown again.
+      for (const face of font.faces || []) {
+        document.fonts.delete(face);
+      }
+      font.faces = faces;
     } catch (_error) {
       box.appendChild(el("p", "note note-warn", "Bu dosya önizlemede gösterilemiyor."));
       box.appendChild(el("p", "note", result.note));

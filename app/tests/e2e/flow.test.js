@@ -278,7 +278,7 @@ test("the placement box, ticked at start, decides where the preview and the conv
   assert.deepEqual(await shownCreated(), byFont);
 
   const faces = () =>
-    s.exec("return [...document.fonts].filter((f) => f.family.startsWith('ketrilo-onizleme')).length;");
+    s.exec("return [...document.fonts].map((f) => f.family).filter((f) => f.startsWith('ketrilo-onizleme'));");
   const facesBefore = await faces();
   await s.click("#font-placement");
   await s.waitForScript(
@@ -286,7 +286,10 @@ test("the placement box, ticked at start, decides where the preview and the conv
     "return document.querySelectorAll('.preview[data-changed]').length === 4;",
     { timeout: 30000 },
   );
-  assert.ok((await faces()) > facesBefore);
+  // The previews were made again, and the earlier faces let go.
+  const facesAfter = await faces();
+  assert.equal(facesAfter.length, facesBefore.length);
+  assert.ok(facesAfter.every((f) => !facesBefore.includes(f)), facesAfter.join());
   assert.equal(
     await s.exec("return document.querySelector(arguments[0] + ' .preview .note').textContent;", serif),
     "Önizleme: 12 karakter eklendi (geçici dosya).",
