@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -79,10 +80,13 @@ TEST_F(GioLauncher, HandsFoldersAndAddressesToTheDefaultProgramVerbatim) {
   Api api;
   EXPECT_EQ(api.open_path((folder / "font.ttf").string()), true);
   EXPECT_EQ(api.open_url("https://example.org/a?b=1&c=$(x)"), true);
-  const std::vector<std::string> lines = recorded(2);
+  // The two handlers run side by side: either may write first.
+  std::vector<std::string> lines = recorded(2);
   ASSERT_EQ(lines.size(), 2u);
+  const auto url = std::find(lines.begin(), lines.end(), "https://example.org/a?b=1&c=$(x)");
+  ASSERT_NE(url, lines.end()) << lines[0] << "\n" << lines[1];
+  lines.erase(url);
   EXPECT_TRUE(lines[0] == folder.string() || lines[0] == "file://" + folder.string()) << lines[0];
-  EXPECT_EQ(lines[1], "https://example.org/a?b=1&c=$(x)");
   EXPECT_FALSE(fs::exists(s_temp->path() / "pwned"));
 }
 
