@@ -12,6 +12,7 @@ shift 3
 # would slow every run.
 max_len=${KETRILO_FUZZ_MAX_LEN:-65536}
 mkdir -p "$work/corpus" "$work/seeds" "$work/artifacts"
+rm -f "$work/summary.txt"
 rm -f "$work/seeds/"*
 for folder in "$@"; do
   [ -d "$folder" ] || continue
@@ -30,7 +31,8 @@ status=0
   "$work/corpus" "$work/seeds" > "$log" 2>&1 || status=$?
 
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-echo "$(basename "$fuzzer"): ${runs:-?} executions in ${seconds} s, exit status $status"
+echo "$(basename "$fuzzer"): ${runs:-?} executions in ${seconds} s, exit status $status" |
+  tee "$work/summary.txt"
 if [ "$status" -ne 0 ]; then
   tail -n 60 "$log"
   ls -l "$work/artifacts/"

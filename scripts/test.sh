@@ -25,6 +25,7 @@ CXX=clang++-14 cmake -S . -B "$build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK
   -DKETRILO_BUILD_TESTS=OFF -DKETRILO_BUILD_DESKTOP=OFF -DKETRILO_BUILD_BENCH=OFF
 cmake --build "$build-fuzz" --target ketrilo_fuzzers -j "$jobs"
 run "fuzz ($build-fuzz)" ctest --test-dir "$build-fuzz" -L fuzz --output-on-failure -j 3
+cat "$build-fuzz"/fuzz/work/*/summary.txt 2>/dev/null || true
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
