@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,13 @@ std::vector<Damage> damaged_fonts() {
   cases.push_back(
       d.edit("hhea with 65535 metrics", [&](Bytes& b) { put_u16(b, hhea + 34, 0xFFFF); }));
   cases.push_back(d.edit("hhea with no metrics", [&](Bytes& b) { put_u16(b, hhea + 34, 0); }));
+  // The slant the font's own placement follows: a right angle, or nearly.
+  cases.push_back(d.edit("post italic angle of 90 degrees",
+                         [&](Bytes& b) { put_u32(b, d.table("post") + 4, 0x005A0000u); }));
+  cases.push_back(d.edit("hhea caret lying flat", [&](Bytes& b) {
+    put_u16(b, hhea + 18, 1);      // caretSlopeRise
+    put_u16(b, hhea + 20, 0x7FFF); // caretSlopeRun
+  }));
   const std::size_t head = d.table("head");
   cases.push_back(d.edit("head with unitsPerEm 0", [&](Bytes& b) { put_u16(b, head + 18, 0); }));
   cases.push_back(
@@ -285,11 +293,11 @@ void expect_analysis_holds(const fs::path& path, const std::string& what) {
 }
 
 void expect_conversion_holds(const fs::path& source, const fs::path& destination, bool only_missing,
-                             const std::string& what) {
+                             Placement placement, const std::string& what) {
   const Bytes before = sfnt::testing::read_file(source);
   bool written = false;
   try {
-    const Json result = convert(source, destination, only_missing);
+    const Json result = convert(source, destination, only_missing, true, " TR", placement);
     written = result["success"] == true;
     for (const Json& failed : result.value("failed", Json::array())) {
       EXPECT_TRUE(is_turkish(failed["reason"])) << what;
@@ -314,8 +322,12 @@ TEST(DamagedFonts, GiveARecordOrResultOrATurkishErrorAndNeverAHalfWrittenFile) {
   for (const Damage& damage : damaged_fonts()) {
     const fs::path source = dir.write("in.ttf", damage.bytes);
     expect_analysis_holds(source, damage.what);
-    for (bool only_missing : {true, false}) {
-      expect_conversion_holds(source, dir.path() / "out" / "in-TR.ttf", only_missing, damage.what);
+    // The font's own placement reads GPOS, hhea and post besides.
+    const std::pair<bool, Placement> modes[] = {
+        {true, Placement::rules}, {false, Placement::rules}, {true, Placement::font}};
+    for (const auto& [only_missing, placement] : modes) {
+      expect_conversion_holds(source, dir.path() / "out" / "in-TR.ttf", only_missing, placement,
+                              damage.what);
     }
   }
 }
