@@ -38,9 +38,12 @@ std::optional<std::string_view> aglfn_name(std::uint32_t code_point) {
 std::string code_point_glyph_name(std::uint32_t code_point) {
   if (auto name = aglfn_name(code_point))
     return std::string(*name);
-  // A font without stored names takes one such name for nearly every glyph.
-  return code_point <= 0xFFFF ? fmt::format(FMT_COMPILE("uni{:04X}"), code_point)
-                              : fmt::format(FMT_COMPILE("u{:05X}"), code_point);
+  // A font without stored names takes one such name for nearly every glyph:
+  // formatted in place, the name fits the string without a heap block.
+  char name[16];
+  char* end = code_point <= 0xFFFF ? fmt::format_to(name, FMT_COMPILE("uni{:04X}"), code_point)
+                                   : fmt::format_to(name, FMT_COMPILE("u{:05X}"), code_point);
+  return std::string(name, static_cast<std::size_t>(end - name));
 }
 
 } // namespace sfnt::detail
