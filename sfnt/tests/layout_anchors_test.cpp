@@ -73,7 +73,7 @@ TEST(MarkToBaseAnchors, DamagedTablesGiveNoneOrTheSameAnswer) {
   for (std::size_t at = 0; at < gpos.size(); ++at) {
     std::vector<std::uint8_t> broken = gpos;
     broken[at] ^= 0xFF;
-    (void)mark_to_base_anchors(broken, base, mark);
+    EXPECT_NO_THROW((void)mark_to_base_anchors(broken, base, mark)) << "byte " << at;
   }
   EXPECT_FALSE(mark_to_base_anchors({}, base, mark));
 }
