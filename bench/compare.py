@@ -8,10 +8,12 @@ round warms the page cache and is not counted. Before each timed run the
 files a command writes are removed, so every run writes a new file, as a
 first conversion does (--replace keeps them, to time replacing a file).
 
-Prints, per font, the median and spread of each command, the ratios
-Ketrilo/peer and Ketrilo/cp, and the peak memory as GNU time reports it
-(`/usr/bin/time -v`, one extra run per command); then analyze of a whole
-folder in one call against the peer's time for one font, and the goals.
+Prints, per font, the median and spread of the wall time of each command,
+its median CPU time (user and system, from wait4: less disturbed by a busy
+machine), the ratios Ketrilo/peer and Ketrilo/cp, and the peak memory as GNU
+time reports it (`/usr/bin/time -v`, one extra run per command); then analyze
+of a whole folder in one call against the peer's time for one font, and the
+goals, judged on the medians of the wall times.
 
 Usage: bench/compare.py [--cli PATH] [--peer PATH] [--rounds N] [--replace]
                         [--mid FONT] [--large FONT] [--folder DIR] [FONT...]
@@ -49,7 +51,7 @@ class Command:
     def __init__(self, name, argv, outputs=(), cwd=None, ok_codes=(0,)):
         self.name, self.argv, self.outputs = name, argv, list(outputs)
         self.cwd, self.ok_codes = cwd, ok_codes
-        self.times, self.peak_kib, self.peak_wait4_kib = [], 0, 0
+        self.times, self.cpu_times, self.peak_kib, self.peak_wait4_kib = [], [], 0, 0
 
     def clear_outputs(self):
         for path in self.outputs:
@@ -85,7 +87,7 @@ class Command:
                 os.chdir(cwd)
         self.check(os.waitstatus_to_exitcode(status), err_path)
         self.peak_wait4_kib = max(self.peak_wait4_kib, usage.ru_maxrss)
-        return elapsed
+        return elapsed, usage.ru_utime + usage.ru_stime
 
     def measure_peak(self, scratch, replace):
         """Peak memory as `/usr/bin/time -v` reports it."""
@@ -137,7 +139,9 @@ def measure(groups, rounds, scratch, replace):
         c.run(scratch, replace)
     for r in range(rounds):
         for c in commands:  # interleaved: one of each per round
-            c.times.append(c.run(scratch, replace))
+            elapsed, cpu = c.run(scratch, replace)
+            c.times.append(elapsed)
+            c.cpu_times.append(cpu)
         print(f"  round {r + 1}/{rounds} done", file=sys.stderr)
     for c in commands:
         c.measure_peak(scratch, replace)
@@ -155,11 +159,12 @@ def report_font(font, group):
     size = os.path.getsize(font)
     print(f"\n{os.path.basename(font)} ({size / 1e6:.2f} MB)")
     print(f"  {'command':24} {'median':>11} {'min':>11} {'max':>11} {'spread':>7}"
-          f" {'peak RSS':>10}")
+          f" {'CPU':>11} {'peak RSS':>10}")
     for c in group:
         spread = (max(c.times) - min(c.times)) / c.median
         print(f"  {c.name:24} {ms(c.median):>11} {ms(min(c.times)):>11} {ms(max(c.times)):>11}"
-              f" {spread:6.0%} {c.peak_kib / 1024:7.1f} MB")
+              f" {spread:6.0%} {ms(statistics.median(c.cpu_times)):>11}"
+              f" {c.peak_kib / 1024:7.1f} MB")
     conv, peer, cp = (by_name(group, n) for n in ("ketrilo convert", "fontTools peer", "cp"))
     print(f"  peer / ketrilo convert:  {peer.median / conv.median:8.1f}x")
     print(f"  ketrilo convert / cp:    {conv.median / cp.median:8.2f}x")
