@@ -32,6 +32,11 @@ constexpr std::pair<std::uint16_t, std::uint16_t> UNICODE_PREFERENCE[] = {
     {3, 10}, {0, 6}, {0, 4}, {3, 1}, {0, 3}, {0, 2}, {0, 1}, {0, 0}};
 
 constexpr std::uint16_t FORMAT_VARIATION_SEQUENCES = 14;
+// Room kept in the glyph order for the glyphs a caller appends, so that they
+// do not move the whole order, made in place where the names are made: the
+// order of a large font spans hundreds of pages, each first written at the
+// cost of a fault.
+constexpr std::size_t GLYPH_ORDER_ROOM = 32;
 constexpr std::uint32_t MAX_CODE_POINT = 0x10FFFF;
 
 bool is_one_of(std::string_view tag, std::span<const std::string_view> tags) {
@@ -382,7 +387,7 @@ CmapEntries FontData::written_cmap_entries(std::size_t index) const {
 void FontData::read_glyph_order() {
   std::optional<std::vector<std::string>> stored;
   if (const auto post = source_table("post"))
-    stored = parse_post_names(*post, m_num_glyphs);
+    stored = parse_post_names(*post, m_num_glyphs, GLYPH_ORDER_ROOM);
   const std::size_t named = stored ? stored->size() : 0;
   m_order = named == m_num_glyphs ? std::move(*stored) : names_without_post(named);
   for (std::size_t i = 0; i < named && named < m_num_glyphs; ++i)
@@ -391,9 +396,7 @@ void FontData::read_glyph_order() {
   for (std::size_t i = 0; i < m_order.size(); ++i)
     if (m_order[i].empty())
       m_order[i] = fmt::format(FMT_COMPILE("glyph{:05d}"), i);
-  // Room for the glyphs a caller appends, so that they do not move the
-  // whole order.
-  m_order.reserve(m_order.size() + 32);
+  m_order.reserve(m_order.size() + GLYPH_ORDER_ROOM);
   index_names();
   const auto same_name = [this](std::uint16_t a, std::uint16_t b) {
     return m_order[a] == m_order[b];
@@ -452,7 +455,9 @@ std::vector<std::string> FontData::names_without_post(std::size_t first) const {
       // A damaged map only costs the names it would have given.
     }
   }
-  std::vector<std::string> names(m_num_glyphs);
+  std::vector<std::string> names;
+  names.reserve(m_num_glyphs + GLYPH_ORDER_ROOM);
+  names.resize(m_num_glyphs);
   for (std::size_t i = first; i < m_num_glyphs; ++i) {
     if (i == 0)
       names[i] = ".notdef";

@@ -96,11 +96,13 @@ double post_italic_angle(ByteView post) {
   return static_cast<std::int32_t>(load_u32(post, 4)) / 65536.0;
 }
 
-std::optional<std::vector<std::string>> parse_post_names(ByteView post, std::uint16_t num_glyphs) {
+std::optional<std::vector<std::string>> parse_post_names(ByteView post, std::uint16_t num_glyphs,
+                                                         std::size_t room) {
   if (post.size() < POST_HEADER_LENGTH)
     return std::nullopt;
   const std::uint32_t format = load_u32(post, 0);
   std::vector<std::string> names;
+  names.reserve(std::size_t{num_glyphs} + room);
   if (format == POST_FORMAT_1) {
     const std::size_t count = std::min<std::size_t>(num_glyphs, MAC_STANDARD_GLYPH_COUNT);
     for (std::size_t i = 0; i < count; ++i)
@@ -112,7 +114,6 @@ std::optional<std::vector<std::string>> parse_post_names(ByteView post, std::uin
     if (!stored)
       return std::nullopt;
     const std::size_t count = std::min<std::size_t>(num_glyphs, stored->indices.size());
-    names.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint16_t index = stored->indices[i];
       if (index < MAC_STANDARD_GLYPH_COUNT) {

@@ -23,8 +23,10 @@ double post_italic_angle(ByteView post);
 // The stored names of the first glyphs, as stored (neither made unique nor
 // filled in): at most `num_glyphs` of them, fewer when the table names fewer.
 // None when the table stores no names (format 3 and others) or cannot be
-// read (a name index or string past the end of the table).
-std::optional<std::vector<std::string>> parse_post_names(ByteView post, std::uint16_t num_glyphs);
+// read (a name index or string past the end of the table). The list has
+// room for `room` more names, which a caller may append without moving it.
+std::optional<std::vector<std::string>> parse_post_names(ByteView post, std::uint16_t num_glyphs,
+                                                         std::size_t room = 0);
 
 // The table for a glyph set that grew from `source_glyph_count` glyphs to
 // `glyph_order`: format 3 stays as it is; formats 1 and 2 become format 2
