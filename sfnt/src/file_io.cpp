@@ -101,12 +101,12 @@ void write_pieces(int fd, std::span<const ByteView> pieces) {
   }
 }
 
-// Creates a file of a new name beside the destination, for writing. The
-// system gives it the mode every new file gets (0666 less the umask), where
-// mkstemp would give 0600 and the umask could not be read back without a
-// read of /proc or changing it for every thread. Sets `path`; -1 with errno
-// set on failure.
-int create_temporary(const std::filesystem::path& folder, const std::string& file_name,
+// Creates a file of a new name beside the destination, for writing, with
+// `mode` less the umask. With 0666 the system gives it the mode every new
+// file gets, where mkstemp would give 0600 and the umask could not be read
+// back without a read of /proc or changing it for every thread. Sets
+// `path`; -1 with errno set on failure.
+int create_temporary(const std::filesystem::path& folder, const std::string& file_name, mode_t mode,
                      std::string& path) {
   static constexpr char LETTERS[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -119,7 +119,7 @@ int create_temporary(const std::filesystem::path& folder, const std::string& fil
     for (std::uint8_t r : random)
       suffix += LETTERS[r % (sizeof LETTERS - 1)];
     path = (folder / ("." + file_name + "." + suffix)).string();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST)
       return fd;
   }
@@ -206,8 +206,14 @@ void replace_file(const std::filesystem::path& destination, std::span<const Byte
     write_failed("hedef bir dosya adı değil");
   const std::filesystem::path folder =
       destination.has_parent_path() ? destination.parent_path() : std::filesystem::path(".");
+  // A new file is written with the mode new files get. A file that is
+  // replaced keeps its permissions: its replacement is written privately and
+  // takes them at the end, so it is never more open than the file it replaces.
+  struct stat existing {};
+  const bool replacing = ::stat(destination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
   std::string temp;
-  FileDescriptor fd(create_temporary(folder, destination.filename().string(), temp));
+  FileDescriptor fd(
+      create_temporary(folder, destination.filename().string(), replacing ? 0600 : 0666, temp));
   if (fd.get() < 0)
     write_failed(system_reason(errno));
 
@@ -222,10 +228,7 @@ void replace_file(const std::filesystem::path& destination, std::span<const Byte
   } remover{temp, done};
 
   write_pieces(fd.get(), pieces);
-  // A file that is replaced keeps its permissions; a new one has the usual.
-  struct stat st {};
-  if (::stat(destination.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      ::fchmod(fd.get(), st.st_mode & 0777) != 0)
+  if (replacing && ::fchmod(fd.get(), existing.st_mode & 0777) != 0)
     write_failed(system_reason(errno));
   if (!fd.close())
     write_failed(system_reason(errno));

@@ -51,6 +51,21 @@ TEST(SaveFile, NewFileTakesTheModeTheUmaskLeaves) {
   }
 }
 
+TEST(SaveFile, ReplacedFileKeepsItsModeWhateverTheUmask) {
+  const Font font = small_font();
+  for (const mode_t kept : {mode_t{0600}, mode_t{0640}, mode_t{0664}}) {
+    SCOPED_TRACE(kept);
+    const TempDir dir;
+    const UmaskGuard guard(0);
+    const auto path = dir.path() / "old.ttf";
+    font.save(path);
+    ASSERT_EQ(::chmod(path.c_str(), kept), 0);
+    font.save(path);
+    EXPECT_EQ(mode_of(path), kept);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  }
+}
+
 TEST(SaveFile, FontOfMorePiecesThanOneSystemCallTakesIsWrittenWhole) {
   // Each table is written as its bytes and its padding: 600 tables of odd
   // length make more pieces than one vectored write may carry (1024).
