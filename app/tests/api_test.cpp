@@ -13,15 +13,8 @@
 namespace app {
 namespace {
 
+using testing::keys_of;
 using testing::TempFolder;
-
-std::vector<std::string> keys_of(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) {
-    keys.push_back(key);
-  }
-  return keys;
-}
 
 const std::vector<std::string> ANALYSIS_KEYS = {
     "path",    "family", "format",  "glyph_count", "can_convert",

@@ -12,15 +12,8 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::keys_of;
 using testing::TempFolder;
-
-std::vector<std::string> keys_of(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) {
-    keys.push_back(key);
-  }
-  return keys;
-}
 
 std::vector<std::string> letters_of(const Json& entries) {
   std::vector<std::string> letters;

@@ -14,15 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ScopedEnv;
+using testing::keys_of;
 using testing::TempFolder;
-
-std::vector<std::string> keys_of(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) {
-    keys.push_back(key);
-  }
-  return keys;
-}
 
 // The bytes inside a data URI, decoded.
 std::vector<std::uint8_t> uri_bytes(const std::string& uri) {

@@ -191,4 +191,12 @@ bool ots_accepts(const fs::path& font, std::string* report) {
   return run.exit_status == 0;
 }
 
+std::vector<std::string> keys_of(const Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) {
+    keys.push_back(key);
+  }
+  return keys;
+}
+
 } // namespace app::testing

@@ -31,6 +31,9 @@ private:
   fs::path m_path;
 };
 
+// The keys of a JSON object in their order.
+std::vector<std::string> keys_of(const Json& object);
+
 // Sets (or, with nullopt, unsets) an environment variable for one scope.
 class ScopedEnv {
 public:
