@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -41,6 +42,22 @@ public:
 private:
   std::map<GlyphId, std::vector<GlyphId>> m_clones;
 };
+
+// What the public clone_in_* entries share: no clones, damaged data (Error) and a rewritten table
+// that would not fit (Unfit) all mean "keep the table as it is".
+template <typename Rewrite>
+std::optional<Bytes> rewrite_or_keep(std::span<const GlyphClone> clones, Rewrite rewrite) {
+  const CloneMap map(clones);
+  if (map.empty())
+    return std::nullopt;
+  try {
+    return rewrite(map);
+  } catch (const Error&) {
+    return std::nullopt;
+  } catch (const Unfit&) {
+    return std::nullopt;
+  }
+}
 
 // A cursor over one table that charges every read structure to a budget
 // tied to the table's size, so that overlapping or endlessly shared damaged

@@ -50,16 +50,8 @@ std::optional<Bytes> rewrite_gdef(ByteView gdef, const CloneMap& clones) {
 
 std::optional<std::vector<std::uint8_t>> clone_in_gdef(std::span<const std::uint8_t> gdef,
                                                        std::span<const GlyphClone> clones) {
-  const CloneMap map(clones);
-  if (map.empty())
-    return std::nullopt;
-  try {
-    return rewrite_gdef(gdef, map);
-  } catch (const Error&) {
-    return std::nullopt;
-  } catch (const Unfit&) {
-    return std::nullopt;
-  }
+  return detail::layout::rewrite_or_keep(
+      clones, [&](const CloneMap& map) { return rewrite_gdef(gdef, map); });
 }
 
 } // namespace sfnt

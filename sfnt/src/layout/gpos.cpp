@@ -598,16 +598,8 @@ std::optional<MarkAnchors> mark_to_base_anchors(std::span<const std::uint8_t> gp
 
 std::optional<std::vector<std::uint8_t>> clone_in_gpos(std::span<const std::uint8_t> gpos,
                                                        std::span<const GlyphClone> clones) {
-  const CloneMap map(clones);
-  if (map.empty())
-    return std::nullopt;
-  try {
-    return rewrite_gpos(gpos, map);
-  } catch (const Error&) {
-    return std::nullopt;
-  } catch (const Unfit&) {
-    return std::nullopt;
-  }
+  return detail::layout::rewrite_or_keep(
+      clones, [&](const CloneMap& map) { return rewrite_gpos(gpos, map); });
 }
 
 } // namespace sfnt

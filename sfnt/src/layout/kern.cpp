@@ -191,16 +191,8 @@ std::optional<Bytes> rewrite_kern(ByteView kern, const CloneMap& clones) {
 
 std::optional<std::vector<std::uint8_t>> clone_in_kern(std::span<const std::uint8_t> kern,
                                                        std::span<const GlyphClone> clones) {
-  const CloneMap map(clones);
-  if (map.empty())
-    return std::nullopt;
-  try {
-    return rewrite_kern(kern, map);
-  } catch (const Error&) {
-    return std::nullopt;
-  } catch (const Unfit&) {
-    return std::nullopt;
-  }
+  return detail::layout::rewrite_or_keep(
+      clones, [&](const CloneMap& map) { return rewrite_kern(kern, map); });
 }
 
 } // namespace sfnt
