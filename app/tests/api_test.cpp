@@ -264,9 +264,9 @@ TEST(Dispatcher, RefusesCallsThatCannotBeMade) {
   Api api;
   const std::vector<std::pair<std::string, Json>> cases = {
       {"no_such_method", Json::array()},
-      {"analyze_font", Json::object()},              // arguments not a list
-      {"analyze_font", Json::array()},               // required argument missing
-      {"analyze_font", Json::array({"a.ttf", "b"})}, // one too many
+      {"analyze_font", Json::object()},                     // arguments not a list
+      {"analyze_font", Json::array()},                      // required argument missing
+      {"analyze_font", Json::array({"a.ttf", "rules", 1})}, // one too many
       {"convert_font", Json::array({"a", nullptr, true, true, "rules", 1})},
       {"select_fonts", Json::array()}, // no window
   };

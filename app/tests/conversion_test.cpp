@@ -256,5 +256,36 @@ TEST_F(Conversion, AnInvalidPlacementIsATurkishFailureAndWritesNothing) {
   EXPECT_FALSE(fs::exists(temp("out")));
 }
 
+TEST_F(Conversion, OptionsComeAsAPlacementTextOrAnObjectOfKnownKeys) {
+  const fs::path source = font("in/Sample.ttf", testing::cedilla_font());
+  const Json by_text =
+      m_api.convert_font(source.string(), temp("text").string(), true, true, "font");
+  ASSERT_EQ(by_text["success"], true) << by_text;
+  const Json by_object = m_api.convert_font(source.string(), temp("object").string(), true, true,
+                                            Json{{"placement", "font"}, {"derive_marks", false}});
+  EXPECT_EQ(hows_of(by_object), hows_of(by_text));
+  EXPECT_EQ(m_api.convert_font(source.string(), temp("empty").string(), true, true,
+                               Json::object())["created"],
+            m_api.convert_font(source.string(), temp("null").string())["created"]);
+
+  const std::vector<std::pair<Json, std::string>> refused = {
+      {Json{{"placement", "anchors"}},
+       "Geçersiz yerleşim: anchors (\"rules\" ya da \"font\" olmalı)"},
+      {Json{{"outlines", "cff"}}, "Geçersiz çizim biçimi: cff (\"truetype\" ya da \"any\" olmalı)"},
+      {Json{{"placment", "font"}},
+       "Bilinmeyen seçenek: placment (\"placement\", \"derive_marks\" ya da \"outlines\" "
+       "olmalı)"}};
+  for (const auto& [options, error] : refused) {
+    const Json failure{{"success", false}, {"error", error}};
+    EXPECT_EQ(m_api.convert_font(source.string(), temp("bad").string(), true, true, options),
+              failure)
+        << options;
+    EXPECT_EQ(m_api.analyze_font(source.string(), options), failure) << options;
+    EXPECT_EQ(m_api.analyze_fonts(Json::array({source.string()}), options), failure) << options;
+    EXPECT_EQ(m_api.make_preview(source.string(), options), failure) << options;
+  }
+  EXPECT_FALSE(fs::exists(temp("bad")));
+}
+
 } // namespace
 } // namespace app

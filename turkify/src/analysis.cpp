@@ -81,17 +81,18 @@ std::string outline_format(const sfnt::Font& font) {
   return std::string(texts::FORMAT_OTHER);
 }
 
-Analysis analyze(const std::filesystem::path& path) {
+Analysis analyze(const std::filesystem::path& path, const Options& options) {
   std::optional<sfnt::Font> font;
   try {
     font.emplace(_open_font(path));
   } catch (const std::exception& error) {
     return unopened(path.string(), error);
   }
-  return analyze(*font, path);
+  return analyze(*font, path, options);
 }
 
-Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path) {
+Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
+                 [[maybe_unused]] const Options& options) {
   Analysis analysis;
   analysis.path = path.string();
   analysis.family = _name_string(font, NAME_FAMILY);

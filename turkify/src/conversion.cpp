@@ -168,6 +168,16 @@ Placement placement_from_name(std::string_view name) {
   throw std::invalid_argument(texts::invalid_placement(name));
 }
 
+Outlines outlines_from_name(std::string_view name) {
+  if (name == "truetype") {
+    return Outlines::truetype;
+  }
+  if (name == "any") {
+    return Outlines::any;
+  }
+  throw std::invalid_argument(texts::invalid_outlines(name));
+}
+
 std::filesystem::path default_destination(const std::filesystem::path& source) {
   const std::string file_name = source.filename().string();
   if (file_name.empty()) {
@@ -245,10 +255,11 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
 nlohmann::ordered_json convert(const std::filesystem::path& source,
                                const std::optional<std::filesystem::path>& destination,
                                bool only_missing, bool rename, const std::string& suffix,
-                               Placement placement) {
+                               const Options& options) {
   const std::filesystem::path target = destination ? *destination : default_destination(source);
   sfnt::Font font = _open_font(source);
-  ConversionResult result = build_turkish_letters(font, only_missing, rename, suffix, placement);
+  ConversionResult result =
+      build_turkish_letters(font, only_missing, rename, suffix, options.placement);
   if (result.form != ConversionResult::Form::success) {
     return result.to_json();
   }
@@ -259,8 +270,9 @@ nlohmann::ordered_json convert(const std::filesystem::path& source,
 }
 
 ConvertedFont convert(sfnt::Font font, const std::filesystem::path& output, bool only_missing,
-                      bool rename, const std::string& suffix, Placement placement) {
-  ConversionResult result = build_turkish_letters(font, only_missing, rename, suffix, placement);
+                      bool rename, const std::string& suffix, const Options& options) {
+  ConversionResult result =
+      build_turkish_letters(font, only_missing, rename, suffix, options.placement);
   ConvertedFont converted;
   if (result.form == ConversionResult::Form::success) {
     result.output = output.string();

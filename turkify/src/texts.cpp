@@ -56,6 +56,10 @@ std::string invalid_placement(std::string_view name) {
   return fmt::format("Geçersiz yerleşim: {} (\"rules\" ya da \"font\" olmalı)", name);
 }
 
+std::string invalid_outlines(std::string_view name) {
+  return fmt::format("Geçersiz çizim biçimi: {} (\"truetype\" ya da \"any\" olmalı)", name);
+}
+
 std::string no_file_name(std::string_view path) {
   return fmt::format("Kaynak yolunda dosya adı yok: {}", path);
 }

@@ -53,6 +53,8 @@ std::string how_composite(std::string_view base, std::string_view mark, int x, i
 inline constexpr std::string_view ANCHORED = " (çapa)";
 // The error for a placement other than "rules" and "font".
 std::string invalid_placement(std::string_view name); // "Geçersiz yerleşim: …"
+// The error for an outlines choice other than "truetype" and "any".
+std::string invalid_outlines(std::string_view name); // "Geçersiz çizim biçimi: …"
 
 // Errors of the engine's own making.
 std::string no_file_name(std::string_view path);

@@ -61,26 +61,30 @@ public:
 
   Json select_fonts();
   Json select_output_folder();
-  Json analyze_font(const Json& path);
-  Json analyze_fonts(const Json& paths);
-  // `placement` is "rules" (the fixed rules; also for null) or "font" (the
-  // font's own anchors and slant); any other value gives the failure object.
+  // `options` (the last argument of the engine calls) is null for the
+  // defaults, a placement text ("rules", the fixed rules, or "font", the
+  // font's own anchors and slant), or an object with any of "placement",
+  // "derive_marks" (a flag) and "outlines" ("truetype" or "any"); any other
+  // value gives the failure object.
+  Json analyze_font(const Json& path, const Json& options = nullptr);
+  Json analyze_fonts(const Json& paths, const Json& options = nullptr);
   Json convert_font(const Json& path, const Json& output_dir = nullptr,
                     const Json& only_missing = true, const Json& rename = true,
-                    const Json& placement = "rules");
+                    const Json& options = nullptr);
   Json convert_fonts(const Json& paths, const Json& output_dir = nullptr,
                      const Json& only_missing = true, const Json& rename = true,
-                     const Json& placement = "rules");
+                     const Json& options = nullptr);
   // The same batches, reporting each font's item to `on_item` as it completes.
   Json analyze_fonts(const Json& paths, const BatchObserver& on_item);
+  Json analyze_fonts(const Json& paths, const Json& options, const BatchObserver& on_item);
   Json convert_fonts(const Json& paths, const Json& output_dir, const Json& only_missing,
                      const Json& rename, const BatchObserver& on_item);
   Json convert_fonts(const Json& paths, const Json& output_dir, const Json& only_missing,
-                     const Json& rename, const Json& placement, const BatchObserver& on_item);
+                     const Json& rename, const Json& options, const BatchObserver& on_item);
   Json open_folder(const Json& path);
   Json open_path(const Json& path);
   Json open_url(const Json& url);
-  Json make_preview(const Json& path, const Json& placement = "rules");
+  Json make_preview(const Json& path, const Json& options = nullptr);
 
   // Calls a method by name with positional arguments (missing trailing ones
   // take their defaults). Throws CallError for an unknown method or a JSON

@@ -46,7 +46,9 @@ fs::path path_arg(const Json& value) {
   return fs::path(text_arg(value, "Dosya yolu"));
 }
 
-turkify::Placement placement_arg(const Json& value) {
+namespace {
+
+turkify::Placement placement_value(const Json& value) {
   if (value.is_null()) {
     return turkify::Placement::rules;
   }
@@ -54,6 +56,39 @@ turkify::Placement placement_arg(const Json& value) {
     return turkify::placement_from_name(value.get_ref<const std::string&>());
   }
   return turkify::placement_from_name(to_json_text(value));
+}
+
+turkify::Outlines outlines_value(const Json& value) {
+  if (value.is_null()) {
+    return turkify::Outlines::truetype;
+  }
+  if (value.is_string()) {
+    return turkify::outlines_from_name(value.get_ref<const std::string&>());
+  }
+  return turkify::outlines_from_name(to_json_text(value));
+}
+
+} // namespace
+
+turkify::Options options_arg(const Json& value) {
+  if (!value.is_object()) {
+    return turkify::Options(placement_value(value));
+  }
+  turkify::Options options;
+  for (const auto& [key, item] : value.items()) {
+    if (key == "placement") {
+      options.placement = placement_value(item);
+    } else if (key == "derive_marks") {
+      options.derive_marks = truthy(item);
+    } else if (key == "outlines") {
+      options.outlines = outlines_value(item);
+    } else {
+      throw std::invalid_argument(fmt::format(
+          "Bilinmeyen seçenek: {} (\"placement\", \"derive_marks\" ya da \"outlines\" olmalı)",
+          key));
+    }
+  }
+  return options;
 }
 
 std::string file_name_of(const fs::path& path) {
@@ -95,9 +130,9 @@ Json analysis_fallback(const Json& path, const std::string& message) {
   return item;
 }
 
-Json analyze_one(const Json& path) {
+Json analyze_one(const Json& path, const turkify::Options& options) {
   try {
-    return turkify::analyze(detail::path_arg(path)).to_dict();
+    return turkify::analyze(detail::path_arg(path), options).to_dict();
   } catch (const std::exception& error) {
     return analysis_fallback(path, error.what());
   }
@@ -138,23 +173,35 @@ Json Api::select_output_folder() {
   return chosen.front();
 }
 
-Json Api::analyze_font(const Json& path) {
+Json Api::analyze_font(const Json& path, const Json& options) {
   return failure_on_error([&] {
+    const turkify::Options chosen = detail::options_arg(options);
     Json result;
     result["success"] = true;
-    result["analysis"] = turkify::analyze(detail::path_arg(path)).to_dict();
+    result["analysis"] = turkify::analyze(detail::path_arg(path), chosen).to_dict();
     return result;
   });
 }
 
-Json Api::analyze_fonts(const Json& paths) {
-  return analyze_fonts(paths, nullptr);
+Json Api::analyze_fonts(const Json& paths, const Json& options) {
+  return analyze_fonts(paths, options, nullptr);
 }
 
 Json Api::analyze_fonts(const Json& paths, const BatchObserver& on_item) {
+  return analyze_fonts(paths, nullptr, on_item);
+}
+
+Json Api::analyze_fonts(const Json& paths, const Json& options, const BatchObserver& on_item) {
+  const Json& sources = detail::batch_paths(paths, "analyze_fonts");
+  turkify::Options chosen;
+  try {
+    chosen = detail::options_arg(options);
+  } catch (const std::invalid_argument& error) {
+    return detail::failure(error.what());
+  }
   Json items = Json::array();
-  for (const Json& path : detail::batch_paths(paths, "analyze_fonts")) {
-    items.push_back(analyze_one(path));
+  for (const Json& path : sources) {
+    items.push_back(analyze_one(path, chosen));
     if (on_item) {
       on_item(items.back());
     }
@@ -228,22 +275,28 @@ const std::vector<Method>& methods() {
        0,
        {},
        [](Api& api, const Args&) { return api.select_output_folder(); }},
-      {"analyze_font", 1, {}, [](Api& api, const Args& a) { return api.analyze_font(a[0]); }},
-      {"analyze_fonts", 1, {}, [](Api& api, const Args& a) { return api.analyze_fonts(a[0]); }},
+      {"analyze_font",
+       1,
+       {nullptr},
+       [](Api& api, const Args& a) { return api.analyze_font(a[0], a[1]); }},
+      {"analyze_fonts",
+       1,
+       {nullptr},
+       [](Api& api, const Args& a) { return api.analyze_fonts(a[0], a[1]); }},
       {"convert_font",
        1,
-       {nullptr, true, true, "rules"},
+       {nullptr, true, true, nullptr},
        [](Api& api, const Args& a) { return api.convert_font(a[0], a[1], a[2], a[3], a[4]); }},
       {"convert_fonts",
        1,
-       {nullptr, true, true, "rules"},
+       {nullptr, true, true, nullptr},
        [](Api& api, const Args& a) { return api.convert_fonts(a[0], a[1], a[2], a[3], a[4]); }},
       {"open_folder", 1, {}, [](Api& api, const Args& a) { return api.open_folder(a[0]); }},
       {"open_path", 1, {}, [](Api& api, const Args& a) { return api.open_path(a[0]); }},
       {"open_url", 1, {}, [](Api& api, const Args& a) { return api.open_url(a[0]); }},
       {"make_preview",
        1,
-       {"rules"},
+       {nullptr},
        [](Api& api, const Args& a) { return api.make_preview(a[0], a[1]); }},
   };
   return METHODS;

@@ -89,9 +89,9 @@ bool succeeded(const Json& result) {
 // convert_font, optionally steering the destination away from the batch's
 // earlier outputs.
 Json convert_one(const Json& path, const Json& output_dir, const Json& only_missing,
-                 const Json& rename, const Json& placement, BatchDestinations* batch) {
+                 const Json& rename, const Json& options, BatchDestinations* batch) {
   return detail::failure_on_error([&] {
-    const turkify::Placement chosen = detail::placement_arg(placement);
+    const turkify::Options chosen = detail::options_arg(options);
     const fs::path source = detail::path_arg(path);
     std::optional<fs::path> destination = requested_destination(source, output_dir);
     std::optional<fs::path> written;
@@ -112,22 +112,22 @@ Json convert_one(const Json& path, const Json& output_dir, const Json& only_miss
 } // namespace
 
 Json Api::convert_font(const Json& path, const Json& output_dir, const Json& only_missing,
-                       const Json& rename, const Json& placement) {
-  return convert_one(path, output_dir, only_missing, rename, placement, nullptr);
+                       const Json& rename, const Json& options) {
+  return convert_one(path, output_dir, only_missing, rename, options, nullptr);
 }
 
 Json Api::convert_fonts(const Json& paths, const Json& output_dir, const Json& only_missing,
-                        const Json& rename, const Json& placement) {
-  return convert_fonts(paths, output_dir, only_missing, rename, placement, nullptr);
+                        const Json& rename, const Json& options) {
+  return convert_fonts(paths, output_dir, only_missing, rename, options, nullptr);
 }
 
 Json Api::convert_fonts(const Json& paths, const Json& output_dir, const Json& only_missing,
                         const Json& rename, const BatchObserver& on_item) {
-  return convert_fonts(paths, output_dir, only_missing, rename, "rules", on_item);
+  return convert_fonts(paths, output_dir, only_missing, rename, nullptr, on_item);
 }
 
 Json Api::convert_fonts(const Json& paths, const Json& output_dir, const Json& only_missing,
-                        const Json& rename, const Json& placement, const BatchObserver& on_item) {
+                        const Json& rename, const Json& options, const BatchObserver& on_item) {
   const Json& sources = detail::batch_paths(paths, "convert_fonts");
   BatchDestinations destinations;
   Json results = Json::array();
@@ -135,8 +135,7 @@ Json Api::convert_fonts(const Json& paths, const Json& output_dir, const Json& o
   for (const Json& path : sources) {
     Json entry;
     entry["path"] = path;
-    const Json result =
-        convert_one(path, output_dir, only_missing, rename, placement, &destinations);
+    const Json result = convert_one(path, output_dir, only_missing, rename, options, &destinations);
     entry.update(result);
     if (succeeded(result)) {
       ++converted;

@@ -31,9 +31,10 @@ std::filesystem::path path_arg(const Json& value);
 // The paths of a batch call: null counts as an empty list; anything else but
 // a list is refused (a text would otherwise be taken letter by letter).
 const Json& batch_paths(const Json& paths, std::string_view method);
-// The placement argument: "rules" or "font", null for "rules"; anything
-// else throws the engine's Turkish error.
-turkify::Placement placement_arg(const Json& value);
+// The options argument: null for the defaults, a bare placement text, or an
+// object of "placement", "derive_marks" and "outlines"; anything else throws
+// std::invalid_argument with a Turkish text.
+turkify::Options options_arg(const Json& value);
 // The last component of a path text, as the page passed it.
 std::string file_name_of(const std::filesystem::path& path);
 

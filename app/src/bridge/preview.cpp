@@ -138,15 +138,15 @@ std::string font_data_uri(const fs::path& path) {
   return fmt::format("data:{};base64,{}", otf ? "font/otf" : "font/ttf", base64.get());
 }
 
-Json Api::make_preview(const Json& path, const Json& placement) {
+Json Api::make_preview(const Json& path, const Json& options) {
   return detail::failure_on_error([&] {
-    const turkify::Placement chosen = detail::placement_arg(placement);
+    const turkify::Options chosen = detail::options_arg(options);
     const fs::path source = detail::path_arg(path);
     if (!names_regular_file(source)) {
       return detail::failure("Font bulunamadı.");
     }
     const std::string before = font_data_uri(source);
-    const turkify::Analysis analysis = turkify::analyze(source);
+    const turkify::Analysis analysis = turkify::analyze(source, chosen);
     if (!analysis.can_convert) {
       return preview_result(before, before, false, analysis.message);
     }

@@ -10,18 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "sfnt/font.h"
+#include "turkify/options.h"
 
 namespace turkify {
-
-// How a new letter's mark is placed: by the fixed rules ("rules"), or as
-// the font itself would ("font"): by its mark-to-base anchors where it has
-// them, else by the rules measured on the base's ink near the mark, along
-// the italic slant, with gaps in proportion to the em.
-enum class Placement { rules, font };
-
-// The placement named "rules" or "font"; throws std::invalid_argument with
-// a Turkish text ("Geçersiz yerleşim: ...") for any other name.
-Placement placement_from_name(std::string_view name);
 
 // Converts one TrueType font: builds the missing Turkish letters (or all of
 // them when only_missing is false), maps them, appends `suffix` to the names
@@ -33,7 +24,7 @@ nlohmann::ordered_json
 convert(const std::filesystem::path& source,
         const std::optional<std::filesystem::path>& destination = std::nullopt,
         bool only_missing = true, bool rename = true, const std::string& suffix = " TR",
-        Placement placement = Placement::rules);
+        const Options& options = {});
 
 // A conversion in memory: the result `convert` gives for a font written to
 // `output`, and in its success form the converted font's bytes (empty
@@ -44,7 +35,7 @@ struct ConvertedFont {
 };
 ConvertedFont convert(sfnt::Font font, const std::filesystem::path& output,
                       bool only_missing = true, bool rename = true,
-                      const std::string& suffix = " TR", Placement placement = Placement::rules);
+                      const std::string& suffix = " TR", const Options& options = {});
 
 // "{stem}-TR{extension}" of a file name, by the stem/extension rule: the
 // extension is the part from the last dot on, unless that dot is the first or

@@ -21,7 +21,7 @@ struct CharStatus {
 struct Analysis {
   std::string path;
   std::string family;
-  std::string format; // "TrueType", "CFF", "Diğer", or empty
+  std::string format;           // "TrueType", "CFF", "Diğer", or empty
   std::int64_t glyph_count = 0; // mapped code points, not glyphs
   std::vector<CharStatus> chars;
   bool can_convert = false;
