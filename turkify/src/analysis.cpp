@@ -6,6 +6,7 @@
 #include "mark_discovery.h"
 #include "names.h"
 #include "repertoire.h"
+#include "sfnt/path_text.h"
 #include "texts.h"
 #include "turkify/convert.h"
 
@@ -86,7 +87,7 @@ Analysis analyze(const std::filesystem::path& path, const Options& options) {
   try {
     font.emplace(_open_font(path));
   } catch (const std::exception& error) {
-    return unopened(path.string(), error);
+    return unopened(sfnt::utf8_of(path), error);
   }
   return analyze(*font, path, options);
 }
@@ -94,10 +95,10 @@ Analysis analyze(const std::filesystem::path& path, const Options& options) {
 Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
                  [[maybe_unused]] const Options& options) {
   Analysis analysis;
-  analysis.path = path.string();
+  analysis.path = sfnt::utf8_of(path);
   analysis.family = _name_string(font, NAME_FAMILY);
   if (analysis.family.empty()) {
-    analysis.family = file_stem(path.filename().string());
+    analysis.family = file_stem(sfnt::utf8_of(path.filename()));
   }
   analysis.format = outline_format(font);
   const bool has_glyf = _has_table(font, "glyf");

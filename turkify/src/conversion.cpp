@@ -10,6 +10,7 @@
 #include "mark_placement.h"
 #include "names.h"
 #include "sfnt/error.h"
+#include "sfnt/path_text.h"
 #include "texts.h"
 
 namespace turkify {
@@ -88,7 +89,7 @@ void create_destination_folder(const std::filesystem::path& destination) {
   std::filesystem::create_directories(folder, error);
   if (error) {
     throw std::runtime_error(
-        texts::folder_not_created(folder.string(), sfnt::system_error_text(error.value())));
+        texts::folder_not_created(sfnt::utf8_of(folder), sfnt::system_error_text(error.value())));
   }
 }
 
@@ -106,7 +107,7 @@ Json ConversionResult::to_json() const {
   case Form::success:
     break;
   }
-  const std::string file_name = std::filesystem::path(output).filename().string();
+  const std::string file_name = sfnt::utf8_of(sfnt::path_from_utf8(output).filename());
   return Json{{"success", true},
               {"output", output},
               {"created", entries_json(created)},
@@ -179,11 +180,11 @@ Outlines outlines_from_name(std::string_view name) {
 }
 
 std::filesystem::path default_destination(const std::filesystem::path& source) {
-  const std::string file_name = source.filename().string();
+  const std::string file_name = sfnt::utf8_of(source.filename());
   if (file_name.empty()) {
-    throw std::runtime_error(texts::no_file_name(source.string()));
+    throw std::runtime_error(texts::no_file_name(sfnt::utf8_of(source)));
   }
-  return source.parent_path() / tr_file_name(file_name);
+  return source.parent_path() / sfnt::path_from_utf8(tr_file_name(file_name));
 }
 
 std::string file_extension(const std::string& file_name) {
@@ -265,7 +266,7 @@ nlohmann::ordered_json convert(const std::filesystem::path& source,
   }
   create_destination_folder(target);
   _save_font(font, target);
-  result.output = target.string();
+  result.output = sfnt::utf8_of(target);
   return result.to_json();
 }
 
@@ -275,7 +276,7 @@ ConvertedFont convert(sfnt::Font font, const std::filesystem::path& output, bool
       build_turkish_letters(font, only_missing, rename, suffix, options.placement);
   ConvertedFont converted;
   if (result.form == ConversionResult::Form::success) {
-    result.output = output.string();
+    result.output = sfnt::utf8_of(output);
     converted.bytes = font.to_bytes();
   }
   converted.result = result.to_json();

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "internal.h"
+#include "sfnt/path_text.h"
 #include "turkify/analyze.h"
 #include "turkify/convert.h"
 
@@ -43,7 +44,7 @@ std::string text_arg(const Json& value, std::string_view what) {
 }
 
 fs::path path_arg(const Json& value) {
-  return fs::path(text_arg(value, "Dosya yolu"));
+  return sfnt::path_from_utf8(text_arg(value, "Dosya yolu"));
 }
 
 namespace {
@@ -92,7 +93,7 @@ turkify::Options options_arg(const Json& value) {
 }
 
 std::string file_name_of(const fs::path& path) {
-  return path.filename().string();
+  return sfnt::utf8_of(path.filename());
 }
 
 const Json& batch_paths(const Json& paths, std::string_view method) {
@@ -118,7 +119,7 @@ Json analysis_fallback(const Json& path, const std::string& message) {
   const std::string text = detail::text_arg(path, "Dosya yolu");
   Json item;
   item["path"] = text;
-  item["family"] = turkify::file_stem(detail::file_name_of(fs::path(text)));
+  item["family"] = turkify::file_stem(detail::file_name_of(sfnt::path_from_utf8(text)));
   item["format"] = "";
   item["glyph_count"] = 0;
   item["can_convert"] = false;
@@ -216,7 +217,7 @@ Json Api::open_folder(const Json& path) {
   if (!is_nonempty_text(path)) {
     return false;
   }
-  const fs::path folder(path.get<std::string>());
+  const fs::path folder = sfnt::path_from_utf8(path.get_ref<const std::string&>());
   if (!fs::exists(folder)) {
     return false;
   }
@@ -230,7 +231,7 @@ Json Api::open_path(const Json& path) {
   }
   const std::string& text = path.get_ref<const std::string&>();
   // An empty text is the current folder, as a relative path with no parent is.
-  const fs::path target = text.empty() ? fs::path(".") : fs::path(text);
+  const fs::path target = text.empty() ? fs::path(".") : sfnt::path_from_utf8(text);
   if (fs::is_regular_file(target)) {
     const fs::path parent = target.parent_path();
     m_launcher->open_path(parent.empty() ? fs::path(".") : parent);

@@ -1,14 +1,17 @@
 // Conversion calls: one font, and a batch with its summary.
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "app/api.h"
 #include "internal.h"
+#include "sfnt/path_text.h"
 #include "turkify/convert.h"
 
 namespace app {
@@ -27,7 +30,8 @@ std::optional<fs::path> requested_destination(const fs::path& source, const Json
   if (folder.empty()) {
     return std::nullopt;
   }
-  return fs::path(folder) / turkify::tr_file_name(detail::file_name_of(source));
+  return sfnt::path_from_utf8(folder) /
+         sfnt::path_from_utf8(turkify::tr_file_name(detail::file_name_of(source)));
 }
 
 // The destinations written so far in one batch. A later font that would land
@@ -50,18 +54,23 @@ public:
     const std::string stem = turkify::file_stem(name);
     const std::string extension = turkify::file_extension(name);
     for (int n = 2;; ++n) {
-      fs::path candidate = wanted.parent_path() / fmt::format("{}-TR-{}{}", stem, n, extension);
+      fs::path candidate = wanted.parent_path() /
+                           sfnt::path_from_utf8(fmt::format("{}-TR-{}{}", stem, n, extension));
       if (!taken(candidate)) {
         return {candidate, candidate};
       }
     }
   }
 
-  void mark_written(const fs::path& destination) { m_written.insert(key_of(destination)); }
+  void mark_written(const fs::path& destination) {
+    m_written.insert(key_of(destination));
+    m_files.push_back(destination);
+  }
 
 private:
   static fs::path default_destination(const fs::path& source) {
-    return source.parent_path() / turkify::tr_file_name(detail::file_name_of(source));
+    return source.parent_path() /
+           sfnt::path_from_utf8(turkify::tr_file_name(detail::file_name_of(source)));
   }
 
   // One key per file, however the path was spelled (relative, with "..", or
@@ -76,9 +85,26 @@ private:
     return error ? absolute.lexically_normal() : canonical;
   }
 
-  bool taken(const fs::path& destination) const { return m_written.contains(key_of(destination)); }
+  // Written already when it is spelled as a written one, or when it is one of
+  // those files under another name: where the file system ignores letter
+  // case (Windows, a FAT stick, NTFS mounted on Linux), "Font-TR.ttf" and
+  // "font-TR.ttf" are one file.
+  bool taken(const fs::path& destination) const {
+    if (m_written.contains(key_of(destination))) {
+      return true;
+    }
+    std::error_code error;
+    if (!fs::exists(destination, error)) {
+      return false;
+    }
+    return std::any_of(m_files.begin(), m_files.end(), [&](const fs::path& file) {
+      std::error_code unknown;
+      return fs::equivalent(destination, file, unknown);
+    });
+  }
 
   std::set<fs::path> m_written;
+  std::vector<fs::path> m_files; // as written, to ask the file system
 };
 
 bool succeeded(const Json& result) {

@@ -28,8 +28,7 @@ using GlibText = std::unique_ptr<char, GFreeDeleter>;
 
 void launch_default_for_uri(const char* uri, const std::string& what) {
   GError* raw_error = nullptr;
-  const gboolean launched =
-      detail::gio().app_info_launch_default_for_uri(uri, nullptr, &raw_error);
+  const gboolean launched = detail::gio().app_info_launch_default_for_uri(uri, nullptr, &raw_error);
   ErrorPtr error(raw_error);
   if (!launched) {
     throw std::runtime_error(
