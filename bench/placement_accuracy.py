@@ -53,6 +53,7 @@ SCENARIOS = {
 }
 PLACEMENTS = ("rules", "font")
 TOLERANCE = 0.02  # of the em
+FAMILY_FLOOR = 0.75
 ANCHORED = " (çapa)"
 
 
@@ -163,8 +164,38 @@ def placed_marks(result):
         glyph = font["glyf"][entry["glyph"]]
         mark = glyph.components[1]
         box = glyph_bounds(glyph_set, mark.glyphName, (1, 0, 0, 1, mark.x, mark.y))
-        placed[letter] = (box, entry["how"].endswith(ANCHORED), entry["how"])
+        placed[letter] = (box, entry["how"].endswith(ANCHORED), entry["how"], mark.glyphName)
     return placed
+
+
+def unmapped(font):
+    """The glyphs no code point maps to."""
+    mapped = set()
+    for table in font["cmap"].tables:
+        mapped.update(table.cmap.values())
+    return set(font.getGlyphOrder()) - mapped
+
+
+def group_of(how, mark, rules_mark, unmapped_glyphs):
+    """Which way "font" placed a letter, read from its "how" and mark glyph."""
+    if how is None:
+        return "not built"
+    if mark != rules_mark and mark in unmapped_glyphs:
+        return "capital form of the mark"
+    anchored = how.endswith(ANCHORED)
+    donor = " via " in how
+    if anchored:
+        return "donor carried by anchors" if donor else "anchors"
+    return "donor's height, by its rules" if donor else "by its rules"
+
+
+def family_of(font):
+    names = font["name"]
+    for name_id in (16, 1):
+        record = names.getName(name_id, 3, 1, 0x409) or names.getName(name_id, 1, 0, 0)
+        if record:
+            return record.toUnicode()
+    return "?"
 
 
 def measure_font(job):
@@ -175,6 +206,8 @@ def measure_font(job):
             return []
         designer = designer_marks(font)
         upem = font["head"].unitsPerEm
+        family = family_of(font)
+        unmapped_glyphs = unmapped(font)
     except Exception:  # the set's damaged files: nothing to compare with
         return []
     if not designer:
@@ -187,19 +220,22 @@ def measure_font(job):
                 continue
             source = os.path.join(work, "source.ttf")
             without_letters(TTFont(path), code_points, source)
+            placed_by = {}
             for placement in PLACEMENTS:
                 out = os.path.join(work, placement)
-                placed = placed_marks(convert(cli, source, out, placement))
+                placed = placed_by[placement] = placed_marks(convert(cli, source, out, placement))
                 for cp in measured:
-                    row = {"font": path, "scenario": scenario, "placement": placement,
-                           "letter": chr(cp), "em": upem}
+                    row = {"font": path, "family": family, "scenario": scenario,
+                           "placement": placement, "letter": chr(cp), "em": upem}
                     if cp in placed:
-                        box, anchored, how = placed[cp]
+                        box, anchored, how, mark = placed[cp]
+                        rules_mark = placed_by["rules"].get(cp, (None,) * 4)[3]
+                        row["group"] = group_of(how, mark, rules_mark, unmapped_glyphs)
                         (dx, dy) = (a - b for a, b in zip(centre(box), centre(designer[cp])))
                         row.update(dx=dx, dy=dy, anchored=anchored, how=how,
                                    hit=max(abs(dx), abs(dy)) <= TOLERANCE * upem)
                     else:
-                        row.update(hit=False, anchored=False, how=None)
+                        row.update(hit=False, anchored=False, how=None, group="not built")
                     rows.append(row)
     return rows
 
@@ -210,6 +246,35 @@ def share(rows):
 
 def percent(rows):
     return f"{100 * share(rows):.0f} %" if rows else "–"
+
+
+def print_groups(rows):
+    print("\nBy the way \"font\" placed each mark (both scenarios)\n")
+    print("| placed by | marks | within 2 % |")
+    print("|---|---|---|")
+    font_rows = [r for r in rows if r["placement"] == "font"]
+    groups = collections.Counter(r["group"] for r in font_rows)
+    for group, count in groups.most_common():
+        mine = [r for r in font_rows if r["group"] == group]
+        print(f"| {group} | {count} | {percent(mine)} |")
+
+
+def print_families(rows):
+    print("\nBy family (both scenarios)\n")
+    print("| family | fonts | marks | \"rules\" | \"font\" |")
+    print("|---|---|---|---|---|")
+    families = sorted({r["family"] for r in rows})
+    by_share = []
+    for family in families:
+        mine = [r for r in rows if r["family"] == family]
+        by = {p: [r for r in mine if r["placement"] == p] for p in PLACEMENTS}
+        by_share.append((share(by["font"]), family, len({r["font"] for r in mine}), by))
+    for _, family, fonts, by in sorted(by_share):
+        print(f"| {family} | {fonts} | {len(by['font'])} | {percent(by['rules'])} | "
+              f"{percent(by['font'])} |")
+    below = [family for value, family, _, _ in by_share if value < FAMILY_FLOOR]
+    print(f"\n{len(below)} of {len(families)} families below {100 * FAMILY_FLOOR:.0f} % with "
+          f"\"font\"")
 
 
 def print_report(rows):
@@ -249,6 +314,8 @@ def print_report(rows):
             mean = f"{mx:+.1f}, {my:+.1f}"
         print(f"| {letter} | {len(mine)} | {percent(theirs)} | {percent(mine)} | "
               f"{len(worse)} | {mean} |")
+    print_groups(rows)
+    print_families(rows)
 
 
 def main():
