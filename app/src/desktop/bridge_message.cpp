@@ -35,6 +35,14 @@ Message parse_message(const std::string& message_json) {
 
 } // namespace
 
+std::string bridge_method_of(const std::string& message_json) {
+  try {
+    return parse_message(message_json).method;
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 std::string valid_utf8(const std::string& text) {
   return take_string(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
 }

@@ -23,6 +23,9 @@ struct BridgeReply {
 // method lets out becomes a rejection with its (valid UTF-8) message.
 BridgeReply answer_bridge_message(const BridgeCall& call, const std::string& message_json);
 
+// The method a message names, or an empty text when it names none.
+std::string bridge_method_of(const std::string& message_json);
+
 // JSON text for the page; bytes that are not UTF-8 (file names are bytes)
 // become U+FFFD instead of failing the call.
 std::string dump_for_page(const Json& value);

@@ -1,7 +1,8 @@
 #include "gtk_dialog_host.h"
 
+#include <utility>
+
 #include "file_filters.h"
-#include "glib_ptr.h"
 
 namespace app::desktop {
 
@@ -25,37 +26,60 @@ void add_filter(GtkFileChooser* chooser, const std::string& text) {
   gtk_file_chooser_add_filter(chooser, filter);
 }
 
-// The chosen paths in the dialog's order; empty unless the user accepted
-// (Escape and closing give other responses, all taken as cancel).
-std::vector<std::string> run_chooser(GtkFileChooserNative* dialog) {
-  std::vector<std::string> paths;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) != GTK_RESPONSE_ACCEPT) {
-    return paths;
+DialogPtr fonts_dialog(GtkWindow* parent) {
+  auto dialog = make_chooser(parent, "Fontları seçin", GTK_FILE_CHOOSER_ACTION_OPEN);
+  auto* chooser = GTK_FILE_CHOOSER(dialog.get());
+  gtk_file_chooser_set_select_multiple(chooser, TRUE);
+  for (const auto& text : FONT_TYPES) {
+    add_filter(chooser, text);
   }
-  GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
-  for (GSList* item = names; item != nullptr; item = item->next) {
-    paths.emplace_back(static_cast<const char*>(item->data));
-  }
-  g_slist_free_full(names, g_free);
-  return paths;
+  return dialog;
+}
+
+DialogPtr folder_dialog(GtkWindow* parent) {
+  return make_chooser(parent, "Çıktı klasörünü seçin", GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
 }
 
 } // namespace
 
-std::vector<std::string> GtkDialogHost::choose_fonts(const std::vector<std::string>& filters) {
-  auto dialog = make_chooser(m_parent, "Fontları seçin", GTK_FILE_CHOOSER_ACTION_OPEN);
-  auto* chooser = GTK_FILE_CHOOSER(dialog.get());
-  gtk_file_chooser_set_select_multiple(chooser, TRUE);
-  for (const auto& text : filters) {
-    add_filter(chooser, text);
+bool GtkDialogHost::open_for(const std::string& method, std::function<void()> closed) {
+  if (m_dialog) {
+    return false;
   }
-  return run_chooser(dialog.get());
+  m_dialog = method == "select_fonts" ? fonts_dialog(m_parent) : folder_dialog(m_parent);
+  m_closed = std::move(closed);
+  m_chosen.clear();
+  g_signal_connect(m_dialog.get(), "response", G_CALLBACK(on_response), this);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(m_dialog.get()));
+  return true;
+}
+
+// Escape and closing the dialog give other responses than Accept; all are
+// taken as cancel.
+void GtkDialogHost::on_response(GtkNativeDialog* dialog, gint response, gpointer self) {
+  auto* host = static_cast<GtkDialogHost*>(self);
+  // The signal's emission holds its own reference while this runs.
+  DialogPtr closing = std::move(host->m_dialog);
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    for (GSList* item = names; item != nullptr; item = item->next) {
+      host->m_chosen.emplace_back(static_cast<const char*>(item->data));
+    }
+    g_slist_free_full(names, g_free);
+  }
+  gtk_native_dialog_hide(dialog);
+  auto closed = std::exchange(host->m_closed, nullptr);
+  if (closed) {
+    closed();
+  }
+}
+
+std::vector<std::string> GtkDialogHost::choose_fonts(const std::vector<std::string>&) {
+  return std::exchange(m_chosen, {});
 }
 
 std::vector<std::string> GtkDialogHost::choose_folder() {
-  auto dialog =
-      make_chooser(m_parent, "Çıktı klasörünü seçin", GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
-  return run_chooser(dialog.get());
+  return std::exchange(m_chosen, {});
 }
 
 } // namespace app::desktop

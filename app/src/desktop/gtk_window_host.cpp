@@ -135,20 +135,47 @@ private:
     return m_view;
   }
 
-  void reply(WebKitScriptMessageReply* reply, JSCValue* message) {
-    const auto json = take_string(jsc_value_to_json(message, 0));
+  void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
     const auto answer = answer_bridge_message(m_bridge, json);
     if (!answer.ok) {
       webkit_script_message_reply_return_error_message(reply, answer.text.c_str());
       return;
     }
-    GObjectPtr<JSCValue> value(
-        jsc_value_new_from_json(jsc_value_get_context(message), answer.text.c_str()));
+    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, answer.text.c_str()));
     if (!value) {
       webkit_script_message_reply_return_error_message(reply, "Yanıt sayfaya aktarılamadı.");
       return;
     }
     webkit_script_message_reply_return_value(reply, value.get());
+  }
+
+  // A dialog method is answered after its dialog has closed, from the main
+  // loop: a dialog run inside WebKit's message handler nests a main loop in
+  // it, and replies made from there have crashed the web view.
+  void receive(WebKitScriptMessageReply* reply, JSCValue* message) {
+    const auto json = take_string(jsc_value_to_json(message, 0));
+    const auto method = bridge_method_of(json);
+    JSCContext* context = jsc_value_get_context(message);
+    if (!Api::is_dialog_method(method)) {
+      answer(reply, context, json);
+      return;
+    }
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(context);
+    auto closed = [this, reply, context, json] {
+      try {
+        answer(reply, context, json);
+      } catch (const std::exception& e) {
+        webkit_script_message_reply_return_error_message(reply, valid_utf8(e.what()).c_str());
+      }
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    };
+    // With a dialog already showing, the second call gets the answer of a
+    // cancelled dialog.
+    if (!m_dialogs.open_for(method, closed)) {
+      closed();
+    }
   }
 
   void follow_link(const std::string& uri) {
@@ -190,7 +217,7 @@ private:
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
                                     WebKitScriptMessageReply* reply, gpointer self) {
     try {
-      static_cast<GtkWindowHost*>(self)->reply(reply, message);
+      static_cast<GtkWindowHost*>(self)->receive(reply, message);
     } catch (const std::exception& e) {
       // Only reached if building the reply itself failed; the page's promise
       // must still settle.

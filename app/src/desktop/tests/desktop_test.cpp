@@ -150,6 +150,17 @@ TEST(BridgeMessage, RejectsMalformedMessagesWithoutCalling) {
   }
 }
 
+// The window defers dialog methods by this name; a malformed message names
+// none and is answered (rejected) at once.
+TEST(BridgeMessage, NamesTheMethodOfAWellFormedMessageOnly) {
+  EXPECT_EQ(bridge_method_of(R"({"method":"select_fonts","args":[]})"), "select_fonts");
+  EXPECT_EQ(bridge_method_of(R"({"method":"select_output_folder"})"), "select_output_folder");
+  for (const char* message :
+       {"not json", R"({"method":3})", R"({"method":"select_fonts","args":7})"}) {
+    EXPECT_EQ(bridge_method_of(message), "") << message;
+  }
+}
+
 TEST(BridgeMessage, AnEscapingErrorRejectsWithItsMessage) {
   const auto reply = answer_bridge_message(
       [](const std::string&, const Json&) -> Json { throw CallError("Bilinmeyen yöntem: x"); },
