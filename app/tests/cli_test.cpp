@@ -107,16 +107,26 @@ TEST_F(Cli, AnalyzePrintsABlockPerFontAndFailsForAnUnreadableOne) {
   EXPECT_EQ(good.exit_status, 0) << good.out;
 }
 
-TEST_F(Cli, AnalyzeJsonIsTheBatchAnalysis) {
-  const ProgramRun run = this->run({"analyze", "--json", "a.ttf", "b.otf"});
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  const Json direct =
-      Api().analyze_fonts(Json::array({(m_temp / "a.ttf").string(), (m_temp / "b.otf").string()}));
-  const Json printed = Json::parse(run.out);
-  ASSERT_EQ(printed["items"].size(), 2u);
-  for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(printed["items"][i]["chars"], direct["items"][i]["chars"]);
-    EXPECT_EQ(printed["items"][i]["format"], direct["items"][i]["format"]);
+TEST_F(Cli, AnalyzeJsonIsTheBatchAnalysisWithTheWindowsDefaults) {
+  const Json paths = Json::array({(m_temp / "a.ttf").string(), (m_temp / "b.otf").string()});
+  const struct {
+    std::vector<std::string> args;
+    Json options;
+  } cases[] = {
+      {{"analyze", "--json", "a.ttf", "b.otf"},
+       Json{{"placement", "font"}, {"derive_marks", true}}},
+      {{"analyze", "--json", "--placement", "rules", "--no-derive", "a.ttf", "b.otf"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = this->run(c.args);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    const Json direct = Api().analyze_fonts(paths, c.options);
+    const Json printed = Json::parse(run.out);
+    ASSERT_EQ(printed["items"].size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(printed["items"][i]["chars"], direct["items"][i]["chars"]);
+      EXPECT_EQ(printed["items"][i]["format"], direct["items"][i]["format"]);
+    }
   }
 }
 
@@ -191,19 +201,19 @@ TEST(CliSharedFonts, ConvertsTheWholeSetIntoValidFonts) {
   EXPECT_GT(converted, 0);
 }
 
-TEST_F(Cli, ConvertPlacesMarksAsTheFontWouldOnRequest) {
+TEST_F(Cli, ConvertPlacesMarksAsTheFontWouldUnlessAskedForRules) {
   testing::copy_testdata_font("DejaVuSans-latin-marks.ttf", m_temp / "d.ttf");
-  const ProgramRun by_font = this->run({"convert", "--placement", "font", "d.ttf", "-o", "font"});
-  ASSERT_EQ(by_font.exit_status, 0) << by_font.err;
-  EXPECT_NE(by_font.out.find("Eklendi: Ğ  Gbreve  G+uni0306 @(1372,373) (çapa)"), std::string::npos)
-      << by_font.out;
-  for (const std::vector<std::string>& rules :
-       {std::vector<std::string>{"convert", "d.ttf", "-o", "rules"},
-        std::vector<std::string>{"convert", "d.ttf", "--placement", "rules", "-o", "rules"}}) {
-    const ProgramRun run = this->run(rules);
+  for (const std::vector<std::string>& by_font :
+       {std::vector<std::string>{"convert", "d.ttf", "-o", "font"},
+        std::vector<std::string>{"convert", "--placement", "font", "d.ttf", "-o", "font"}}) {
+    const ProgramRun run = this->run(by_font);
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(run.out.find("(çapa)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Eklendi: Ğ  Gbreve  G+uni0306 @(1372,373) (çapa)"), std::string::npos)
+        << run.out;
   }
+  const ProgramRun rules = this->run({"convert", "d.ttf", "--placement", "rules", "-o", "rules"});
+  ASSERT_EQ(rules.exit_status, 0) << rules.err;
+  EXPECT_EQ(rules.out.find("(çapa)"), std::string::npos) << rules.out;
 
   for (const std::vector<std::string>& wrong :
        {std::vector<std::string>{"convert", "--placement", "anchors", "d.ttf"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "derived_marks.h"
 #include "mark_discovery.h"
 #include "names.h"
 #include "repertoire.h"
@@ -21,7 +22,7 @@ Analysis unopened(const std::string& path, const std::exception& error) {
 }
 
 CharStatus status_of(const sfnt::Font& font, const CodepointMap& cmap, bool has_glyf,
-                     const TurkishChar& letter) {
+                     const TurkishChar& letter, bool derive_marks) {
   CharStatus status{letter.cp, std::string(letter.letter), std::string(letter.glyph_name), {}, {}};
   if (_has_usable(font, cmap, letter.cp)) {
     status.glyph_name = cmap.at(letter.cp);
@@ -31,7 +32,7 @@ CharStatus status_of(const sfnt::Font& font, const CodepointMap& cmap, bool has_
     status.status = STATUS_UNSUPPORTED;
     status.detail = texts::ONLY_GLYF;
   } else {
-    auto [buildable, detail] = _can_build(font, cmap, letter.cp);
+    auto [buildable, detail] = _can_build(font, cmap, letter.cp, derive_marks);
     status.status = buildable ? STATUS_WILL_CREATE : STATUS_MISSING_DEPS;
     status.detail = std::move(detail);
   }
@@ -57,7 +58,7 @@ std::string summary_message(bool has_glyf, const std::vector<CharStatus>& chars)
 } // namespace
 
 std::pair<bool, std::string> _can_build(const sfnt::Font& font, const CodepointMap& cmap,
-                                        std::uint32_t cp) {
+                                        std::uint32_t cp, bool derive_marks) {
   const Recipe recipe = find_recipe(cp).value();
   if (!_has_usable(font, cmap, recipe.base_cp)) {
     return {false, texts::no_base_detail(recipe.base_cp)};
@@ -66,6 +67,12 @@ std::pair<bool, std::string> _can_build(const sfnt::Font& font, const CodepointM
     return {true, std::string(texts::FROM_I)};
   }
   const auto mark = _find_mark(font, cmap, *recipe.mark_kind, recipe.capital);
+  if (!mark && derive_marks) {
+    if (auto derived =
+            derive_mark(font, cmap, *recipe.mark_kind, recipe.capital, cmap.at(recipe.base_cp))) {
+      return {true, texts::mark_found_detail(derived->text)};
+    }
+  }
   if (!mark) {
     return {false, texts::mark_not_found_detail(*recipe.mark_kind)};
   }
@@ -93,7 +100,7 @@ Analysis analyze(const std::filesystem::path& path, const Options& options) {
 }
 
 Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
-                 [[maybe_unused]] const Options& options) {
+                 const Options& options) {
   Analysis analysis;
   analysis.path = sfnt::utf8_of(path);
   analysis.family = _name_string(font, NAME_FAMILY);
@@ -104,7 +111,7 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
   const bool has_glyf = _has_table(font, "glyf");
   const CodepointMap cmap = _cmap_best(font, engine_code_points());
   for (const TurkishChar& letter : TURKISH_CHARS) {
-    analysis.chars.push_back(status_of(font, cmap, has_glyf, letter));
+    analysis.chars.push_back(status_of(font, cmap, has_glyf, letter, options.derive_marks));
   }
 
   analysis.glyph_count = static_cast<std::int64_t>(_cmap_best_size(font));

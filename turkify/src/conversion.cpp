@@ -1,10 +1,12 @@
 #include "conversion.h"
 
 #include <exception>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
+#include "derived_marks.h"
 #include "dotless_i.h"
 #include "font_placement.h"
 #include "mark_placement.h"
@@ -47,10 +49,51 @@ void map_added_glyph(sfnt::Font& font, std::uint32_t cp, const std::string& name
 
 // Builds one letter into the font and the working map. Gives the created
 // entry, or the failed entry's reason.
+// Marks taken from the outlines in one conversion: read from the source's
+// own map, so that letters built earlier lend nothing the analysis cannot
+// see, and the names of the mark glyphs added.
+struct Derivation {
+  CodepointMap source_cmap;
+  std::set<std::string> mark_glyphs;
+};
+
+// Builds a letter whose mark comes from the font's outlines: the mark as a
+// glyph of its own, then the letter. None when no mark can be taken.
+std::optional<CreatedEntry> build_derived_letter(sfnt::Font& font, CodepointMap& cmap,
+                                                 Derivation& derivation, const Recipe& recipe,
+                                                 const TurkishChar& letter) {
+  const std::string base_name = cmap.at(recipe.base_cp);
+  auto mark =
+      derive_mark(font, derivation.source_cmap, *recipe.mark_kind, recipe.capital, base_name);
+  if (!mark) {
+    return std::nullopt;
+  }
+  const std::string mark_name = _unique_name(font, std::string(*recipe.mark_kind));
+  sfnt::Glyph mark_glyph = _build_outline(mark->outline);
+  const std::int16_t mark_side_bearing = mark_glyph.x_min;
+  _add_glyph(font, mark_name, std::move(mark_glyph), mark->model, mark_side_bearing);
+  const std::string glyph_name = _unique_name(font, std::string(letter.glyph_name));
+  try {
+    sfnt::Glyph glyph = _make_composite_glyph(
+        {{base_name, 0, 0}, {mark_name, double(mark->offset.x), double(mark->offset.y)}});
+    _add_glyph(font, glyph_name, std::move(glyph), base_name);
+    map_added_glyph(font, letter.cp, glyph_name);
+  } catch (...) {
+    _remove_added_glyph(font, mark_name);
+    throw;
+  }
+  derivation.mark_glyphs.insert(mark_name);
+  cmap[letter.cp] = glyph_name;
+  return CreatedEntry{std::string(letter.letter), glyph_name,
+                      texts::how_derived(texts::how_composite(base_name, mark_name, mark->offset.x,
+                                                              mark->offset.y, ""),
+                                         mark->text)};
+}
+
 std::variant<CreatedEntry, std::string> build_letter(sfnt::Font& font, CodepointMap& cmap,
                                                      const Recipe& recipe,
-                                                     const TurkishChar& letter,
-                                                     Placement placement) {
+                                                     const TurkishChar& letter, Placement placement,
+                                                     Derivation* derivation) {
   if (!recipe.mark_kind) {
     auto made = _create_dotless_i(font, cmap);
     if (!made) {
@@ -62,6 +105,21 @@ std::variant<CreatedEntry, std::string> build_letter(sfnt::Font& font, Codepoint
   }
 
   auto planned = plan_composite(font, cmap, recipe, letter, placement);
+  if (derivation) {
+    // A mark taken for an earlier letter counts as none found: each letter
+    // takes its own, as the analysis of the source font says.
+    const auto* plan = std::get_if<CompositePlan>(&planned);
+    const bool taken_before = plan && derivation->mark_glyphs.contains(plan->mark.mark_name);
+    const bool no_mark = !plan && std::get<std::string>(planned) != texts::NO_BASE;
+    if (taken_before || no_mark) {
+      if (auto created = build_derived_letter(font, cmap, *derivation, recipe, letter)) {
+        return std::move(*created);
+      }
+      if (taken_before) {
+        return texts::no_mark_reason(*recipe.mark_kind);
+      }
+    }
+  }
   if (auto* reason = std::get_if<std::string>(&planned)) {
     return std::move(*reason);
   }
@@ -209,12 +267,16 @@ namespace {
 // for the output path, and the font is left to be written by the caller when
 // the result is the success form.
 ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool rename,
-                                       const std::string& suffix, Placement placement) {
+                                       const std::string& suffix, const Options& options) {
   ConversionResult result;
   if (!_has_table(font, "glyf")) {
     return result;
   }
   CodepointMap cmap = _cmap_best(font, engine_code_points());
+  std::optional<Derivation> derivation;
+  if (options.derive_marks) {
+    derivation.emplace(Derivation{cmap, {}});
+  }
 
   // Each new glyph kerns and takes marks as its base does (ı as the i).
   std::vector<std::pair<std::string, std::string>> layout_models;
@@ -227,7 +289,8 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
       const Recipe recipe = find_recipe(letter.cp).value();
       const auto base = cmap.find(recipe.base_cp);
       const std::string base_name = base == cmap.end() ? std::string() : base->second;
-      auto built = build_letter(font, cmap, recipe, letter, placement);
+      auto built = build_letter(font, cmap, recipe, letter, options.placement,
+                                derivation ? &*derivation : nullptr);
       if (auto* created = std::get_if<CreatedEntry>(&built)) {
         layout_models.emplace_back(created->glyph, base_name);
         result.created.push_back(std::move(*created));
@@ -259,8 +322,7 @@ nlohmann::ordered_json convert(const std::filesystem::path& source,
                                const Options& options) {
   const std::filesystem::path target = destination ? *destination : default_destination(source);
   sfnt::Font font = _open_font(source);
-  ConversionResult result =
-      build_turkish_letters(font, only_missing, rename, suffix, options.placement);
+  ConversionResult result = build_turkish_letters(font, only_missing, rename, suffix, options);
   if (result.form != ConversionResult::Form::success) {
     return result.to_json();
   }
@@ -272,8 +334,7 @@ nlohmann::ordered_json convert(const std::filesystem::path& source,
 
 ConvertedFont convert(sfnt::Font font, const std::filesystem::path& output, bool only_missing,
                       bool rename, const std::string& suffix, const Options& options) {
-  ConversionResult result =
-      build_turkish_letters(font, only_missing, rename, suffix, options.placement);
+  ConversionResult result = build_turkish_letters(font, only_missing, rename, suffix, options);
   ConvertedFont converted;
   if (result.form == ConversionResult::Form::success) {
     result.output = sfnt::utf8_of(output);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "derived_marks.h"
+
 namespace turkify {
 namespace {
 
@@ -49,6 +51,8 @@ std::vector<std::uint32_t> collect_engine_code_points() {
       cps.push_back(*donor.base_cp);
     }
   }
+  const std::span<const std::uint32_t> derived = derivation_code_points();
+  cps.insert(cps.end(), derived.begin(), derived.end());
   std::sort(cps.begin(), cps.end());
   cps.erase(std::unique(cps.begin(), cps.end()), cps.end());
   return cps;

@@ -52,6 +52,26 @@ std::string how_composite(std::string_view base, std::string_view mark, int x, i
   return how;
 }
 
+std::string mark_from_letter(std::string_view mark_kind, std::string_view letter, bool cut) {
+  std::string_view name = "iki nokta";
+  if (mark_kind == MARK_CEDILLA) {
+    name = "sedil";
+  } else if (mark_kind == MARK_BREVE) {
+    name = "breve";
+  } else if (mark_kind == MARK_DOTACCENT) {
+    name = "nokta";
+  }
+  return fmt::format("{} {} harfinden {}türetildi", name, letter, cut ? "kesilerek " : "");
+}
+
+std::string breve_from_ring(std::string_view ring) {
+  return fmt::format("breve {} halkasından türetildi", ring);
+}
+
+std::string how_derived(std::string_view how, std::string_view source) {
+  return fmt::format("{} ({})", how, source);
+}
+
 std::string invalid_placement(std::string_view name) {
   return fmt::format("Geçersiz yerleşim: {} (\"rules\" ya da \"font\" olmalı)", name);
 }

@@ -56,6 +56,18 @@ std::string invalid_placement(std::string_view name); // "Geçersiz yerleşim: �
 // The error for an outlines choice other than "truetype" and "any".
 std::string invalid_outlines(std::string_view name); // "Geçersiz çizim biçimi: …"
 
+// Marks taken from the font's own outlines: where each came from.
+inline constexpr std::string_view DOT_FROM_I = "nokta i harfinin noktasından türetildi";
+inline constexpr std::string_view DOT_FROM_DIERESIS =
+    "nokta büyük harf iki noktasının birinden türetildi";
+inline constexpr std::string_view DOT_FROM_PERIOD = "nokta, nokta işaretinden (.) türetildi";
+inline constexpr std::string_view BREVE_FROM_DEGREE = "breve derece işaretinden (°) türetildi";
+// "sedil ç harfinden türetildi"; a fused cedilla "… harfinden kesilerek türetildi".
+std::string mark_from_letter(std::string_view mark_kind, std::string_view letter, bool cut);
+std::string breve_from_ring(std::string_view ring); // "breve å halkasından türetildi"
+// The "how" of a letter whose mark was taken from the outlines.
+std::string how_derived(std::string_view how, std::string_view source); // "… (…)"
+
 // Errors of the engine's own making.
 std::string no_file_name(std::string_view path);
 std::string folder_not_created(std::string_view path, std::string_view reason);

@@ -18,8 +18,9 @@ namespace app::cli {
 namespace {
 
 constexpr std::string_view HELP = R"(Kullanım:
-  ketrilo-cli analyze FONT... [--json]
-  ketrilo-cli convert FONT... [-o KLASÖR] [--all] [--no-rename] [--placement font|rules] [--json]
+  ketrilo-cli analyze FONT... [--placement font|rules] [--no-derive] [--json]
+  ketrilo-cli convert FONT... [-o KLASÖR] [--all] [--no-rename] [--placement font|rules]
+                      [--no-derive] [--json]
   ketrilo-cli call YÖNTEM [ARGÜMAN ...]
   ketrilo-cli --help | --version
 
@@ -30,13 +31,20 @@ Komutlar:
             kaynağın yanına ya da verilen klasöre yazar.
   call      Bir köprü yöntemini çağırır. Her ARGÜMAN bir JSON değeridir ve
             sırayla yönteme verilir; sonuç tek satır JSON olarak yazılır.
+            Verilmeyen argümanlar yöntemin kendi varsayılanlarını alır
+            (yerleşim "rules", işaret türetme kapalı).
+
+analyze ve convert pencerenin varsayılanlarıyla çalışır: işaretler fontun
+kendi yerleşimiyle konur ve fontta bulunmayan işaretler fontun kendi
+harflerinden türetilir.
 
 Seçenekler:
   -o, --output KLASÖR  Dönüştürülen fontları bu klasöre yazar.
   --all                Fontta var olanlar dahil on iki harfin hepsini oluşturur.
   --no-rename          Font adlarına " TR" eklemez.
-  --placement YERLEŞİM İşaretlerin yeri: "rules" (varsayılan) sabit kurallarla,
-                       "font" fontun kendi işaret çapaları ve eğimiyle.
+  --placement YERLEŞİM İşaretlerin yeri: "font" (varsayılan) fontun kendi işaret
+                       çapaları ve eğimiyle, "rules" sabit kurallarla.
+  --no-derive          Eksik işaretleri fontun kendi harflerinden türetmez.
   --json               Okunur çıktı yerine analyze_fonts / convert_fonts
                        sonucunu JSON olarak yazar.
   -h, --help           Bu yardımı gösterir.
@@ -60,7 +68,8 @@ struct Options {
   std::optional<std::string> output_dir;
   bool all = false;
   bool no_rename = false;
-  std::string placement = "rules";
+  std::string placement = "font";
+  bool derive = true;
   bool json = false;
 };
 
@@ -96,7 +105,9 @@ Options parse_options(std::string_view command, const std::vector<std::string>& 
       options.all = true;
     } else if (converting && arg == "--no-rename") {
       options.no_rename = true;
-    } else if (converting && arg == "--placement") {
+    } else if (arg == "--no-derive") {
+      options.derive = false;
+    } else if (arg == "--placement") {
       if (i + 1 == args.size()) {
         throw UsageError(fmt::format("{} bir yerleşim bekler: font ya da rules.", arg));
       }
@@ -117,6 +128,11 @@ Json font_list(const Options& options) {
     paths.push_back(font);
   }
   return paths;
+}
+
+// The options object the bridge methods take, as the window passes it.
+Json engine_options(const Options& options) {
+  return Json{{"placement", options.placement}, {"derive_marks", options.derive}};
 }
 
 std::string text_of(const Json& object, const char* key) {
@@ -193,7 +209,7 @@ int analyze_command(Api& api, const Options& options, std::ostream& out) {
       out << std::flush;
     }
   };
-  const Json result = api.analyze_fonts(font_list(options), on_item);
+  const Json result = api.analyze_fonts(font_list(options), engine_options(options), on_item);
   if (options.json) {
     out << to_json_text(result) << '\n';
   } else {
@@ -246,7 +262,7 @@ int convert_command(Api& api, const Options& options, std::ostream& out) {
   };
   const Json output_dir = options.output_dir ? Json(*options.output_dir) : Json(nullptr);
   const Json result = api.convert_fonts(font_list(options), output_dir, !options.all,
-                                        !options.no_rename, options.placement, on_item);
+                                        !options.no_rename, engine_options(options), on_item);
   if (options.json) {
     out << to_json_text(result) << '\n';
   } else {

@@ -1,7 +1,8 @@
 // Converts one font with the engine and prints the conversion result as JSON,
 // for the whole-folder check. Usage: turkify_convert_tool SOURCE DEST [--all]
-// [--no-rename] [--placement rules|font] (--all: build every letter, not only
-// the missing ones; --no-rename: keep the names). An error the engine lets
+// [--no-rename] [--placement rules|font] [--derive] (--all: build every
+// letter, not only the missing ones; --no-rename: keep the names; --derive:
+// take missing marks from the font's own outlines). An error the engine lets
 // pass is printed as {"exception": "..."} with exit code 2.
 
 #include <cstring>
@@ -15,22 +16,26 @@
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::cerr << "usage: turkify_convert_tool SOURCE DEST [--all] [--no-rename] "
-                 "[--placement rules|font]\n";
+                 "[--placement rules|font] [--derive]\n";
     return 64;
   }
   bool all = false;
   bool rename = true;
   const char* placement = "rules";
+  bool derive = false;
   for (int i = 3; i < argc; ++i) {
     all = all || std::strcmp(argv[i], "--all") == 0;
     rename = rename && std::strcmp(argv[i], "--no-rename") != 0;
+    derive = derive || std::strcmp(argv[i], "--derive") == 0;
     if (std::strcmp(argv[i], "--placement") == 0 && i + 1 < argc) {
       placement = argv[++i];
     }
   }
   try {
+    turkify::Options options(turkify::placement_from_name(placement));
+    options.derive_marks = derive;
     std::cout << turkify::convert(argv[1], std::filesystem::path(argv[2]), !all, rename, " TR",
-                                  turkify::placement_from_name(placement))
+                                  options)
                      .dump()
               << "\n";
   } catch (const std::exception& error) {

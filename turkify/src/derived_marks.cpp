@@ -1,0 +1,677 @@
+#include "derived_marks.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "dotless_i.h"
+#include "font_placement.h"
+#include "mark_discovery.h"
+#include "mark_placement.h"
+#include "repertoire.h"
+#include "texts.h"
+
+namespace turkify {
+namespace {
+
+constexpr std::uint32_t SMALL_I = 0x0069;
+constexpr std::uint32_t DOTLESS_I = 0x0131;
+constexpr std::uint32_t FULL_STOP = 0x002E;
+constexpr std::uint32_t RING_ABOVE = 0x02DA;
+constexpr std::uint32_t DEGREE = 0x00B0;
+// The ring is a mark of its own kind here: above its letter, not a dieresis.
+constexpr std::string_view RING = "ring";
+// A cut line never meets a point of an integer outline exactly.
+constexpr double CUT_NUDGE = 0.013;
+
+struct AccentedLetter {
+  std::uint32_t cp;
+  std::uint32_t base_cp;
+  bool capital;
+  std::string_view letter; // UTF-8, for the texts
+};
+
+struct AccentedRow {
+  std::string_view mark_kind;
+  std::span<const AccentedLetter> letters;
+};
+
+constexpr std::array<AccentedLetter, 6> CEDILLA_LETTERS{{
+    {0x00C7, 'C', true, "Ç"},
+    {0x015E, 'S', true, "Ş"},
+    {0x0162, 'T', true, "Ţ"},
+    {0x00E7, 'c', false, "ç"},
+    {0x015F, 's', false, "ş"},
+    {0x0163, 't', false, "ţ"},
+}};
+constexpr std::array<AccentedLetter, 12> DIERESIS_LETTERS{{
+    {0x00C4, 'A', true, "Ä"},
+    {0x00D6, 'O', true, "Ö"},
+    {0x00DC, 'U', true, "Ü"},
+    {0x00CB, 'E', true, "Ë"},
+    {0x00CF, 'I', true, "Ï"},
+    {0x0178, 'Y', true, "Ÿ"},
+    {0x00E4, 'a', false, "ä"},
+    {0x00F6, 'o', false, "ö"},
+    {0x00FC, 'u', false, "ü"},
+    {0x00EB, 'e', false, "ë"},
+    {0x00EF, DOTLESS_I, false, "ï"},
+    {0x00FF, 'y', false, "ÿ"},
+}};
+constexpr std::array<AccentedLetter, 6> BREVE_LETTERS{{
+    {0x0102, 'A', true, "Ă"},
+    {0x011E, 'G', true, "Ğ"},
+    {0x016C, 'U', true, "Ŭ"},
+    {0x0103, 'a', false, "ă"},
+    {0x011F, 'g', false, "ğ"},
+    {0x016D, 'u', false, "ŭ"},
+}};
+constexpr std::array<AccentedLetter, 9> DOT_LETTERS{{
+    {0x010A, 'C', true, "Ċ"},
+    {0x0116, 'E', true, "Ė"},
+    {0x017B, 'Z', true, "Ż"},
+    {0x0120, 'G', true, "Ġ"},
+    {0x0130, 'I', true, "İ"},
+    {0x010B, 'c', false, "ċ"},
+    {0x0117, 'e', false, "ė"},
+    {0x017C, 'z', false, "ż"},
+    {0x0121, 'g', false, "ġ"},
+}};
+constexpr std::array<AccentedLetter, 2> RING_LETTERS{{
+    {0x00C5, 'A', true, "Å"},
+    {0x00E5, 'a', false, "å"},
+}};
+
+constexpr std::array<AccentedRow, 5> ACCENTED{{
+    {MARK_CEDILLA, CEDILLA_LETTERS},
+    {MARK_DIERESIS, DIERESIS_LETTERS},
+    {MARK_BREVE, BREVE_LETTERS},
+    {MARK_DOTACCENT, DOT_LETTERS},
+    {RING, RING_LETTERS},
+}};
+
+std::span<const AccentedLetter> accented_letters(std::string_view mark_kind) {
+  for (const AccentedRow& row : ACCENTED) {
+    if (row.mark_kind == mark_kind) {
+      return row.letters;
+    }
+  }
+  return {};
+}
+
+// The letters of a kind, those of the given case first.
+std::vector<AccentedLetter> letters_in_order(std::string_view mark_kind, bool capital) {
+  std::vector<AccentedLetter> order;
+  for (const bool same : {true, false}) {
+    for (const AccentedLetter& letter : accented_letters(mark_kind)) {
+      if ((letter.capital == capital) == same) {
+        order.push_back(letter);
+      }
+    }
+  }
+  return order;
+}
+
+std::vector<std::uint32_t> collect_code_points() {
+  std::vector<std::uint32_t> cps{SMALL_I, DOTLESS_I, FULL_STOP, RING_ABOVE, DEGREE};
+  for (const AccentedRow& row : ACCENTED) {
+    for (const AccentedLetter& letter : row.letters) {
+      cps.push_back(letter.cp);
+      cps.push_back(letter.base_cp);
+    }
+  }
+  std::sort(cps.begin(), cps.end());
+  cps.erase(std::unique(cps.begin(), cps.end()), cps.end());
+  return cps;
+}
+
+std::optional<std::string> mapped(const sfnt::Font& font, const CodepointMap& cmap,
+                                  std::uint32_t cp) {
+  const auto entry = cmap.find(cp);
+  if (entry == cmap.end() || entry->second.empty() || !_has_glyph(font, entry->second)) {
+    return std::nullopt;
+  }
+  return entry->second;
+}
+
+double width(const Bounds& b) {
+  return b.x_max - b.x_min;
+}
+double height(const Bounds& b) {
+  return b.y_max - b.y_min;
+}
+double middle(double low, double high) {
+  return (low + high) / 2;
+}
+
+std::vector<Path> paths(const std::vector<OutlineContour>& contours) {
+  std::vector<Path> out;
+  for (const OutlineContour& c : contours) {
+    out.push_back(c.path);
+  }
+  return out;
+}
+
+std::vector<std::vector<Node>> nodes(const std::vector<OutlineContour>& contours) {
+  std::vector<std::vector<Node>> out;
+  for (const OutlineContour& c : contours) {
+    out.push_back(c.nodes);
+  }
+  return out;
+}
+
+Bounds bounds_of(const std::vector<OutlineContour>& contours) {
+  Bounds b = contours.front().bounds;
+  for (const OutlineContour& c : contours) {
+    b = {std::min(b.x_min, c.bounds.x_min), std::min(b.y_min, c.bounds.y_min),
+         std::max(b.x_max, c.bounds.x_max), std::max(b.y_max, c.bounds.y_max)};
+  }
+  return b;
+}
+
+std::optional<OutlineContour> contour_of(Path path) {
+  const auto b = turkify::bounds_of(std::vector<Path>{path});
+  if (!b || width(*b) <= 0 || height(*b) <= 0) {
+    return std::nullopt;
+  }
+  std::vector<std::vector<Node>> n = nodes_of(steps_of({path}));
+  std::vector<Node> first = n.empty() ? std::vector<Node>{} : std::move(n.front());
+  return OutlineContour{std::move(path), std::move(first), *b};
+}
+
+OutlineContour moved(const OutlineContour& c, double dx, double dy) {
+  OutlineContour out = c;
+  out.path = translated(c.path, dx, dy);
+  for (Node& n : out.nodes) {
+    n.p = {n.p.x + dx, n.p.y + dy};
+  }
+  out.bounds = {c.bounds.x_min + dx, c.bounds.y_min + dy, c.bounds.x_max + dx, c.bounds.y_max + dy};
+  return out;
+}
+
+std::vector<OutlineContour> glyph_contours(const sfnt::Font& font, const std::string& name) {
+  return outline_contours(_record_outline(font, name));
+}
+
+// i's stem and its dot: the stem is every contour reaching down to within
+// 2 % of the em of i's lowest point, the dot every contour wholly above the
+// stem's top.
+struct IParts {
+  std::vector<OutlineContour> stem;
+  std::vector<OutlineContour> dot;
+};
+std::optional<IParts> i_parts(const sfnt::Font& font, const CodepointMap& cmap, double em) {
+  const auto i = mapped(font, cmap, SMALL_I);
+  if (!i) {
+    return std::nullopt;
+  }
+  const std::vector<OutlineContour> contours = glyph_contours(font, *i);
+  if (contours.empty()) {
+    return std::nullopt;
+  }
+  double lowest = contours.front().bounds.y_min;
+  for (const OutlineContour& c : contours) {
+    lowest = std::min(lowest, c.bounds.y_min);
+  }
+  double stem_top = lowest;
+  for (const OutlineContour& c : contours) {
+    if (c.bounds.y_min <= lowest + TOP_SLACK_SHARE * em) {
+      stem_top = std::max(stem_top, c.bounds.y_max);
+    }
+  }
+  IParts parts;
+  for (const OutlineContour& c : contours) {
+    (c.bounds.y_min > stem_top ? parts.dot : parts.stem).push_back(c);
+  }
+  return parts;
+}
+
+// The base letter of an accented letter, as contours.
+std::vector<OutlineContour> base_contours(const sfnt::Font& font, const CodepointMap& cmap,
+                                          std::uint32_t base_cp, double em) {
+  if (const auto name = mapped(font, cmap, base_cp)) {
+    return glyph_contours(font, *name);
+  }
+  if (base_cp == DOTLESS_I) {
+    if (auto parts = i_parts(font, cmap, em); parts && !parts->dot.empty()) {
+      return parts->stem;
+    }
+  }
+  return {};
+}
+
+double main_area_of(const std::vector<OutlineContour>& contours) {
+  double main = 0;
+  for (const OutlineContour& c : contours) {
+    const double area = signed_area(c.path);
+    if (std::abs(area) > std::abs(main)) {
+      main = area;
+    }
+  }
+  return main;
+}
+
+bool two_similar_dots(const std::vector<OutlineContour>& mark) {
+  const auto blobs = blobs_of(mark);
+  if (blobs.size() != 2) {
+    return false;
+  }
+  const Bounds a = bounds_of(blobs[0]);
+  const Bounds b = bounds_of(blobs[1]);
+  const auto similar = [](double p, double q) {
+    return std::min(p, q) >= DOT_SIMILARITY * std::max(p, q);
+  };
+  const bool apart = a.x_max <= b.x_min || b.x_max <= a.x_min;
+  return apart && similar(width(a), width(b)) && similar(height(a), height(b));
+}
+
+// The new letter and what placing a mark on it needs.
+struct Target {
+  const sfnt::Font& font;
+  const CodepointMap& cmap;
+  double em;
+  double slant;
+  std::string base_name;
+  Bounds base;
+  bool capital;
+};
+
+// The ink centre of the base's band at its top (bottom) and that band's
+// middle height; the box centre where the band holds no ink.
+std::pair<double, double> ink_center(const std::vector<sfnt::PenStep>& outline, const Bounds& base,
+                                     bool below) {
+  const InkBand band = ink_band(base, below);
+  const auto ink = ink_x_extent(outline, band.y_low, band.y_high);
+  return {ink ? middle(ink->first, ink->second) : middle(base.x_min, base.x_max), band.y_measured};
+}
+
+// x of a mark above, once its height is known: capitals on the ink of the
+// base's top band, small letters on the box centre, along the slant.
+int above_x(const Target& t, const Bounds& mark, int y) {
+  double center = middle(t.base.x_min, t.base.x_max);
+  double from_y = middle(t.base.y_min, t.base.y_max);
+  if (t.capital) {
+    std::tie(center, from_y) = ink_center(_record_outline(t.font, t.base_name), t.base, false);
+  }
+  const double mark_center_y = y + middle(mark.y_min, mark.y_max);
+  return round_half_even(slanted(center, t.slant, from_y, mark_center_y) -
+                         middle(mark.x_min, mark.x_max));
+}
+
+// Where the same-case dieresis sits over its base, for marks without a
+// donor height: its bottom, its base's top and its width.
+struct Seat {
+  double mark_bottom;
+  double base_top;
+  double width;
+};
+std::optional<Seat> dieresis_seat(const Target& t, bool capital) {
+  for (const AccentedLetter& letter : letters_in_order(MARK_DIERESIS, capital)) {
+    const bool o_like = letter.base_cp == 'A' || letter.base_cp == 'O' || letter.base_cp == 'U' ||
+                        letter.base_cp == 'a' || letter.base_cp == 'o' || letter.base_cp == 'u';
+    if (letter.capital != capital || !o_like) {
+      continue;
+    }
+    if (auto taken = take_mark(t.font, t.cmap, MARK_DIERESIS, letter.cp, letter.base_cp)) {
+      const Bounds mark = bounds_of(taken->contours);
+      return Seat{mark.y_min, taken->donor_base.y_max, width(mark)};
+    }
+  }
+  return std::nullopt;
+}
+
+// The height of a mark without a donor height: its bottom where the
+// same-case dieresis has its own, never nearer the base than half that
+// dieresis's gap; without a dieresis, the rules' gap scaled to the em.
+int seated_y(const Target& t, const Bounds& mark) {
+  double bottom = 0;
+  if (const auto seat = dieresis_seat(t, t.capital)) {
+    const double gap = seat->mark_bottom - seat->base_top;
+    bottom = std::max(seat->mark_bottom, t.base.y_max + gap / 2);
+  } else {
+    const double gap = (t.capital ? GAP_CAPITAL : GAP_SMALL) * t.em / RULES_UNITS_PER_EM;
+    bottom = t.base.y_max + gap;
+  }
+  return truncate_toward_zero(bottom - mark.y_min);
+}
+
+DerivedMark seated_mark(const Target& t, std::string_view kind, std::vector<Path> outline,
+                        std::string model, DerivedSource source, std::string text) {
+  const Bounds mark = *turkify::bounds_of(outline);
+  const int y = seated_y(t, mark);
+  return {kind,   steps_of(outline), std::move(model), {above_x(t, mark, y), y},
+          source, std::move(text)};
+}
+
+// Source A: the mark inside an accented letter of the font.
+std::optional<DerivedMark> from_accented(const Target& t, std::string_view kind) {
+  for (const AccentedLetter& letter : letters_in_order(kind, t.capital)) {
+    auto taken = take_mark(t.font, t.cmap, kind, letter.cp, letter.base_cp);
+    if (!taken) {
+      continue;
+    }
+    const Bounds mark = bounds_of(taken->contours);
+    const std::string model = *mapped(t.font, t.cmap, letter.cp);
+    const std::vector<Path> outline = paths(taken->contours);
+    if (kind == MARK_CEDILLA) {
+      // The donor's own offset from its base's bottom ink, on the new base's.
+      const double to = ink_center(_record_outline(t.font, t.base_name), t.base, true).first;
+      const double from = ink_center(steps_of(taken->base_paths), taken->donor_base, true).first;
+      return DerivedMark{kind,
+                         steps_of(outline),
+                         model,
+                         {round_half_even(to - from), 0},
+                         taken->fused ? DerivedSource::fused_cedilla : DerivedSource::accented,
+                         texts::mark_from_letter(kind, letter.letter, taken->fused)};
+    }
+    // Above: the donor's height; a donor of the other case keeps its
+    // distance above its own base's top.
+    const int y = letter.capital == t.capital
+                      ? 0
+                      : truncate_toward_zero(t.base.y_max - taken->donor_base.y_max);
+    return DerivedMark{kind,
+                       steps_of(outline),
+                       model,
+                       {above_x(t, mark, y), y},
+                       DerivedSource::accented,
+                       texts::mark_from_letter(kind, letter.letter, false)};
+  }
+  return std::nullopt;
+}
+
+// Source B: the dot for İ.
+std::optional<DerivedMark> dot_for_i(const Target& t) {
+  if (auto parts = i_parts(t.font, t.cmap, t.em); parts && !parts->dot.empty()) {
+    return seated_mark(t, MARK_DOTACCENT, paths(parts->dot), *mapped(t.font, t.cmap, SMALL_I),
+                       DerivedSource::i_dot, std::string(texts::DOT_FROM_I));
+  }
+  // One dot, the left, of the capital dieresis: the font's own mark glyph,
+  // else the one inside a capital letter.
+  const auto left_dot = [&](const std::vector<OutlineContour>& dieresis,
+                            const std::string& model) -> std::optional<DerivedMark> {
+    if (!two_similar_dots(dieresis)) {
+      return std::nullopt;
+    }
+    auto blobs = blobs_of(dieresis);
+    const auto left =
+        std::min_element(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) {
+          return bounds_of(a).x_min < bounds_of(b).x_min;
+        });
+    return seated_mark(t, MARK_DOTACCENT, paths(*left), model, DerivedSource::dieresis_dot,
+                       std::string(texts::DOT_FROM_DIERESIS));
+  };
+  if (const auto found = _find_mark(t.font, t.cmap, MARK_DIERESIS, true)) {
+    if (auto dot = left_dot(glyph_contours(t.font, found->mark_name), found->mark_name)) {
+      return dot;
+    }
+  }
+  for (const AccentedLetter& letter : letters_in_order(MARK_DIERESIS, true)) {
+    if (!letter.capital) {
+      break;
+    }
+    if (auto taken = take_mark(t.font, t.cmap, MARK_DIERESIS, letter.cp, letter.base_cp)) {
+      if (auto dot = left_dot(taken->contours, *mapped(t.font, t.cmap, letter.cp))) {
+        return dot;
+      }
+    }
+  }
+  if (const auto period = mapped(t.font, t.cmap, FULL_STOP)) {
+    const std::vector<OutlineContour> contours = glyph_contours(t.font, *period);
+    if (!contours.empty()) {
+      return seated_mark(t, MARK_DOTACCENT, paths(contours), *period, DerivedSource::period,
+                         std::string(texts::DOT_FROM_PERIOD));
+    }
+  }
+  return std::nullopt;
+}
+
+// The ring's outer contour and its counter: the largest contour, and the
+// largest of the other direction inside its box.
+std::optional<std::pair<Path, Path>> ring_parts(const std::vector<OutlineContour>& ring) {
+  if (ring.size() < 2) {
+    return std::nullopt;
+  }
+  const auto by_area = [](const OutlineContour& a, const OutlineContour& b) {
+    return std::abs(signed_area(a.path)) < std::abs(signed_area(b.path));
+  };
+  const OutlineContour& outer = *std::max_element(ring.begin(), ring.end(), by_area);
+  const double outer_area = signed_area(outer.path);
+  const OutlineContour* inner = nullptr;
+  for (const OutlineContour& c : ring) {
+    const Bounds& b = c.bounds;
+    const bool inside = b.x_min >= outer.bounds.x_min && b.x_max <= outer.bounds.x_max &&
+                        b.y_min >= outer.bounds.y_min && b.y_max <= outer.bounds.y_max;
+    if (&c != &outer && inside && signed_area(c.path) * outer_area < 0 &&
+        (!inner || by_area(*inner, c))) {
+      inner = &c;
+    }
+  }
+  if (!inner) {
+    return std::nullopt;
+  }
+  return std::pair{outer.path, inner->path};
+}
+
+// Source C: the breve as the lower half of the font's ring, as wide as the
+// same-case dieresis.
+std::optional<DerivedMark> breve_from_ring(const Target& t) {
+  struct Ring {
+    std::vector<OutlineContour> contours;
+    std::string model;
+    std::string text;
+  };
+  std::vector<Ring> rings;
+  for (const AccentedLetter& letter : letters_in_order(RING, t.capital)) {
+    if (auto taken = take_mark(t.font, t.cmap, RING, letter.cp, letter.base_cp)) {
+      rings.push_back({taken->contours, *mapped(t.font, t.cmap, letter.cp),
+                       texts::breve_from_ring(letter.letter)});
+    }
+  }
+  for (const auto& [cp, text] : {std::pair{RING_ABOVE, texts::breve_from_ring("˚")},
+                                 std::pair{DEGREE, std::string(texts::BREVE_FROM_DEGREE)}}) {
+    if (const auto name = mapped(t.font, t.cmap, cp)) {
+      rings.push_back({glyph_contours(t.font, *name), *name, text});
+    }
+  }
+  for (const Ring& ring : rings) {
+    const auto parts = ring_parts(ring.contours);
+    if (!parts) {
+      continue; // no counter: a ring of squares
+    }
+    const Bounds outer = *turkify::bounds_of(std::vector<Path>{parts->first});
+    auto half =
+        lower_half_ring(parts->first, parts->second, middle(outer.y_min, outer.y_max) + CUT_NUDGE);
+    if (!half) {
+      continue;
+    }
+    const Bounds cut = *turkify::bounds_of(std::vector<Path>{*half});
+    std::optional<Seat> seat = dieresis_seat(t, t.capital);
+    if (!seat) {
+      seat = dieresis_seat(t, !t.capital);
+    }
+    if (seat && width(cut) > 0) {
+      // Scaled about its bottom centre, so it stays where it was drawn.
+      const double cx = middle(cut.x_min, cut.x_max);
+      *half = translated(scaled(translated(*half, -cx, -cut.y_min), seat->width / width(cut)), cx,
+                         cut.y_min);
+    }
+    return seated_mark(t, MARK_BREVE, {*half}, ring.model, DerivedSource::ring, ring.text);
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+std::span<const std::uint32_t> derivation_code_points() {
+  static const std::vector<std::uint32_t> cps = collect_code_points();
+  return cps;
+}
+
+std::vector<OutlineContour> outline_contours(const std::vector<sfnt::PenStep>& steps) {
+  std::vector<OutlineContour> contours;
+  for (const std::vector<sfnt::PenStep>& contour : split_contours(steps)) {
+    std::vector<Path> p = paths_of(contour);
+    std::vector<std::vector<Node>> n = nodes_of(contour);
+    if (p.size() != 1 || n.size() != 1) {
+      continue;
+    }
+    const auto b = turkify::bounds_of(p);
+    if (b && width(*b) > 0 && height(*b) > 0) {
+      contours.push_back({std::move(p.front()), std::move(n.front()), *b});
+    }
+  }
+  return contours;
+}
+
+std::vector<std::vector<OutlineContour>> blobs_of(const std::vector<OutlineContour>& contours) {
+  const auto inside = [](const Bounds& a, const Bounds& b) {
+    return a.x_min >= b.x_min && a.x_max <= b.x_max && a.y_min >= b.y_min && a.y_max <= b.y_max;
+  };
+  std::vector<std::vector<OutlineContour>> blobs;
+  std::vector<std::size_t> owners;
+  for (std::size_t i = 0; i < contours.size(); ++i) {
+    bool held = false;
+    for (std::size_t j = 0; j < contours.size() && !held; ++j) {
+      held = j != i && inside(contours[i].bounds, contours[j].bounds) &&
+             !(inside(contours[j].bounds, contours[i].bounds) && j > i);
+    }
+    if (!held) {
+      owners.push_back(i);
+      blobs.push_back({contours[i]});
+    }
+  }
+  for (std::size_t i = 0; i < contours.size(); ++i) {
+    if (std::find(owners.begin(), owners.end(), i) != owners.end()) {
+      continue;
+    }
+    for (std::size_t k = 0; k < owners.size(); ++k) {
+      if (inside(contours[i].bounds, contours[owners[k]].bounds)) {
+        blobs[k].push_back(contours[i]);
+        break;
+      }
+    }
+  }
+  return blobs;
+}
+
+bool refused_mark(const std::vector<OutlineContour>& mark, const Bounds& base,
+                  std::string_view mark_kind, double units_per_em, double main_area) {
+  if (mark.empty()) {
+    return true;
+  }
+  const Bounds b = bounds_of(mark);
+  if (width(b) > std::max(MAX_WIDTH_OF_BASE * width(base), MAX_WIDTH_SHARE * units_per_em) ||
+      height(b) > MAX_HEIGHT_OF_BASE * height(base)) {
+    return true;
+  }
+  const bool only_counters = std::all_of(mark.begin(), mark.end(), [&](const OutlineContour& c) {
+    return signed_area(c.path) * main_area < 0;
+  });
+  if (only_counters) {
+    return true;
+  }
+  if (mark_kind == MARK_DIERESIS && !two_similar_dots(mark)) {
+    return true;
+  }
+  const double overlap = std::min(b.y_max, base.y_max) - std::max(b.y_min, base.y_min);
+  if (overlap > height(b) / 2) {
+    return true;
+  }
+  for (const auto& blob : blobs_of(mark)) {
+    const Bounds r = bounds_of(blob);
+    if (width(r) >= RULE_WIDTH_OF_BASE * width(base) && height(r) < RULE_FLATNESS * width(r)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<TakenMark> take_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                                   std::string_view mark_kind, std::uint32_t donor_cp,
+                                   std::uint32_t donor_base_cp) {
+  try {
+    const auto donor = mapped(font, cmap, donor_cp);
+    if (!donor || mapped(font, cmap, donor_base_cp) == donor) {
+      return std::nullopt;
+    }
+    const double em = _units_per_em(font);
+    const std::vector<OutlineContour> accented = glyph_contours(font, *donor);
+    const std::vector<OutlineContour> base = base_contours(font, cmap, donor_base_cp, em);
+    if (accented.empty() || base.empty()) {
+      return std::nullopt;
+    }
+    TakenMark taken;
+    taken.donor_base = bounds_of(base);
+    taken.base_paths = paths(base);
+    const Bounds& b = taken.donor_base;
+    const bool below = mark_kind == MARK_CEDILLA;
+    if (const auto match = match_contours(nodes(base), nodes(accented), MATCH_TOLERANCE)) {
+      for (const std::size_t k : match->rest) {
+        taken.contours.push_back(moved(accented[k], -match->offset.x, -match->offset.y));
+      }
+    } else {
+      // By position: wholly above the base's top (less the slack), or for
+      // the cedilla wholly below its bottom.
+      for (const OutlineContour& c : accented) {
+        const bool beyond = below ? c.bounds.y_max < b.y_min + TOP_SLACK_SHARE * em
+                                  : c.bounds.y_min > b.y_max - TOP_SLACK_SHARE * em;
+        if (beyond) {
+          taken.contours.push_back(c);
+        }
+      }
+      if (taken.contours.empty() && below) {
+        // Fused to the bottom stroke: the pieces below a cut just above the
+        // base's bottom that reach well below it.
+        const double cut = b.y_min + CEDILLA_CUT_SHARE * em + CUT_NUDGE;
+        for (const OutlineContour& c : accented) {
+          for (Path& piece : clip_below(c.path, cut)) {
+            auto contour = contour_of(std::move(piece));
+            if (contour && contour->bounds.y_min < b.y_min - CEDILLA_REACH_SHARE * em) {
+              taken.contours.push_back(std::move(*contour));
+            }
+          }
+        }
+        taken.fused = true;
+      }
+    }
+    if (refused_mark(taken.contours, b, mark_kind, em, main_area_of(accented))) {
+      return std::nullopt;
+    }
+    return taken;
+  } catch (...) {
+    return std::nullopt; // a donor that cannot be drawn lends nothing
+  }
+}
+
+std::optional<DerivedMark> derive_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                                       std::string_view mark_kind, bool capital,
+                                       const std::string& base_name) {
+  try {
+    const auto base = _bounds_of_glyph(font, base_name);
+    if (!base) {
+      return std::nullopt;
+    }
+    const Target target{font,
+                        cmap,
+                        double(_units_per_em(font)),
+                        slant_of(_italic_angle(font), _caret_slope(font)),
+                        base_name,
+                        *base,
+                        capital};
+    if (auto mark = from_accented(target, mark_kind)) {
+      return mark;
+    }
+    if (mark_kind == MARK_DOTACCENT) {
+      return dot_for_i(target);
+    }
+    if (mark_kind == MARK_BREVE) {
+      return breve_from_ring(target);
+    }
+  } catch (...) {
+    // A font that cannot be measured gives no derived mark.
+  }
+  return std::nullopt;
+}
+
+} // namespace turkify
