@@ -129,4 +129,20 @@ double Font::italic_angle() const {
   return m->italic_angle();
 }
 
+std::uint16_t Font::variation_axis_count() const {
+  return m->variation_axis_count();
+}
+std::vector<VariationRegion> Font::glyph_variation_regions(const std::string& name) const {
+  return m->glyph_variation_regions(name);
+}
+void Font::set_location(std::vector<double> normalized) {
+  m->set_location(std::move(normalized));
+}
+const std::vector<double>& Font::location() const {
+  return m->location();
+}
+void Font::set_glyph_variations(const std::string& name, std::vector<GlyphVariation> variations) {
+  m->set_glyph_variations(name, std::move(variations));
+}
+
 } // namespace sfnt

@@ -545,6 +545,8 @@ const Glyph* FontData::find_glyph(const std::string& name) const {
   const auto id = glyph_id(name);
   if (!id || *id >= m_num_glyphs)
     return nullptr;
+  if (!m_location.empty())
+    return &varied_glyph(*id);
   return &font_glyph(*id);
 }
 
@@ -573,11 +575,13 @@ void FontData::put_glyph(const std::string& name, Glyph glyph) {
     throw Error("Glif adı boş olamaz");
   check_storable(glyph, name);
   m_put.insert_or_assign(name, std::move(glyph));
+  m_put_variations.erase(name);
   changed();
 }
 
 void FontData::remove_glyph(const std::string& name) {
   if (m_put.erase(name) > 0) {
+    m_put_variations.erase(name);
     changed();
     return;
   }

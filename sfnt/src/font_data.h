@@ -19,6 +19,7 @@
 #include "outline.h"
 #include "sfnt/font.h"
 #include "tables/cmap.h"
+#include "tables/gvar.h"
 #include "tables/head.h"
 #include "tables/hhea.h"
 #include "tables/hmtx.h"
@@ -72,6 +73,12 @@ public:
 
   double italic_angle() const;
 
+  std::uint16_t variation_axis_count() const;
+  std::vector<VariationRegion> glyph_variation_regions(const std::string& name) const;
+  void set_location(std::vector<double> normalized);
+  const std::vector<double>& location() const { return m_location; }
+  void set_glyph_variations(const std::string& name, std::vector<GlyphVariation> variations);
+
   detail::Bytes to_bytes() const;
   void save(const std::filesystem::path& destination) const;
 
@@ -122,6 +129,10 @@ private:
   const Glyph* find_glyph(const std::string& name) const;
   const Glyph& font_glyph(std::uint16_t id) const;
   detail::ByteView glyph_data(std::uint16_t id) const;
+  // A font glyph at the location set, its points and offsets moved.
+  const Glyph& varied_glyph(std::uint16_t id) const;
+  void collect_regions(const std::string& name, int depth,
+                       std::vector<detail::StoredRegion>& out) const;
   std::uint16_t written_glyph_id(const std::string& name) const;
 
   // Character map.
@@ -139,6 +150,7 @@ private:
 
   // Saving.
   detail::FontFile lay_out() const;
+  void check_at_default() const;
   const Output& output() const;
   Output build_output() const;
   bool glyph_set_changed() const;
@@ -154,6 +166,8 @@ private:
   void build_device_tables(Output& out) const;
   std::optional<std::size_t> earlier_twin(std::size_t index) const;
   void build_cmap(Output& out) const;
+  detail::Bytes build_gvar(detail::ByteView gvar) const;
+  void build_metrics_variations(Output& out) const;
 
   // The file and what open found in it.
   detail::Bytes m_file;      // the bytes a caller handed over,
@@ -184,6 +198,8 @@ private:
   mutable std::map<std::uint32_t, detail::CmapEntries> m_cmap_entries; // by subtable offset
   mutable std::optional<detail::NameTable> m_names;
   mutable std::optional<Output> m_output;
+  mutable std::unordered_map<std::uint16_t, Glyph> m_varied; // at m_location
+  std::optional<detail::GvarTable> m_gvar;                   // read while a location is set
 
   // The caller's changes.
   std::map<std::string, detail::Bytes, std::less<>> m_replaced_tables;
@@ -193,6 +209,8 @@ private:
   std::unordered_map<std::string, std::string> m_metrics_models;
   std::map<std::size_t, std::map<std::uint32_t, std::string>> m_cmap_edits;
   bool m_names_changed = false;
+  std::unordered_map<std::string, std::vector<GlyphVariation>> m_put_variations;
+  std::vector<double> m_location; // empty: the default
 };
 
 } // namespace sfnt

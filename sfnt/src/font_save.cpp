@@ -480,7 +480,8 @@ FontData::Output FontData::build_output() const {
     build_vertical_metrics(summary, out);
     build_device_tables(out);
     if (const auto gvar = table("gvar"))
-      out.rewritten["gvar"] = extend_gvar(*gvar, m_num_glyphs, m_order.size() - m_num_glyphs);
+      out.rewritten["gvar"] = build_gvar(*gvar);
+    build_metrics_variations(out);
     for (std::string_view tag : EDITOR_GLYPH_TABLES)
       if (has_table(tag))
         out.dropped.insert(std::string(tag));
@@ -507,12 +508,21 @@ FontData::Output FontData::build_output() const {
 }
 
 Bytes FontData::to_bytes() const {
+  check_at_default();
   return lay_out().join();
 }
 
 void FontData::save(const std::filesystem::path& destination) const {
+  check_at_default();
   const FontFile file = lay_out();
   replace_file(destination, file.pieces);
+}
+
+// The glyphs are read at a location only to measure them there; the font
+// written is always the whole variable font.
+void FontData::check_at_default() const {
+  if (!m_location.empty())
+    throw Error("Font bir varyasyon konumunda okunurken yazılamaz");
 }
 
 FontFile FontData::lay_out() const {

@@ -13,6 +13,7 @@
 #include "sfnt/error.h"
 #include "sfnt/glyph.h"
 #include "sfnt/pen.h"
+#include "sfnt/variation.h"
 
 namespace sfnt {
 
@@ -108,8 +109,7 @@ public:
   CodepointMap cmap_subtable_map(std::size_t index) const;
   // Sets (adds or replaces) an entry of one subtable. The glyph name must be
   // in the glyph order when the font is saved.
-  void set_cmap_entry(std::size_t index, std::uint32_t code_point,
-                      const std::string& glyph_name);
+  void set_cmap_entry(std::size_t index, std::uint32_t code_point, const std::string& glyph_name);
 
   // Glyph order.
   const std::vector<std::string>& glyph_order() const;
@@ -154,12 +154,34 @@ public:
   // Replaces the text of the record with these numbers, or adds one. Text is
   // UTF-8; it is encoded for the platform when saved (letters Mac Roman
   // lacks are folded to their base letter, or "?").
-  void set_name(const std::string& text, std::uint16_t name_id,
-                std::uint16_t platform_id, std::uint16_t encoding_id,
-                std::uint16_t language_id);
+  void set_name(const std::string& text, std::uint16_t name_id, std::uint16_t platform_id,
+                std::uint16_t encoding_id, std::uint16_t language_id);
 
   // post italicAngle in degrees (0 when there is no post table).
   double italic_angle() const;
+
+  // Glyph variations (gvar) of a variable font. Locations and regions are
+  // normalized, one coordinate per axis of the gvar table; 0 axes without
+  // one.
+  std::uint16_t variation_axis_count() const;
+  // The regions of the named glyph's variations and of its components',
+  // each once, in the order first met; empty for a glyph that does not vary.
+  // Throws Error for damaged variation data.
+  std::vector<VariationRegion> glyph_variation_regions(const std::string& name) const;
+  // Reads of the font's own glyphs (glyph(), draw_glyph()) show them at
+  // `normalized`: points and component offsets moved by the variations
+  // that apply there, untouched points inferred as renderers do. Glyphs
+  // put by the caller stay as put. Empty: the default again. References
+  // from glyph() are valid until the next call. The font cannot be written
+  // while a location is set. Throws Error for a font without gvar or a
+  // location of another number of axes.
+  void set_location(std::vector<double> normalized);
+  const std::vector<double>& location() const;
+  // The variations of a glyph put by the caller, written into gvar with it;
+  // its four metrics points take the variations of its metrics source (see
+  // set_metrics_model). Throws Error for a glyph not put, a region of
+  // another number of axes or deltas not one per point or component.
+  void set_glyph_variations(const std::string& name, std::vector<GlyphVariation> variations);
 
 private:
   explicit Font(std::unique_ptr<FontData> data);
