@@ -300,9 +300,10 @@ int above_x(const Target& t, const Bounds& mark, int y) {
 }
 
 // Where the same-case dieresis sits over its base, for marks without a
-// donor height: its bottom, its base's top and its width.
+// donor height: its bottom and top, its base's top and its width.
 struct Seat {
   double mark_bottom;
+  double mark_top;
   double base_top;
   double width;
 };
@@ -315,20 +316,23 @@ std::optional<Seat> dieresis_seat(const Target& t, bool capital) {
     }
     if (auto taken = take_mark(t.font, t.cmap, MARK_DIERESIS, letter.cp, letter.base_cp)) {
       const Bounds mark = bounds_of(taken->contours);
-      return Seat{mark.y_min, taken->donor_base.y_max, width(mark)};
+      return Seat{mark.y_min, mark.y_max, taken->donor_base.y_max, width(mark)};
     }
   }
   return std::nullopt;
 }
 
-// The height of a mark without a donor height: its bottom where the
-// same-case dieresis has its own, never nearer the base than half that
-// dieresis's gap; without a dieresis, the rules' gap scaled to the em.
+// The height of a mark without a donor height: its middle at the middle
+// of the same-case dieresis (a breve cut from a ring is taller than the
+// designer's, so its bottom would stand too high), its bottom never nearer
+// the base than half that dieresis's gap; without a dieresis, the rules'
+// gap scaled to the em.
 int seated_y(const Target& t, const Bounds& mark) {
   double bottom = 0;
   if (const auto seat = dieresis_seat(t, t.capital)) {
     const double gap = seat->mark_bottom - seat->base_top;
-    bottom = std::max(seat->mark_bottom, t.base.y_max + gap / 2);
+    bottom = std::max(middle(seat->mark_bottom, seat->mark_top) - height(mark) / 2,
+                      t.base.y_max + gap / 2);
   } else {
     const double gap = (t.capital ? GAP_CAPITAL : GAP_SMALL) * t.em / RULES_UNITS_PER_EM;
     bottom = t.base.y_max + gap;
