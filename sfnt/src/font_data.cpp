@@ -541,7 +541,7 @@ const Glyph* FontData::find_glyph(const std::string& name) const {
   if (!m_has_glyf)
     return nullptr;
   if (const auto put = m_put.find(name); put != m_put.end())
-    return &put->second;
+    return m_location.empty() ? &put->second : &varied_put_glyph(put->first, put->second);
   const auto id = glyph_id(name);
   if (!id || *id >= m_num_glyphs)
     return nullptr;

@@ -131,6 +131,8 @@ private:
   detail::ByteView glyph_data(std::uint16_t id) const;
   // A font glyph at the location set, its points and offsets moved.
   const Glyph& varied_glyph(std::uint16_t id) const;
+  // A glyph the caller put, moved by the variations the caller gave it.
+  const Glyph& varied_put_glyph(const std::string& name, const Glyph& glyph) const;
   void collect_regions(const std::string& name, int depth,
                        std::vector<detail::StoredRegion>& out) const;
   std::uint16_t written_glyph_id(const std::string& name) const;
@@ -199,7 +201,8 @@ private:
   mutable std::optional<detail::NameTable> m_names;
   mutable std::optional<Output> m_output;
   mutable std::unordered_map<std::uint16_t, Glyph> m_varied; // at m_location
-  std::optional<detail::GvarTable> m_gvar;                   // read while a location is set
+  mutable std::unordered_map<std::string, Glyph> m_varied_put;
+  std::optional<detail::GvarTable> m_gvar; // read while a location is set
 
   // The caller's changes.
   std::map<std::string, detail::Bytes, std::less<>> m_replaced_tables;

@@ -38,6 +38,7 @@ std::uint16_t FontData::variation_axis_count() const {
 
 void FontData::set_location(std::vector<double> normalized) {
   m_varied.clear();
+  m_varied_put.clear();
   if (normalized.empty() ||
       std::all_of(normalized.begin(), normalized.end(), [](double v) { return v == 0; })) {
     m_location.clear();
@@ -75,6 +76,30 @@ const Glyph& FontData::varied_glyph(std::uint16_t id) const {
     }
   }
   return m_varied.emplace(id, std::move(g)).first->second;
+}
+
+const Glyph& FontData::varied_put_glyph(const std::string& name, const Glyph& glyph) const {
+  const auto variations = m_put_variations.find(name);
+  if (variations == m_put_variations.end())
+    return glyph;
+  if (const auto found = m_varied_put.find(name); found != m_varied_put.end())
+    return found->second;
+  Glyph g = glyph;
+  std::vector<std::pair<double, double>> sum(point_count(g));
+  for (const GlyphVariation& v : variations->second) {
+    const double s = region_scalar(v.region, m_location);
+    for (std::size_t i = 0; s != 0 && i < sum.size(); ++i) {
+      sum[i].first += s * v.deltas[i].first;
+      sum[i].second += s * v.deltas[i].second;
+    }
+  }
+  for (std::size_t i = 0; i < sum.size(); ++i) {
+    std::int32_t& x = g.is_composite() ? g.components[i].x : g.points[i].x;
+    std::int32_t& y = g.is_composite() ? g.components[i].y : g.points[i].y;
+    x += round_delta(sum[i].first);
+    y += round_delta(sum[i].second);
+  }
+  return m_varied_put.emplace(name, std::move(g)).first->second;
 }
 
 void FontData::collect_regions(const std::string& name, int depth,

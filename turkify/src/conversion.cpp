@@ -14,6 +14,7 @@
 #include "sfnt/error.h"
 #include "sfnt/path_text.h"
 #include "texts.h"
+#include "variations.h"
 
 namespace turkify {
 namespace {
@@ -99,6 +100,7 @@ std::variant<CreatedEntry, std::string> build_letter(sfnt::Font& font, Codepoint
     if (!made) {
       return std::string(texts::DOTLESS_I_FAILED);
     }
+    _vary_dotless_i(font, cmap, made->first, cmap.at(recipe.base_cp));
     map_added_glyph(font, letter.cp, made->first);
     cmap[letter.cp] = made->first;
     return CreatedEntry{std::string(letter.letter), made->first, made->second};
@@ -128,6 +130,7 @@ std::variant<CreatedEntry, std::string> build_letter(sfnt::Font& font, Codepoint
       _make_composite_glyph({{plan.base_name, 0, 0},
                              {plan.mark.mark_name, double(plan.offset.x), double(plan.offset.y)}});
   _add_glyph(font, plan.glyph_name, std::move(glyph), plan.base_name);
+  _vary_composite(font, cmap, recipe, letter, placement, plan);
   map_added_glyph(font, letter.cp, plan.glyph_name);
   cmap[letter.cp] = plan.glyph_name;
   std::string how = texts::how_composite(plan.base_name, plan.mark.mark_name, plan.offset.x,

@@ -213,6 +213,24 @@ void _clone_layout(sfnt::Font& font,
   sfnt::clone_glyph_layout(font, clones);
 }
 
+std::uint16_t _variation_axis_count(const sfnt::Font& font) {
+  return font.variation_axis_count();
+}
+
+std::vector<sfnt::VariationRegion> _variation_regions(const sfnt::Font& font,
+                                                      const std::string& name) {
+  return font.glyph_variation_regions(name);
+}
+
+void _set_location(sfnt::Font& font, std::vector<double> location) {
+  font.set_location(std::move(location));
+}
+
+void _set_glyph_variations(sfnt::Font& font, const std::string& name,
+                           std::vector<sfnt::GlyphVariation> variations) {
+  font.set_glyph_variations(name, std::move(variations));
+}
+
 sfnt::HorizontalMetrics _metrics(const sfnt::Font& font, const std::string& name) {
   return font.metrics(name);
 }

@@ -111,6 +111,16 @@ std::optional<sfnt::CaretSlope> _caret_slope(const sfnt::Font& font);
 std::optional<sfnt::MarkAnchors> _mark_anchors(const sfnt::Font& font, const std::string& base,
                                                const std::string& mark);
 
+// Glyph variations of a variable font (normalized coordinates, one per
+// axis; 0 axes for a font that does not vary).
+std::uint16_t _variation_axis_count(const sfnt::Font& font);
+std::vector<sfnt::VariationRegion> _variation_regions(const sfnt::Font& font,
+                                                      const std::string& name);
+// The font's own glyphs read at `location` until it is set back to empty.
+void _set_location(sfnt::Font& font, std::vector<double> location);
+void _set_glyph_variations(sfnt::Font& font, const std::string& name,
+                           std::vector<sfnt::GlyphVariation> variations);
+
 // Naming table.
 std::vector<sfnt::NameRecord> _name_records(const sfnt::Font& font);
 std::string _decode_name(const sfnt::NameRecord& record);

@@ -1,0 +1,55 @@
+#pragma once
+
+// Variable fonts: a new glyph varies as the glyphs it was made from. At the
+// peak of every region their variations use, the glyph is made again by the
+// same placement on the font as it stands there; the differences from the
+// default become the glyph's own variations, as a variation model would
+// write them.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "conversion.h"
+#include "font_access.h"
+#include "sfnt/variation.h"
+
+namespace turkify {
+
+using PointOffsets = std::vector<std::pair<double, double>>;
+
+// Pure arithmetic, no font inside.
+
+// The regions in the order a variation model writes them: fewer axes
+// first, regions on an axis's own masters before those between them, then
+// by axis, side and distance. Regions without a peak are left out.
+std::vector<sfnt::VariationRegion> model_order(std::vector<sfnt::VariationRegion> regions);
+// The delta of each (ordered) region: the offset at its peak minus what the
+// regions before it give there.
+std::vector<PointOffsets> model_deltas(const std::vector<sfnt::VariationRegion>& regions,
+                                       const std::vector<PointOffsets>& at_peaks);
+// The location of a region's peak.
+std::vector<double> peak_of(const sfnt::VariationRegion& region);
+
+// On a font.
+
+// Makes the glyph again from the font as it stands at a location; none when
+// it cannot be made there.
+using Remake = std::function<std::optional<sfnt::Glyph>(const sfnt::Font&)>;
+
+// Gives `name`, a glyph just added, the variations of `sources` (the glyphs
+// it was made from): its points or component offsets where `remake` puts
+// them at each region's peak. A font that does not vary is left as it is.
+void _vary_new_glyph(sfnt::Font& font, const std::string& name,
+                     const std::vector<std::string>& sources, const Remake& remake);
+
+// The two kinds of new letter. On failure the glyph is taken out again and
+// the error passed on.
+void _vary_composite(sfnt::Font& font, const CodepointMap& cmap, const Recipe& recipe,
+                     const TurkishChar& letter, Placement placement, const CompositePlan& plan);
+void _vary_dotless_i(sfnt::Font& font, const CodepointMap& cmap, const std::string& name,
+                     const std::string& i_name);
+
+} // namespace turkify
