@@ -21,6 +21,9 @@ namespace sfnt::detail {
 
 namespace {
 
+// Not in MinGW-w64's headers.
+constexpr DWORD DISK_QUOTA_EXCEEDED = 1295;
+
 // No sfnt font can be larger: its offsets are 32-bit.
 constexpr std::uint64_t MAX_FONT_FILE_SIZE = UINT32_MAX;
 // The most one ReadFile or WriteFile call is given.
@@ -33,6 +36,9 @@ std::size_t round_up(std::size_t n, std::size_t to) {
 class Handle {
 public:
   explicit Handle(HANDLE handle) : m_handle(handle) {}
+  Handle(Handle&& other) noexcept : m_handle(other.m_handle) {
+    other.m_handle = INVALID_HANDLE_VALUE;
+  }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   ~Handle() {
@@ -73,7 +79,7 @@ std::string windows_reason(DWORD code) {
     return "diskte yer kalmadı";
   case ERROR_FILE_TOO_LARGE:
     return "dosya boyutu sınırı aşıldı";
-  case ERROR_DISK_QUOTA_EXCEEDED:
+  case DISK_QUOTA_EXCEEDED:
     return "disk kotası doldu";
   case ERROR_WRITE_PROTECT:
     return "disk yazmaya karşı korumalı";
