@@ -150,7 +150,7 @@ void create_destination_folder(const std::filesystem::path& destination) {
   std::filesystem::create_directories(folder, error);
   if (error) {
     throw std::runtime_error(
-        texts::folder_not_created(sfnt::utf8_of(folder), sfnt::system_error_text(error.value())));
+        texts::folder_not_created(sfnt::utf8_of(folder), sfnt::system_error_text(error)));
   }
 }
 

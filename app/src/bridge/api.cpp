@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "internal.h"
+#include "platform/platform.h"
 #include "sfnt/path_text.h"
 #include "turkify/analyze.h"
 #include "turkify/convert.h"
@@ -150,7 +151,7 @@ bool starts_with_web_scheme(const std::string& url) {
 } // namespace
 
 Api::Api(DialogHost* dialogs, Launcher* launcher)
-    : m_dialogs(dialogs), m_launcher(launcher ? launcher : &detail::default_launcher()) {}
+    : m_dialogs(dialogs), m_launcher(launcher ? launcher : &platform::default_launcher()) {}
 
 Json Api::select_fonts() {
   if (!m_dialogs) {

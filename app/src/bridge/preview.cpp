@@ -13,8 +13,9 @@
 #include <fmt/format.h>
 
 #include "app/api.h"
-#include "glib_loader.h"
 #include "internal.h"
+#include "platform/platform.h"
+#include "sfnt/path_text.h"
 #include "turkify/analyze.h"
 #include "turkify/convert.h"
 
@@ -24,44 +25,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct GFreeDeleter {
-  void operator()(void* memory) const { detail::glib().free(memory); }
-};
-using GlibText = std::unique_ptr<char, GFreeDeleter>;
-
-std::optional<std::string> nonempty_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') {
-    return std::nullopt;
-  }
-  return std::string(value);
-}
-
-fs::path home_dir() {
-  return fs::path(detail::glib().get_home_dir());
-}
-
-// The platform's own per-user data folder, used when APPDATA is not set.
-fs::path platform_data_dir() {
-#ifdef _WIN32
-  return home_dir() / "AppData" / "Roaming";
-#else
-  if (auto xdg = nonempty_env("XDG_DATA_HOME")) {
-    return fs::path(*xdg);
-  }
-  return home_dir() / ".local" / "share";
-#endif
-}
-
-std::vector<unsigned char> read_file(const fs::path& path) {
+std::vector<std::uint8_t> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    throw std::runtime_error(fmt::format("Dosya okunamadı: {}", path.string()));
+    throw std::runtime_error(fmt::format("Dosya okunamadı: {}", sfnt::utf8_of(path)));
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   if (in.bad()) {
-    throw std::runtime_error(fmt::format("Dosya okunamadı: {}", path.string()));
+    throw std::runtime_error(fmt::format("Dosya okunamadı: {}", sfnt::utf8_of(path)));
   }
   return bytes;
 }
@@ -79,16 +51,14 @@ std::string lower_ascii(std::string text) {
 // has one preview name however it is reached, and same-named fonts in
 // different folders do not share one.
 std::string path_digest(const fs::path& canonical) {
-  const std::string text = canonical.string();
-  GlibText hex(detail::glib().compute_checksum_for_string(G_CHECKSUM_MD5, text.data(),
-                                                          static_cast<gssize>(text.size())));
-  return std::string(hex.get(), 10);
+  return platform::md5_hex(sfnt::utf8_of(canonical)).substr(0, 10);
 }
 
 fs::path preview_file_for(const fs::path& source) {
   const fs::path canonical = fs::canonical(fs::absolute(source));
   const std::string stem = turkify::file_stem(detail::file_name_of(canonical));
-  return preview_dir() / fmt::format("{}-{}-TR.ttf", stem, path_digest(canonical));
+  return preview_dir() /
+         sfnt::path_from_utf8(fmt::format("{}-{}-TR.ttf", stem, path_digest(canonical)));
 }
 
 Json preview_result(const std::string& before, const std::string& after, bool changed,
@@ -113,10 +83,10 @@ bool names_regular_file(const fs::path& path) {
 namespace detail {
 
 fs::path app_data_dir() {
-  if (auto appdata = nonempty_env("APPDATA")) {
-    return fs::path(*appdata);
+  if (auto appdata = platform::environment("APPDATA")) {
+    return sfnt::path_from_utf8(*appdata);
   }
-  return platform_data_dir();
+  return platform::user_data_dir();
 }
 
 } // namespace detail
@@ -126,16 +96,16 @@ fs::path preview_dir() {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) {
-    throw std::runtime_error(fmt::format("Önizleme klasörü oluşturulamadı: {}", folder.string()));
+    throw std::runtime_error(
+        fmt::format("Önizleme klasörü oluşturulamadı: {}", sfnt::utf8_of(folder)));
   }
   return folder;
 }
 
 std::string font_data_uri(const fs::path& path) {
-  const std::vector<unsigned char> bytes = read_file(path);
+  const std::vector<std::uint8_t> bytes = read_file(path);
   const bool otf = lower_ascii(turkify::file_extension(detail::file_name_of(path))) == ".otf";
-  GlibText base64(detail::glib().base64_encode(bytes.data(), bytes.size()));
-  return fmt::format("data:{};base64,{}", otf ? "font/otf" : "font/ttf", base64.get());
+  return fmt::format("data:{};base64,{}", otf ? "font/otf" : "font/ttf", platform::base64(bytes));
 }
 
 Json Api::make_preview(const Json& path, const Json& options) {
@@ -155,7 +125,8 @@ Json Api::make_preview(const Json& path, const Json& options) {
     if (converted.value("success", false) != true) {
       return preview_result(before, before, false, converted.value("error", ""));
     }
-    const std::string after = font_data_uri(converted.at("output").get<std::string>());
+    const std::string after =
+        font_data_uri(sfnt::path_from_utf8(converted.at("output").get<std::string>()));
     const std::string note = fmt::format("Önizleme: {} karakter eklendi (geçici dosya).",
                                          converted.at("created").size());
     return preview_result(before, after, true, note);

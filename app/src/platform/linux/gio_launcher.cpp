@@ -9,7 +9,7 @@
 
 #include "app/api.h"
 #include "glib_loader.h"
-#include "internal.h"
+#include "platform/platform.h"
 
 namespace app {
 
@@ -55,13 +55,13 @@ public:
 
 } // namespace
 
-namespace detail {
+namespace platform {
 
 Launcher& default_launcher() {
   static GioLauncher launcher;
   return launcher;
 }
 
-} // namespace detail
+} // namespace platform
 
 } // namespace app
