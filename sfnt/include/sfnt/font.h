@@ -108,8 +108,7 @@ public:
   CodepointMap cmap_subtable_map(std::size_t index) const;
   // Sets (adds or replaces) an entry of one subtable. The glyph name must be
   // in the glyph order when the font is saved.
-  void set_cmap_entry(std::size_t index, std::uint32_t code_point,
-                      const std::string& glyph_name);
+  void set_cmap_entry(std::size_t index, std::uint32_t code_point, const std::string& glyph_name);
 
   // Glyph order.
   const std::vector<std::string>& glyph_order() const;
@@ -123,9 +122,14 @@ public:
   // the order holds, or a 65536th glyph.
   void append_to_glyph_order(const std::string& name);
 
-  // Outline table (glyf). has_glyph is false for every name in a font
-  // without glyf; glyph() throws Error then.
+  // Outline table: glyf, or CFF (version 1) in a font without glyf. The
+  // glyphs of a CFF font are given as simple glyphs with cubic points; the
+  // glyphs put into one are composites of its glyphs (or simple glyphs),
+  // written as new charstrings of their outlines. has_glyph is false for
+  // every name in a font with neither (or with a CFF table that cannot be
+  // read, or CFF2); glyph() throws Error then.
   bool has_glyf() const;
+  bool has_outlines() const;
   bool has_glyph(const std::string& name) const;
   const Glyph& glyph(const std::string& name) const;
   void put_glyph(const std::string& name, Glyph glyph);
@@ -154,9 +158,8 @@ public:
   // Replaces the text of the record with these numbers, or adds one. Text is
   // UTF-8; it is encoded for the platform when saved (letters Mac Roman
   // lacks are folded to their base letter, or "?").
-  void set_name(const std::string& text, std::uint16_t name_id,
-                std::uint16_t platform_id, std::uint16_t encoding_id,
-                std::uint16_t language_id);
+  void set_name(const std::string& text, std::uint16_t name_id, std::uint16_t platform_id,
+                std::uint16_t encoding_id, std::uint16_t language_id);
 
   // post italicAngle in degrees (0 when there is no post table).
   double italic_angle() const;
