@@ -18,6 +18,7 @@
 #include "font_file.h"
 #include "outline.h"
 #include "sfnt/font.h"
+#include "tables/cff.h"
 #include "tables/cmap.h"
 #include "tables/gvar.h"
 #include "tables/head.h"
@@ -57,11 +58,14 @@ public:
   void append_to_glyph_order(const std::string& name);
 
   bool has_glyf() const { return m_has_glyf; }
+  bool has_outlines() const { return m_has_glyf || m_cff.has_value(); }
   bool has_glyph(const std::string& name) const;
   const Glyph& glyph(const std::string& name) const;
   void put_glyph(const std::string& name, Glyph glyph);
   void remove_glyph(const std::string& name);
   detail::Outline outline(const Glyph& glyph, const std::string* name) const;
+  void draw_glyph(const std::string& name, Pen& pen) const;
+  void draw_glyph(const Glyph& glyph, Pen& pen) const;
 
   HorizontalMetrics metrics(const std::string& name) const;
   void set_metrics(const std::string& name, HorizontalMetrics metrics);
@@ -160,6 +164,15 @@ private:
   std::vector<GlyphSummary> summarize_glyphs(const std::vector<std::uint16_t>& replaced) const;
   GlyfOutput build_glyf(const std::vector<std::uint16_t>& replaced,
                         std::vector<GlyphSummary>& summary) const;
+  // The CFF store: font glyphs drawn from their charstrings, put glyphs
+  // (composites of font glyphs, or simple ones) drawn and written as new
+  // charstrings.
+  void read_cff();
+  void check_cff_storable(const Glyph& glyph, const std::string& name) const;
+  void draw_cff_named(const std::string& name, Pen& pen, int depth) const;
+  void draw_cff_glyph(const Glyph& glyph, Pen& pen, int depth) const;
+  detail::Bytes build_cff(const std::vector<std::uint16_t>& replaced,
+                          std::vector<GlyphSummary>& summary) const;
   bool source_metrics_changed() const;
   std::vector<detail::LongMetric> written_metrics() const;
   std::optional<std::uint16_t> metrics_source(const std::string& name, int depth) const;
@@ -186,6 +199,7 @@ private:
   std::optional<detail::MetricsView> m_hmtx;
 
   std::optional<detail::ByteView> m_glyf;
+  std::optional<detail::CffTable> m_cff; // a readable CFF table of a font without glyf
 
   // The glyph order: the font's own names, then those the caller appended;
   // and the glyph IDs sorted by name, for lookups. A sorted array costs far

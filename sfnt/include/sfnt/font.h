@@ -123,9 +123,14 @@ public:
   // the order holds, or a 65536th glyph.
   void append_to_glyph_order(const std::string& name);
 
-  // Outline table (glyf). has_glyph is false for every name in a font
-  // without glyf; glyph() throws Error then.
+  // Outline table: glyf, or CFF (version 1) in a font without glyf. The
+  // glyphs of a CFF font are given as simple glyphs with cubic points; the
+  // glyphs put into one are composites of its glyphs (or simple glyphs),
+  // written as new charstrings of their outlines. has_glyph is false for
+  // every name in a font with neither (or with a CFF table that cannot be
+  // read, or CFF2); glyph() throws Error then.
   bool has_glyf() const;
+  bool has_outlines() const;
   bool has_glyph(const std::string& name) const;
   const Glyph& glyph(const std::string& name) const;
   void put_glyph(const std::string& name, Glyph glyph);
