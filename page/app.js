@@ -254,6 +254,11 @@
     return L.placementOf($("font-placement").checked);
   }
 
+  // The options of a conversion, as the bridge reads them.
+  function conversionOptions(replaceExisting) {
+    return { placement: placement(), replace_existing: replaceExisting };
+  }
+
   // The preview shows what a conversion with the current options would add.
   function refreshPreviews() {
     for (const font of state.fonts) {
@@ -401,11 +406,72 @@
         box.appendChild(part);
       }
     }
+    if (kind === "created" && result.note) {
+      box.appendChild(el("p", "result-note", result.note));
+    }
     if (Array.isArray(result.skipped) && result.skipped.length > 0) {
       const letters = result.skipped.map((e) => e.char).join(" ");
       box.appendChild(el("p", "skipped", `Zaten var, atlandı: ${letters}`));
     }
     box.hidden = false;
+  }
+
+  // Asks before fonts that lie where the new ones go are replaced. Resolves
+  // to "replace", "beside" (write the new fonts under another name) or null
+  // (do not convert).
+  function askReplace(fonts, others) {
+    const dialog = $("replace-dialog");
+    $("replace-title").textContent = L.replaceTitle(fonts.length);
+    $("replace-list").replaceChildren(
+      ...fonts.map((item) => {
+        const entry = el("li", null, null, [el("bdi", "replace-name", L.fileName(item.output))]);
+        entry.title = item.output;
+        return entry;
+      }),
+    );
+    $("replace-others").hidden = others.length === 0;
+    $("replace-others").textContent = others.length ? L.othersKeptText(others.length) : "";
+    return new Promise((resolve) => {
+      const answers = { "replace-confirm": "replace", "replace-beside": "beside", "replace-cancel": null };
+      const finish = (answer) => {
+        for (const id of Object.keys(answers)) {
+          $(id).onclick = null;
+        }
+        dialog.oncancel = null;
+        dialog.close();
+        resolve(answer);
+      };
+      for (const [id, answer] of Object.entries(answers)) {
+        $(id).onclick = () => finish(answer);
+      }
+      dialog.oncancel = (event) => {
+        event.preventDefault();
+        finish(null);
+      };
+      dialog.showModal();
+      $("replace-cancel").focus();
+    });
+  }
+
+  // Whether existing fonts may be replaced: true when none is in the way or
+  // the user agrees, false to write beside them, null to convert nothing.
+  async function replaceDecision(paths) {
+    let items = [];
+    try {
+      const answer = await window.ketrilo.existing_outputs(paths, state.outputFolder);
+      items = answer && answer.success ? answer.items : [];
+    } catch (_error) {
+      items = []; // the conversion itself still never replaces a non-font
+    }
+    const fonts = items.filter((item) => item.font);
+    if (fonts.length === 0) {
+      return true;
+    }
+    const answer = await askReplace(
+      fonts,
+      items.filter((item) => !item.font),
+    );
+    return answer === null ? null : answer === "replace";
   }
 
   function showProgress(done, total, current) {
@@ -422,9 +488,15 @@
       return;
     }
     hideAlert();
+    state.busy = true; // no second conversion while the question is open
+    const replaceExisting = await replaceDecision(fonts.map((f) => f.path));
+    state.busy = false;
+    if (replaceExisting === null) {
+      return;
+    }
     const onlyMissing = $("only-missing").checked;
     const rename = $("rename").checked;
-    const chosenPlacement = placement();
+    const options = conversionOptions(replaceExisting);
     const byPath = new Map(fonts.map((f) => [f.path, f]));
     for (const font of fonts) {
       font.result.hidden = true;
@@ -444,7 +516,7 @@
           state.outputFolder,
           onlyMissing,
           rename,
-          chosenPlacement,
+          options,
         );
         results = batch.results;
       } catch (error) {

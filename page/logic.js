@@ -102,7 +102,19 @@
     return fontPlacement ? "font" : "rules";
   }
 
+  // The heading of the question asked before fonts are replaced.
+  function replaceTitle(count) {
+    return count === 1 ? "Şu font dosyası değiştirilecek" : `Şu ${count} font dosyası değiştirilecek`;
+  }
+
+  // What the question says of files in the way that are not fonts.
+  function othersKeptText(count) {
+    return `Font olmayan ${count} dosyaya dokunulmaz: yeni fontlar onların yanına başka bir adla yazılır.`;
+  }
+
   const api = Object.freeze({
+    replaceTitle,
+    othersKeptText,
     statusLabel,
     fileName,
     newPaths,
