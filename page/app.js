@@ -488,6 +488,7 @@
       return;
     }
     hideAlert();
+    $("batch-summary").hidden = true;
     state.busy = true; // no second conversion while the question is open
     const replaceExisting = await replaceDecision(fonts.map((f) => f.path));
     state.busy = false;

@@ -296,6 +296,9 @@ test("the placement box, ticked at start, decides where the preview and the conv
   );
 
   await s.click("#convert");
+  // The fonts of the first conversion are there: the page asks before replacing them.
+  await s.waitForScript("değiştirme sorusu", "return document.getElementById('replace-dialog').open;");
+  await s.click("#replace-confirm");
   await s.waitForScript("toplu sonuç", "return !document.getElementById('batch-summary').hidden;", {
     timeout: 60000,
   });
