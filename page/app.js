@@ -114,16 +114,19 @@
     if (counts.unsupported > 0) {
       row.appendChild(countPill("unsupported", "Desteklenmiyor", counts.unsupported));
     }
-    row.appendChild(el("span", "mapped", `${analysis.glyph_count} karakter eşlenmiş`));
+    const mapped = el("span", "mapped", `${analysis.glyph_count} harf ve simge`);
+    mapped.title = "Fontun karakter eşleminde kayıtlı kod noktası sayısı";
+    row.appendChild(mapped);
     return row;
   }
 
+  // The letters in words; the engine's glyph name and detail are the row's
+  // tooltip, for those who look for them.
   function letterTable(chars) {
     const head = el("thead", null, null, [
       el("tr", null, null, [
         el("th", "col-letter", "Harf"),
         el("th", "col-status", "Durum"),
-        el("th", "col-glyph", "Glif"),
         el("th", "col-detail", "Açıklama"),
       ]),
     ]);
@@ -132,10 +135,12 @@
       const row = el("tr", `letter status-${entry.status}`, null, [
         el("td", "col-letter", entry.char),
         el("td", "col-status", null, [el("span", "status-dot"), el("span", null, L.statusLabel(entry.status))]),
-        el("td", "col-glyph", entry.glyph_name),
-        el("td", "col-detail", entry.detail),
+        el("td", "col-detail", L.statusSentence(entry)),
       ]);
+      row.title = `${entry.glyph_name} · ${entry.detail}`;
       row.dataset.cp = String(entry.cp);
+      row.dataset.glyph = String(entry.glyph_name);
+      row.dataset.detail = String(entry.detail);
       body.appendChild(row);
     }
     return el("table", "letter-table", null, [head, body]);
@@ -162,7 +167,9 @@
 
     const body = el("div", "card-body", null, [countsRow(a)]);
     if (a.message) {
-      body.appendChild(el("p", a.can_convert ? "message" : "message message-warn", a.message));
+      const message = el("p", a.can_convert ? "message" : "message message-warn", L.peopleText(a.message));
+      message.title = a.message;
+      body.appendChild(message);
     }
     font.preview = el("section", "preview", null, [
       el("h4", null, "Önizleme"),
@@ -254,6 +261,11 @@
     return L.placementOf($("font-placement").checked);
   }
 
+  // The options of a conversion, as the bridge reads them.
+  function conversionOptions(replaceExisting) {
+    return { placement: placement(), replace_existing: replaceExisting };
+  }
+
   // The preview shows what a conversion with the current options would add.
   function refreshPreviews() {
     for (const font of state.fonts) {
@@ -324,7 +336,13 @@
     }
     box.appendChild(sampleRow("Önce", result.sample, before));
     box.appendChild(sampleRow("Sonra", result.sample, result.changed ? after : before));
-    box.appendChild(el("p", result.changed ? "note" : "note note-muted", result.note));
+    const note = el("p", result.changed ? "note" : "note note-muted", L.peopleText(result.note));
+    note.title = result.note;
+    box.appendChild(note);
+    const lacking = L.lackingAfterAnalysis(font.analysis);
+    if (result.changed && lacking.length > 0) {
+      box.appendChild(el("p", "note lacking", L.lackingText(lacking)));
+    }
     box.dataset.changed = String(result.changed);
   }
 
@@ -356,13 +374,17 @@
 
   // ---- conversion --------------------------------------------------------
 
-  function letterList(className, title, entries, describe) {
+  // A list of letters in words, each with the engine's own text as tooltip.
+  function letterList(className, title, entries, describe, technical) {
     if (!entries || entries.length === 0) {
       return null;
     }
     const list = el("ul", "change-list");
     for (const entry of entries) {
-      list.appendChild(el("li", null, null, [el("span", "change-char", entry.char), el("span", "change-text", describe(entry))]));
+      const item = el("li", null, null, [el("span", "change-text", describe(entry))]);
+      item.title = technical(entry);
+      item.dataset.technical = technical(entry);
+      list.appendChild(item);
     }
     return el("div", `changes ${className}`, null, [el("h5", null, title), list]);
   }
@@ -378,14 +400,34 @@
     }
   }
 
+  function resultMessage(kind, result) {
+    switch (kind) {
+      case "created":
+      case "partial":
+        return L.peopleText(result.message);
+      case "complete":
+        return "Tüm Türkçe harfler zaten var.";
+      case "unchanged":
+        return L.peopleText(result.error);
+      default:
+        return result.error;
+    }
+  }
+
   function showResult(font, result) {
     const kind = L.resultKind(result);
     const box = font.result;
     box.className = `result result-${kind}`;
     box.dataset.kind = kind;
     box.replaceChildren(el("h4", "result-title", L.resultTitle(kind)));
-    box.appendChild(el("p", "result-message", kind === "created" ? result.message : result.error));
-    if (kind === "created") {
+    const message = el("p", "result-message", resultMessage(kind, result));
+    message.title = String((kind === "created" || kind === "partial" ? result.message : result.error) || "");
+    box.appendChild(message);
+    const lacking = L.stillLacking(result);
+    if (kind === "partial") {
+      box.appendChild(el("p", "lacking", L.lackingText(lacking)));
+    }
+    if (kind === "created" || kind === "partial") {
       box.appendChild(
         el("div", "output", null, [
           el("span", "output-label", "Yeni dosya"),
@@ -393,19 +435,81 @@
           button("Klasörü aç", "small open-folder", () => openFolderOf(result.output)),
         ]),
       );
+      if (result.note) {
+        box.appendChild(el("p", "result-note", result.note));
+      }
     }
-    const created = letterList("created", "Eklenen harfler", result.created, (e) => `${e.glyph} · ${e.how}`);
-    const failed = letterList("failed", "Eklenemeyen harfler", result.failed, (e) => e.reason);
+    const created = letterList("created", "Eklenen harfler", result.created, L.createdSentence, (e) => `${e.glyph} · ${e.how}`);
+    const failed = letterList("failed", "Eklenemeyen harfler", result.failed, L.failedSentence, (e) => e.reason);
     for (const part of [created, failed]) {
       if (part) {
         box.appendChild(part);
       }
     }
-    if (Array.isArray(result.skipped) && result.skipped.length > 0) {
+    if (kind !== "complete" && Array.isArray(result.skipped) && result.skipped.length > 0) {
       const letters = result.skipped.map((e) => e.char).join(" ");
-      box.appendChild(el("p", "skipped", `Zaten var, atlandı: ${letters}`));
+      box.appendChild(el("p", "skipped", `Fontta zaten vardı: ${letters}`));
     }
     box.hidden = false;
+    return kind;
+  }
+
+  // Asks before fonts that lie where the new ones go are replaced. Resolves
+  // to "replace", "beside" (write the new fonts under another name) or null
+  // (do not convert).
+  function askReplace(fonts, others) {
+    const dialog = $("replace-dialog");
+    $("replace-title").textContent = L.replaceTitle(fonts.length);
+    $("replace-list").replaceChildren(
+      ...fonts.map((item) => {
+        const entry = el("li", null, null, [el("bdi", "replace-name", L.fileName(item.output))]);
+        entry.title = item.output;
+        return entry;
+      }),
+    );
+    $("replace-others").hidden = others.length === 0;
+    $("replace-others").textContent = others.length ? L.othersKeptText(others.length) : "";
+    return new Promise((resolve) => {
+      const answers = { "replace-confirm": "replace", "replace-beside": "beside", "replace-cancel": null };
+      const finish = (answer) => {
+        for (const id of Object.keys(answers)) {
+          $(id).onclick = null;
+        }
+        dialog.oncancel = null;
+        dialog.close();
+        resolve(answer);
+      };
+      for (const [id, answer] of Object.entries(answers)) {
+        $(id).onclick = () => finish(answer);
+      }
+      dialog.oncancel = (event) => {
+        event.preventDefault();
+        finish(null);
+      };
+      dialog.showModal();
+      $("replace-cancel").focus();
+    });
+  }
+
+  // Whether existing fonts may be replaced: true when none is in the way or
+  // the user agrees, false to write beside them, null to convert nothing.
+  async function replaceDecision(paths) {
+    let items = [];
+    try {
+      const answer = await window.ketrilo.existing_outputs(paths, state.outputFolder);
+      items = answer && answer.success ? answer.items : [];
+    } catch (_error) {
+      items = []; // the conversion itself still never replaces a non-font
+    }
+    const fonts = items.filter((item) => item.font);
+    if (fonts.length === 0) {
+      return true;
+    }
+    const answer = await askReplace(
+      fonts,
+      items.filter((item) => !item.font),
+    );
+    return answer === null ? null : answer === "replace";
   }
 
   function showProgress(done, total, current) {
@@ -422,9 +526,16 @@
       return;
     }
     hideAlert();
+    $("batch-summary").hidden = true;
+    state.busy = true; // no second conversion while the question is open
+    const replaceExisting = await replaceDecision(fonts.map((f) => f.path));
+    state.busy = false;
+    if (replaceExisting === null) {
+      return;
+    }
     const onlyMissing = $("only-missing").checked;
     const rename = $("rename").checked;
-    const chosenPlacement = placement();
+    const options = conversionOptions(replaceExisting);
     const byPath = new Map(fonts.map((f) => [f.path, f]));
     for (const font of fonts) {
       font.result.hidden = true;
@@ -435,6 +546,7 @@
 
     let done = 0;
     let converted = 0;
+    let partial = 0;
     for (const group of L.batchGroups(fonts.map((f) => f.path))) {
       showProgress(done, fonts.length, L.fileName(group[0]));
       let results;
@@ -444,7 +556,7 @@
           state.outputFolder,
           onlyMissing,
           rename,
-          chosenPlacement,
+          options,
         );
         results = batch.results;
       } catch (error) {
@@ -455,14 +567,16 @@
         if (result.success === true) {
           converted += 1;
         }
-        showResult(byPath.get(path), result);
+        if (showResult(byPath.get(path), result) === "partial") {
+          partial += 1;
+        }
       });
       done += group.length;
       showProgress(done, fonts.length);
     }
     const summary = $("batch-summary");
-    summary.textContent = L.batchMessage(converted, fonts.length);
-    summary.className = converted > 0 ? "batch-summary ok" : "batch-summary none";
+    summary.textContent = L.batchSummary(converted, partial, fonts.length);
+    summary.className = `batch-summary ${converted === 0 ? "none" : partial > 0 ? "partial" : "ok"}`;
     summary.hidden = false;
     setBusy(false);
   }

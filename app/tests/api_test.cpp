@@ -242,11 +242,12 @@ TEST(OpenUrl, OpensOnlyWebAddressesAndIgnoresTheBrowsersAnswer) {
             (std::vector<std::string>{"http://example.org", "https://example.org/a?b=1"}));
 }
 
-TEST(Dispatcher, ListsTheTenMethodsInOrder) {
+TEST(Dispatcher, ListsTheMethodsInOrder) {
   EXPECT_EQ(Api::method_names(),
             (std::vector<std::string>{"select_fonts", "select_output_folder", "analyze_font",
                                       "analyze_fonts", "convert_font", "convert_fonts",
-                                      "open_folder", "open_path", "open_url", "make_preview"}));
+                                      "existing_outputs", "open_folder", "open_path", "open_url",
+                                      "make_preview"}));
 }
 
 TEST(Dispatcher, CallsMethodsByNameWithPositionalArguments) {

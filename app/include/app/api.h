@@ -81,6 +81,11 @@ public:
                      const Json& rename, const BatchObserver& on_item);
   Json convert_fonts(const Json& paths, const Json& output_dir, const Json& only_missing,
                      const Json& rename, const Json& options, const BatchObserver& on_item);
+  // The destinations of a conversion of `paths` into `output_dir` (beside
+  // each source when null) that exist already: {"success": true, "items":
+  // [{"path", "output", "font"}]}; "font" false marks a file that is not a
+  // font, which a conversion never replaces.
+  Json existing_outputs(const Json& paths, const Json& output_dir = nullptr);
   Json open_folder(const Json& path);
   Json open_path(const Json& path);
   Json open_url(const Json& url);

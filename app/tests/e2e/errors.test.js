@@ -73,7 +73,8 @@ test("a font removed from disk before conversion fails with the reason, the othe
   await s.waitForScript("toplu sonuç", "return !document.getElementById('batch-summary').hidden;", {
     timeout: 60000,
   });
-  assert.equal(await s.text("#batch-summary"), "1/3 font dönüştürüldü.");
+  // The converted one (AtariSmall) still lacks letters and the summary says so.
+  assert.equal(await s.text("#batch-summary"), "1/3 font dönüştürüldü. 1 fontta Türkçe harfler hâlâ eksik.");
   const gone = await s.exec(
     "const r = document.querySelector(arguments[0] + ' .result'); return [r.dataset.kind, r.querySelector('.result-message').textContent];",
     card("silinecek.ttf"),

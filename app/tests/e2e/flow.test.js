@@ -94,10 +94,10 @@ test("fonts picked in the native dialog appear as cards that show the bridge's a
          family: c.querySelector('.family').textContent,
          format: c.querySelector('.badge.format').textContent,
          counts: [...c.querySelectorAll('.pill')].map((p) => p.textContent),
-         message: c.querySelector('.message')?.textContent ?? '',
+         message: c.querySelector('.message')?.title ?? '',
          rows: [...c.querySelectorAll('tr.letter')].map((r) =>
            [r.cells[0].textContent, r.className.replace('letter status-', ''),
-            r.cells[2].textContent, r.cells[3].textContent]),
+            r.dataset.glyph, r.dataset.detail]),
        };`,
       index,
     );
@@ -150,7 +150,8 @@ test("converting shows progress font by font and each font's result", async () =
     "return !document.getElementById('batch-summary').hidden;",
     { timeout: 60000 },
   );
-  assert.equal(await s.text("#batch-summary"), "2/4 font dönüştürüldü.");
+  assert.equal(await s.text("#batch-summary"), "2/4 font dönüştürüldü. 1 fontta Türkçe harfler hâlâ eksik.");
+  assert.equal(await s.exec("return document.getElementById('batch-summary').className;"), "batch-summary partial");
 
   const progress = await s.exec("return window.__progress;");
   const done = progress.map((t) => Number(t.split(" / ")[0]));
@@ -165,32 +166,41 @@ test("converting shows progress font by font and each font's result", async () =
                 title: r.querySelector('.result-title').textContent,
                 message: r.querySelector('.result-message').textContent,
                 output: r.querySelector('.output-path')?.textContent ?? null,
+                lacking: r.querySelector('.lacking')?.textContent ?? null,
+                background: getComputedStyle(r).backgroundColor,
                 created: [...r.querySelectorAll('.changes.created li')].map((li) => li.textContent),
                 failed: [...r.querySelectorAll('.changes.failed li')]
-                          .map((li) => [...li.children].map((c) => c.textContent)) };`,
+                          .map((li) => [li.textContent, li.title]) };`,
       card(name),
     );
 
   const serif = await result("FreeSerif-ascii-marks.ttf");
   assert.equal(serif.kind, "created");
   assert.equal(serif.hidden, false);
-  assert.equal(serif.message, "12 karakter eklendi: FreeSerif-ascii-marks-TR.ttf");
+  assert.equal(serif.message, "12 harf eklendi: FreeSerif-ascii-marks-TR.ttf");
+  assert.equal(serif.created[0], "Ç: C ve fonttaki çengel");
   assert.equal(serif.output, path.join(outDir, "FreeSerif-ascii-marks-TR.ttf"));
   assert.equal(serif.created.length, 12);
   assert.match(h.familyOf(serif.output), / TR$/);
 
   const turkish = await result("Şık Ünlü.TTF");
-  assert.equal(turkish.kind, "created");
+  // AtariSmall has no breve nor dot accent: written, but not called complete.
+  assert.equal(turkish.kind, "partial");
+  assert.equal(turkish.title, "Dönüştürüldü, harfler eksik");
+  assert.equal(turkish.lacking, "Türkçe için hâlâ eksik: Ğ ğ İ");
+  assert.equal(serif.lacking, null);
+  assert.notEqual(turkish.background, serif.background);
   assert.equal(turkish.output, path.join(outDir, "Şık Ünlü-TR.TTF"));
   assert.ok(fs.existsSync(turkish.output));
 
   const humor = await result("Humor-Sans.ttf");
   assert.equal(humor.kind, "unchanged");
-  assert.equal(humor.message, "Hiçbir karakter oluşturulamadı.");
+  assert.equal(humor.message, "Hiçbir harf eklenemedi.");
   // Every letter was tried and failed, each with its own reason.
   assert.equal(humor.failed.length, 12);
-  assert.deepEqual(humor.failed[5], ["ı", "ı üretilemedi (i'den nokta ayrılamadı)"]);
-  assert.deepEqual(humor.failed[2], ["Ğ", "breve işareti yok"]);
+  // In words, with the engine's reason as the tooltip.
+  assert.deepEqual(humor.failed[5], ["ı: i harfinin noktası ayrılamadı", "ı üretilemedi (i'den nokta ayrılamadı)"]);
+  assert.deepEqual(humor.failed[2], ["Ğ: fontta kısalık işareti yok", "breve işareti yok"]);
 
   const cff = await result("Prociono.otf");
   assert.equal(cff.kind, "failed");
@@ -224,7 +234,7 @@ test("the preview sets the sample before and after conversion in the font itself
     serif,
   );
   assert.equal(view.changed, "true");
-  assert.equal(view.note, "Önizleme: 12 karakter eklendi (geçici dosya).");
+  assert.equal(view.note, "Önizleme: 12 harf eklendi (geçici dosya).");
   assert.deepEqual(view.texts, ["ÇĞİÖŞÜ çğıöşü", "ÇĞİÖŞÜ çğıöşü"]);
   assert.ok(view.faces.length >= 5 && view.faces.every((f) => f === "loaded"), view.faces.join());
   // Before, the twelve letters are the placeholder's equal boxes; after,
@@ -262,7 +272,7 @@ test("the placement box, ticked at start, decides where the preview and the conv
   const source = path.join(fontsDir, "FreeSerif-ascii-marks.ttf");
   const shownCreated = () =>
     s.exec(
-      "return [...document.querySelectorAll(arguments[0] + ' .changes.created .change-text')].map((e) => e.textContent);",
+      "return [...document.querySelectorAll(arguments[0] + ' .changes.created li')].map((e) => e.dataset.technical);",
       serif,
     );
   const bridgeCreated = async (placement) => {
@@ -292,10 +302,13 @@ test("the placement box, ticked at start, decides where the preview and the conv
   assert.ok(facesAfter.every((f) => !facesBefore.includes(f)), facesAfter.join());
   assert.equal(
     await s.exec("return document.querySelector(arguments[0] + ' .preview .note').textContent;", serif),
-    "Önizleme: 12 karakter eklendi (geçici dosya).",
+    "Önizleme: 12 harf eklendi (geçici dosya).",
   );
 
   await s.click("#convert");
+  // The fonts of the first conversion are there: the page asks before replacing them.
+  await s.waitForScript("değiştirme sorusu", "return document.getElementById('replace-dialog').open;");
+  await s.click("#replace-confirm");
   await s.waitForScript("toplu sonuç", "return !document.getElementById('batch-summary').hidden;", {
     timeout: 60000,
   });

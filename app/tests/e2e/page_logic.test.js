@@ -32,10 +32,15 @@ test("only fonts not in the list yet are added, each once", () => {
   assert.deepEqual(L.newPaths([], null), []);
 });
 
-test("a conversion result is read as created, unchanged or failed", () => {
+const TWELVE = ["Ç", "ç", "Ğ", "ğ", "İ", "ı", "Ö", "ö", "Ş", "ş", "Ü", "ü"].map((char) => ({ char }));
+
+test("a conversion result is read as created, partial, complete, unchanged or failed", () => {
   const cases = [
     [{ path: "/a.ttf", success: true, output: "/o/a-TR.ttf", created: [{}], skipped: [], failed: [], message: "" }, "created"],
+    [{ success: true, created: [{ char: "Ç" }], skipped: [], failed: [{ char: "ğ" }, { char: "Ğ" }] }, "partial"],
+    [{ success: false, error: "Hiçbir karakter oluşturulamadı.", failed: [], skipped: TWELVE }, "complete"],
     [{ success: false, error: "Hiçbir karakter oluşturulamadı.", failed: [], skipped: [{}] }, "unchanged"],
+    [{ success: false, error: "Hiçbir karakter oluşturulamadı.", failed: [{ char: "ı" }], skipped: TWELVE.slice(1) }, "unchanged"],
     [{ success: false, error: "Yalnızca TrueType (.ttf) desteklenir." }, "failed"],
     [{ path: "/yok.ttf", success: false, error: "açılamadı" }, "failed"],
     [{ success: "true" }, "failed"],
@@ -47,6 +52,54 @@ test("a conversion result is read as created, unchanged or failed", () => {
   assert.equal(L.resultTitle("created"), "Dönüştürüldü");
   assert.equal(L.resultTitle("unchanged"), "Değişiklik yapılmadı");
   assert.equal(L.resultTitle("failed"), "Dönüştürülemedi");
+  // The letters still lacking, in the alphabet's order whatever the result's.
+  assert.deepEqual(L.stillLacking({ failed: [{ char: "ğ" }, { char: "Ğ" }] }), ["Ğ", "ğ"]);
+  assert.equal(L.lackingText(["Ğ", "ğ"]), "Türkçe için hâlâ eksik: Ğ ğ");
+  assert.equal(L.batchSummary(3, 1, 4), "3/4 font dönüştürüldü. 1 fontta Türkçe harfler hâlâ eksik.");
+  assert.equal(L.batchSummary(3, 0, 4), "3/4 font dönüştürüldü.");
+});
+
+test("the engine's technical texts become sentences with one word for letters", () => {
+  const created = [
+    [{ char: "Ş", how: "S+cedilla @(92,0) via C" }, "Ş: S ve Ç harfindeki çengel"],
+    [{ char: "ş", how: "s+uni0327 @(15,0) via c" }, "ş: s ve ç harfindeki çengel"],
+    [{ char: "ğ", how: "g+breve @(101,-7)" }, "ğ: g ve fonttaki kısalık işareti"],
+    [{ char: "İ", how: "I+dotaccent @(-4,199) (çapa)" }, "İ: I ve fonttaki nokta, fontun kendi konumuyla"],
+    [{ char: "ü", how: "u+dieresis @(47,213) via uni006F" }, "ü: u ve fonttaki iki nokta"],
+    [{ char: "ı", how: "i konturundan nokta çıkarıldı" }, "ı: i harfinin noktası kaldırılarak"],
+  ];
+  for (const [entry, sentence] of created) {
+    assert.equal(L.createdSentence(entry), sentence, entry.how);
+  }
+  const failed = [
+    [{ char: "Ğ", reason: "breve işareti yok" }, "Ğ: fontta kısalık işareti yok"],
+    [{ char: "Ö", reason: "taban harf yok" }, "Ö: fontta O harfi yok"],
+    [{ char: "ı", reason: "ı üretilemedi (i'den nokta ayrılamadı)" }, "ı: i harfinin noktası ayrılamadı"],
+    [{ char: "Ç", reason: "Glif bozuk" }, "Ç: Glif bozuk"],
+  ];
+  for (const [entry, sentence] of failed) {
+    assert.equal(L.failedSentence(entry), sentence, entry.reason);
+  }
+  const rows = [
+    [{ char: "Ş", status: "will_create", detail: "işaret: uni0327" }, "S ve fonttaki çengel ile eklenecek"],
+    [{ char: "Ğ", status: "missing_deps", detail: "Breve (˘) bulunamadı — ă/ŭ veya ˘ gerekli" }, "Fontta kısalık işareti yok"],
+    [{ char: "Ü", status: "missing_deps", detail: "Taban harf yok (U+0055)" }, "Fontta U harfi yok"],
+    [{ char: "ç", status: "present", detail: "Zaten var" }, "Fontta var"],
+    [{ char: "ı", status: "unsupported", detail: "Yalnızca TTF (glyf)" }, "Yalnızca TrueType fontlara eklenebilir"],
+  ];
+  for (const [entry, sentence] of rows) {
+    assert.equal(L.statusSentence(entry), sentence, entry.detail);
+  }
+  const texts = [
+    ["Tüm Türkçe karakterler zaten mevcut.", "Tüm Türkçe harfler zaten var."],
+    ["Hiçbir karakter oluşturulamadı.", "Hiçbir harf eklenemedi."],
+    ["4 karakter eklendi: a karakter.ttf", "4 harf eklendi: a karakter.ttf"],
+    ["Önizleme: 3 karakter eklendi (geçici dosya).", "Önizleme: 3 harf eklendi (geçici dosya)."],
+    ["Font açılamadı: bozuk", "Font açılamadı: bozuk"],
+  ];
+  for (const [text, words] of texts) {
+    assert.equal(L.peopleText(text), words);
+  }
 });
 
 test("counts include the unsupported letters the analysis does not count", () => {
