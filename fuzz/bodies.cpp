@@ -333,11 +333,12 @@ void convert_font(std::span<const std::uint8_t> bytes) {
   // The mode comes from the input's length, so each input has one.
   const bool only_missing = bytes.size() % 2 == 0;
   const bool rename = bytes.size() / 2 % 2 == 0;
-  const auto placement =
-      bytes.size() / 4 % 2 == 0 ? turkify::Placement::rules : turkify::Placement::font;
+  turkify::Options options(bytes.size() / 4 % 2 == 0 ? turkify::Placement::rules
+                                                     : turkify::Placement::font);
+  options.derive_marks = bytes.size() / 8 % 2 == 0;
   std::optional<turkify::ConvertedFont> converted;
   try {
-    converted = turkify::convert(std::move(*font), OUTPUT, only_missing, rename, " TR", placement);
+    converted = turkify::convert(std::move(*font), OUTPUT, only_missing, rename, " TR", options);
   } catch (const sfnt::Error&) {
     return; // renaming or writing failed, with the library's Turkish text
   } catch (const std::exception& error) {

@@ -86,6 +86,8 @@
     $("choose-output").disabled = !idle;
     $("reset-output").disabled = !idle;
     $("clear-fonts").disabled = !idle;
+    // What the cards promise must not change under a running job.
+    $("derive-marks").disabled = !idle;
     $("convert").disabled = !idle || state.fonts.length === 0;
     for (const font of state.fonts) {
       font.removeButton.disabled = !idle;
@@ -190,6 +192,39 @@
     return card;
   }
 
+  // The cards say what a conversion with the current options builds: when
+  // the options change what can be built, each font is analysed again and
+  // its card made anew, then its preview.
+  async function analyzeAgain() {
+    if (state.fonts.length === 0) {
+      return;
+    }
+    const fonts = [...state.fonts];
+    setBusy(true, fonts.length === 1 ? "Font inceleniyor…" : `${fonts.length} font inceleniyor…`);
+    try {
+      const answer = await call(
+        "analyze_fonts",
+        fonts.map((f) => f.path),
+        engineOptions(),
+      );
+      answer.items.forEach((analysis, index) => {
+        const font = fonts[index];
+        if (!state.fonts.includes(font)) {
+          return;
+        }
+        font.analysis = analysis;
+        const card = fontCard(font);
+        font.card.replaceWith(card);
+        font.card = card;
+      });
+    } catch (_error) {
+      // Shown by call().
+    } finally {
+      setBusy(false);
+    }
+    refreshPreviews();
+  }
+
   function removeFont(font) {
     state.fonts = state.fonts.filter((f) => f !== font);
     font.card.remove();
@@ -207,7 +242,7 @@
     hideAlert();
     setBusy(true, fresh.length === 1 ? "Font inceleniyor…" : `${fresh.length} font inceleniyor…`);
     try {
-      const answer = await call("analyze_fonts", fresh);
+      const answer = await call("analyze_fonts", fresh, engineOptions());
       const added = [];
       answer.items.forEach((analysis, index) => {
         const font = { id: state.nextId++, path: fresh[index], analysis };
@@ -261,9 +296,15 @@
     return L.placementOf($("font-placement").checked);
   }
 
+  // The options analysis, conversion and preview share, as the bridge reads
+  // them: a card promises what a conversion with them builds.
+  function engineOptions() {
+    return { placement: placement(), derive_marks: $("derive-marks").checked };
+  }
+
   // The options of a conversion, as the bridge reads them.
   function conversionOptions(replaceExisting) {
-    return { placement: placement(), replace_existing: replaceExisting };
+    return { ...engineOptions(), replace_existing: replaceExisting };
   }
 
   // The preview shows what a conversion with the current options would add.
@@ -307,7 +348,7 @@
     const box = font.preview;
     let result;
     try {
-      result = await window.ketrilo.make_preview(font.path, placement());
+      result = await window.ketrilo.make_preview(font.path, engineOptions());
     } catch (error) {
       result = { success: false, error: errorText(error) };
     }
@@ -627,6 +668,7 @@
     $("convert").addEventListener("click", convertAll);
     $("alert-close").addEventListener("click", hideAlert);
     $("font-placement").addEventListener("change", refreshPreviews);
+    $("derive-marks").addEventListener("change", analyzeAgain);
     setupDropTarget();
     showOutputFolder();
     refreshControls();

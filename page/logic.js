@@ -144,12 +144,39 @@
     return { base: parts[0], mark: parts[1], word: MARKS[parts[1]] };
   }
 
+  // Where a mark taken from the font's own letters came from, from the
+  // engine's text ("breve å halkasından türetildi"): "å halkasından yapılan
+  // kısalık işareti"; null for a mark the font has as a glyph.
+  const DERIVED = Object.freeze([
+    [/(\S+) harfinden kesilerek türetildi/, (m, word) => `${m[1]} harfinden kesilen ${word}`],
+    [/(\S+) harfinden türetildi/, (m, word) => `${m[1]} harfinden alınan ${word}`],
+    [/(\S+) halkasından türetildi/, (m, word) => `${m[1]} halkasından yapılan ${word}`],
+    [/derece işaretinden \(°\) türetildi/, (m, word) => `° işaretinden yapılan ${word}`],
+    [/i harfinin noktasından türetildi/, () => "i harfinin noktası"],
+    [/iki noktasının birinden türetildi/, () => "büyük harflerin iki noktasından biri"],
+    [/nokta işaretinden \(\.\) türetildi/, () => "nokta işareti (.)"],
+  ]);
+
+  function derivedMark(text, word) {
+    for (const [pattern, phrase] of DERIVED) {
+      const match = pattern.exec(text);
+      if (match) {
+        return phrase(match, word);
+      }
+    }
+    return null;
+  }
+
   // "Ş: S ve Ç harfindeki çengel" for a created entry ("S+cedilla @(92,0) via C").
   function createdSentence(entry) {
     const parts = partsOf(entry.char);
     const how = String(entry.how || "");
     if (!parts) {
       return `${entry.char}: i harfinin noktası kaldırılarak`;
+    }
+    const derived = derivedMark(how, parts.word);
+    if (derived) {
+      return `${entry.char}: ${parts.base} ve ${derived}`;
     }
     const via = / via (\S+)/.exec(how);
     const donor = via && /^[A-Za-z]$/.test(via[1]) ? (via[1] + parts.mark).normalize("NFC") : null;
@@ -180,8 +207,13 @@
     switch (entry.status) {
       case "present":
         return "Fontta var";
-      case "will_create":
-        return parts ? `${parts.base} ve fonttaki ${parts.word} ile eklenecek` : "i harfinden yapılacak";
+      case "will_create": {
+        if (!parts) {
+          return "i harfinden yapılacak";
+        }
+        const derived = derivedMark(String(entry.detail || ""), parts.word);
+        return `${parts.base} ve ${derived || `fonttaki ${parts.word}`} ile eklenecek`;
+      }
       case "missing_deps":
         if (!parts) {
           return "Fontta i harfi yok";

@@ -15,7 +15,7 @@ h.requireEnvironment();
 
 const SOURCES = {
   "FreeSerif-ascii-marks.ttf": "FreeSerif-ascii-marks.ttf", // every letter can be built
-  "Humor-Sans.ttf": "Humor-Sans.ttf", // analysis hopes for ı, conversion builds none
+  "Humor-Sans.ttf": "Humor-Sans.ttf", // ı cannot be cut; İ takes its dot from the period
   "Prociono.otf": "Prociono.otf", // CFF: refused
   "Şık Ünlü.TTF": "AtariSmall.ttf", // Turkish name, upper-case extension
 };
@@ -86,7 +86,8 @@ test("fonts picked in the native dialog appear as cards that show the bridge's a
     Object.keys(SOURCES).sort(),
   );
 
-  const analysis = await s.bridge("analyze_fonts", shown);
+  // The page analyses with its options as it starts.
+  const analysis = await s.bridge("analyze_fonts", shown, { placement: "font", derive_marks: true });
   for (const [index, item] of analysis.value.items.entries()) {
     const view = await s.exec(
       `const c = document.querySelectorAll('.font-card')[arguments[0]];
@@ -150,7 +151,7 @@ test("converting shows progress font by font and each font's result", async () =
     "return !document.getElementById('batch-summary').hidden;",
     { timeout: 60000 },
   );
-  assert.equal(await s.text("#batch-summary"), "2/4 font dönüştürüldü. 1 fontta Türkçe harfler hâlâ eksik.");
+  assert.equal(await s.text("#batch-summary"), "3/4 font dönüştürüldü. 2 fontta Türkçe harfler hâlâ eksik.");
   assert.equal(await s.exec("return document.getElementById('batch-summary').className;"), "batch-summary partial");
 
   const progress = await s.exec("return window.__progress;");
@@ -184,22 +185,24 @@ test("converting shows progress font by font and each font's result", async () =
   assert.match(h.familyOf(serif.output), / TR$/);
 
   const turkish = await result("Şık Ünlü.TTF");
-  // AtariSmall has no breve nor dot accent: written, but not called complete.
+  // AtariSmall has no breve, and its ring is of squares: written, but not
+  // called complete. İ takes the dot of its i.
   assert.equal(turkish.kind, "partial");
   assert.equal(turkish.title, "Dönüştürüldü, harfler eksik");
-  assert.equal(turkish.lacking, "Türkçe için hâlâ eksik: Ğ ğ İ");
+  assert.equal(turkish.lacking, "Türkçe için hâlâ eksik: Ğ ğ");
+  assert.ok(turkish.created.includes("İ: I ve i harfinin noktası"), turkish.created.join());
   assert.equal(serif.lacking, null);
   assert.notEqual(turkish.background, serif.background);
   assert.equal(turkish.output, path.join(outDir, "Şık Ünlü-TR.TTF"));
   assert.ok(fs.existsSync(turkish.output));
 
   const humor = await result("Humor-Sans.ttf");
-  assert.equal(humor.kind, "unchanged");
-  assert.equal(humor.message, "Hiçbir harf eklenemedi.");
-  // Every letter was tried and failed, each with its own reason.
-  assert.equal(humor.failed.length, 12);
+  assert.equal(humor.kind, "partial");
+  assert.deepEqual(humor.created, ["İ: I ve nokta işareti (.)"]);
+  // Every other letter was tried and failed, each with its own reason.
+  assert.equal(humor.failed.length, 11);
   // In words, with the engine's reason as the tooltip.
-  assert.deepEqual(humor.failed[5], ["ı: i harfinin noktası ayrılamadı", "ı üretilemedi (i'den nokta ayrılamadı)"]);
+  assert.deepEqual(humor.failed[4], ["ı: i harfinin noktası ayrılamadı", "ı üretilemedi (i'den nokta ayrılamadı)"]);
   assert.deepEqual(humor.failed[2], ["Ğ: fontta kısalık işareti yok", "breve işareti yok"]);
 
   const cff = await result("Prociono.otf");
@@ -207,7 +210,11 @@ test("converting shows progress font by font and each font's result", async () =
   assert.equal(cff.title, "Dönüştürülemedi");
   assert.equal(cff.message, "Yalnızca TrueType (.ttf) desteklenir.");
 
-  assert.deepEqual(fs.readdirSync(outDir).sort(), ["FreeSerif-ascii-marks-TR.ttf", "Şık Ünlü-TR.TTF"]);
+  assert.deepEqual(fs.readdirSync(outDir).sort(), [
+    "FreeSerif-ascii-marks-TR.ttf",
+    "Humor-Sans-TR.ttf",
+    "Şık Ünlü-TR.TTF",
+  ]);
   for (const [name, digest] of digests) {
     assert.equal(sha(path.join(fontsDir, name)), digest, `${name} değişmemeli`);
   }

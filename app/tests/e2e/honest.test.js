@@ -62,9 +62,9 @@ test("an incomplete font is amber and names the letters it still lacks, in card,
   const partial = await view(s, "Eksik.ttf");
   assert.equal(partial.kind, "partial");
   assert.equal(partial.title, "Dönüştürüldü, harfler eksik");
-  assert.equal(partial.lacking, "Türkçe için hâlâ eksik: Ğ ğ İ");
+  assert.equal(partial.lacking, "Türkçe için hâlâ eksik: Ğ ğ");
   assert.equal(partial.colour, "rgb(180, 83, 9)"); // amber, not the success green
-  assert.equal(partial.previewLacking, "Türkçe için hâlâ eksik: Ğ ğ İ");
+  assert.equal(partial.previewLacking, "Türkçe için hâlâ eksik: Ğ ğ");
   assert.match(partial.previewNote, /^Önizleme: \d+ harf eklendi \(geçici dosya\)\.$/);
   assert.equal(
     await s.text("#batch-summary"),
@@ -103,4 +103,37 @@ test("the engine's technical text stays in the tooltips; the rename option reads
   assert.match(row[1], /^Scedilla · işaret: /);
   const label = await s.exec("return document.getElementById('rename').parentElement.textContent.trim();");
   assert.equal(label, "Font adlarına “TR” ekle");
+});
+
+test("the derive box, ticked at start, decides what the cards promise and the previews show", async () => {
+  const s = app.session;
+  const dotRow = () =>
+    s.exec(
+      "const r = document.querySelector(arguments[0] + ' tr.letter[data-cp=\"304\"]'); return [r.className, r.cells[2].textContent];",
+      card("Eksik.ttf"),
+    );
+  assert.equal(await s.exec("return document.getElementById('derive-marks').checked;"), true);
+  assert.deepEqual(await dotRow(), ["letter status-will_create", "I ve i harfinin noktası ile eklenecek"]);
+
+  await s.click("#derive-marks");
+  await s.waitForScript(
+    "kartlar yeniden",
+    `return document.querySelector(${JSON.stringify(card("Eksik.ttf"))} + ' tr.letter[data-cp="304"]')` +
+      `.className === 'letter status-missing_deps';`,
+  );
+  assert.deepEqual(await dotRow(), ["letter status-missing_deps", "Fontta nokta yok"]);
+  await s.waitForScript("önizlemeler", "return document.querySelectorAll('.preview[data-changed]').length === 2;", {
+    timeout: 30000,
+  });
+  assert.equal(
+    await s.exec("return document.querySelector(arguments[0] + ' .preview .lacking')?.textContent;", card("Eksik.ttf")),
+    "Türkçe için hâlâ eksik: Ğ ğ İ",
+  );
+
+  await s.click("#derive-marks");
+  await s.waitForScript(
+    "kartlar yeniden",
+    `return document.querySelector(${JSON.stringify(card("Eksik.ttf"))} + ' tr.letter[data-cp="304"]')` +
+      `.className === 'letter status-will_create';`,
+  );
 });

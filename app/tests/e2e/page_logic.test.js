@@ -67,6 +67,15 @@ test("the engine's technical texts become sentences with one word for letters", 
     [{ char: "İ", how: "I+dotaccent @(-4,199) (çapa)" }, "İ: I ve fonttaki nokta, fontun kendi konumuyla"],
     [{ char: "ü", how: "u+dieresis @(47,213) via uni006F" }, "ü: u ve fonttaki iki nokta"],
     [{ char: "ı", how: "i konturundan nokta çıkarıldı" }, "ı: i harfinin noktası kaldırılarak"],
+    [
+      { char: "Ğ", how: "G+breve @(262,418) (breve å halkasından türetildi)" },
+      "Ğ: G ve å halkasından yapılan kısalık işareti",
+    ],
+    [{ char: "ş", how: "s+cedilla @(10,0) (sedil ç harfinden kesilerek türetildi)" }, "ş: s ve ç harfinden kesilen çengel"],
+    [{ char: "ö", how: "o+dieresis @(0,0) (iki nokta ä harfinden türetildi)" }, "ö: o ve ä harfinden alınan iki nokta"],
+    [{ char: "İ", how: "I+dotaccent @(17,344) (nokta i harfinin noktasından türetildi)" }, "İ: I ve i harfinin noktası"],
+    [{ char: "İ", how: "I+dotaccent @(5,600) (nokta, nokta işaretinden (.) türetildi)" }, "İ: I ve nokta işareti (.)"],
+    [{ char: "ğ", how: "g+breve @(1,2) (breve derece işaretinden (°) türetildi)" }, "ğ: g ve ° işaretinden yapılan kısalık işareti"],
   ];
   for (const [entry, sentence] of created) {
     assert.equal(L.createdSentence(entry), sentence, entry.how);
@@ -82,6 +91,10 @@ test("the engine's technical texts become sentences with one word for letters", 
   }
   const rows = [
     [{ char: "Ş", status: "will_create", detail: "işaret: uni0327" }, "S ve fonttaki çengel ile eklenecek"],
+    [
+      { char: "İ", status: "will_create", detail: "işaret: nokta büyük harf iki noktasının birinden türetildi" },
+      "I ve büyük harflerin iki noktasından biri ile eklenecek",
+    ],
     [{ char: "Ğ", status: "missing_deps", detail: "Breve (˘) bulunamadı — ă/ŭ veya ˘ gerekli" }, "Fontta kısalık işareti yok"],
     [{ char: "Ü", status: "missing_deps", detail: "Taban harf yok (U+0055)" }, "Fontta U harfi yok"],
     [{ char: "ç", status: "present", detail: "Zaten var" }, "Fontta var"],
