@@ -222,6 +222,10 @@ std::vector<sfnt::VariationRegion> _variation_regions(const sfnt::Font& font,
   return font.glyph_variation_regions(name);
 }
 
+std::vector<std::vector<double>> _named_instance_locations(const sfnt::Font& font) {
+  return font.named_instance_locations();
+}
+
 void _set_location(sfnt::Font& font, std::vector<double> location) {
   font.set_location(std::move(location));
 }

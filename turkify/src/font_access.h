@@ -116,6 +116,7 @@ std::optional<sfnt::MarkAnchors> _mark_anchors(const sfnt::Font& font, const std
 std::uint16_t _variation_axis_count(const sfnt::Font& font);
 std::vector<sfnt::VariationRegion> _variation_regions(const sfnt::Font& font,
                                                       const std::string& name);
+std::vector<std::vector<double>> _named_instance_locations(const sfnt::Font& font);
 // The font's own glyphs read at `location` until it is set back to empty.
 void _set_location(sfnt::Font& font, std::vector<double> location);
 void _set_glyph_variations(sfnt::Font& font, const std::string& name,
