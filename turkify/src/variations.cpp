@@ -229,17 +229,25 @@ std::vector<PointOffsets> model_deltas(const std::vector<sfnt::VariationRegion>&
 }
 
 void _vary_new_glyph(sfnt::Font& font, const std::string& name,
-                     const std::vector<std::string>& sources, const Remake& remake) {
-  if (_variation_axis_count(font) == 0) {
+                     const std::vector<std::string>& sources, const Remake& remake,
+                     std::vector<sfnt::VariationRegion> more_regions) {
+  const std::size_t axes = _variation_axis_count(font);
+  if (axes == 0) {
     return;
   }
   std::vector<sfnt::VariationRegion> regions;
+  const auto add = [&regions, axes](sfnt::VariationRegion r) {
+    if (r.size() == axes && std::find(regions.begin(), regions.end(), r) == regions.end()) {
+      regions.push_back(std::move(r));
+    }
+  };
   for (const std::string& source : sources) {
     for (sfnt::VariationRegion& r : _variation_regions(font, source)) {
-      if (std::find(regions.begin(), regions.end(), r) == regions.end()) {
-        regions.push_back(std::move(r));
-      }
+      add(std::move(r));
     }
+  }
+  for (sfnt::VariationRegion& r : more_regions) {
+    add(std::move(r));
   }
   if (regions.empty()) {
     return;

@@ -52,8 +52,10 @@ using Remake = std::function<std::optional<sfnt::Glyph>(const sfnt::Font&)>;
 // them at each region's peak, and at each named instance and axis end, so
 // that the glyph is exact where the font is most used. A font that does not
 // vary is left as it is.
+// `more_regions`: further regions the glyph's placement depends on.
 void _vary_new_glyph(sfnt::Font& font, const std::string& name,
-                     const std::vector<std::string>& sources, const Remake& remake);
+                     const std::vector<std::string>& sources, const Remake& remake,
+                     std::vector<sfnt::VariationRegion> more_regions = {});
 
 // The two kinds of new letter. On failure the glyph is taken out again and
 // the error passed on.
