@@ -138,6 +138,9 @@ std::uint16_t Font::variation_axis_count() const {
 std::vector<VariationRegion> Font::glyph_variation_regions(const std::string& name) const {
   return m->glyph_variation_regions(name);
 }
+std::vector<std::vector<double>> Font::named_instance_locations() const {
+  return m->named_instance_locations();
+}
 void Font::set_location(std::vector<double> normalized) {
   m->set_location(std::move(normalized));
 }

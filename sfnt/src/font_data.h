@@ -79,6 +79,7 @@ public:
 
   std::uint16_t variation_axis_count() const;
   std::vector<VariationRegion> glyph_variation_regions(const std::string& name) const;
+  std::vector<std::vector<double>> named_instance_locations() const;
   void set_location(std::vector<double> normalized);
   const std::vector<double>& location() const { return m_location; }
   void set_glyph_variations(const std::string& name, std::vector<GlyphVariation> variations);

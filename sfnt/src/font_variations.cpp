@@ -6,6 +6,7 @@
 
 #include "font_data.h"
 #include "outline.h"
+#include "tables/fvar.h"
 #include "tables/gvar.h"
 #include "tables/hvar.h"
 
@@ -34,6 +35,13 @@ std::int32_t round_delta(double v) {
 std::uint16_t FontData::variation_axis_count() const {
   const auto gvar = table("gvar");
   return gvar && gvar->size() >= 6 ? load_u16(*gvar, 4) : 0;
+}
+
+std::vector<std::vector<double>> FontData::named_instance_locations() const {
+  const auto fvar = table("fvar");
+  if (!fvar)
+    return {};
+  return detail::named_instance_locations(*fvar, table("avar"));
 }
 
 void FontData::set_location(std::vector<double> normalized) {

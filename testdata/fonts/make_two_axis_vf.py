@@ -2,13 +2,15 @@
 """Builds TwoAxis-VF.ttf, a small TrueType variable font for the tests: axes
 weight (100-400-900) and width (75-100), five masters (the default, each
 axis end and a bold condensed corner, so one region spans both axes), the
-letters the Turkish ones are built on, spacing marks, and a C-cedilla
-composite whose cedilla offset varies. Drawn here from rectangles and
+letters the Turkish ones are built on, spacing marks, a C-cedilla
+composite whose cedilla offset varies, and mark-to-base anchors that vary
+(merged by varLib into anchors with variation indices). Drawn here from rectangles and
 quadratic bowls; no outside material. Usage: make_two_axis_vf.py OUT.ttf
 """
 import sys
 
 from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, InstanceDescriptor, SourceDescriptor
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools import varLib
@@ -142,6 +144,26 @@ def master(weight, width):
     fb.setupNameTable({"familyName": "Two Axis Test", "styleName": "Regular"})
     fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
     fb.setupPost()
+
+    def box(name):
+        g = glyphs[name]
+        return g.xMin, g.yMin, g.xMax, g.yMax
+
+    # Anchors that do not follow the boxes alone: the top one rises with the
+    # weight, the marks' own shift with the stem.
+    rules = []
+    for mark in ("dieresis", "breve", "dotaccent"):
+        x0, _, x1, _ = box(mark)
+        rules.append(f"markClass {mark} <anchor {round((x0 + x1) / 2)} {round(540 - t / 8)}> @TOP;")
+    rules.append(f"markClass cedilla <anchor {round(60 + t / 2)} 0> @BOTTOM;")
+    lines = []
+    for base in ("C", "c", "G", "g", "I", "O", "o", "S", "s", "U", "u"):
+        x0, y0, x1, y1 = box(base)
+        middle = round((x0 + x1) / 2 + t / 10)
+        lines.append(f"pos base {base} <anchor {middle} {round(y1 + 20 + t / 4)}> mark @TOP "
+                     f"<anchor {middle} 0> mark @BOTTOM;")
+    addOpenTypeFeaturesFromString(fb.font, "\n".join(rules) + "\nfeature mark {\n" +
+                                  "\n".join(lines) + "\n} mark;\n")
     return fb.font
 
 

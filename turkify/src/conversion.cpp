@@ -78,6 +78,8 @@ std::optional<CreatedEntry> build_derived_letter(sfnt::Font& font, CodepointMap&
     sfnt::Glyph glyph = _make_composite_glyph(
         {{base_name, 0, 0}, {mark_name, double(mark->offset.x), double(mark->offset.y)}});
     _add_glyph(font, glyph_name, std::move(glyph), base_name);
+    _vary_derived_letter(font, derivation.source_cmap, recipe, base_name, mark_name, glyph_name,
+                         mark->model);
     map_added_glyph(font, letter.cp, glyph_name);
   } catch (...) {
     _remove_added_glyph(font, mark_name);

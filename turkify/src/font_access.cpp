@@ -222,6 +222,10 @@ std::vector<sfnt::VariationRegion> _variation_regions(const sfnt::Font& font,
   return font.glyph_variation_regions(name);
 }
 
+std::vector<std::vector<double>> _named_instance_locations(const sfnt::Font& font) {
+  return font.named_instance_locations();
+}
+
 void _set_location(sfnt::Font& font, std::vector<double> location) {
   font.set_location(std::move(location));
 }
@@ -263,7 +267,20 @@ std::optional<sfnt::MarkAnchors> _mark_anchors(const sfnt::Font& font, const std
   if (!base_id || !mark_id || !font.has_table("GPOS")) {
     return std::nullopt;
   }
+  if (!font.location().empty()) {
+    return sfnt::mark_to_base_anchors_at(font.table_bytes("GPOS"),
+                                         font.has_table("GDEF") ? font.table_bytes("GDEF")
+                                                                : std::span<const std::uint8_t>(),
+                                         *base_id, *mark_id, font.location());
+  }
   return sfnt::mark_to_base_anchors(font.table_bytes("GPOS"), *base_id, *mark_id);
+}
+
+std::vector<sfnt::VariationRegion> _layout_variation_regions(const sfnt::Font& font) {
+  if (!font.has_table("GDEF")) {
+    return {};
+  }
+  return sfnt::layout_variation_regions(font.table_bytes("GDEF"));
 }
 
 std::vector<sfnt::NameRecord> _name_records(const sfnt::Font& font) {

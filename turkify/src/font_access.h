@@ -106,8 +106,9 @@ std::uint16_t _units_per_em(const sfnt::Font& font);
 // post italicAngle in degrees (0 without post), and the hhea caret slope.
 double _italic_angle(const sfnt::Font& font);
 std::optional<sfnt::CaretSlope> _caret_slope(const sfnt::Font& font);
-// Where the font's GPOS attaches `mark` to `base`; none without GPOS, for a
-// name outside the glyph order, or when no mark-to-base lookup does.
+// Where the font's GPOS attaches `mark` to `base`, at the font's location
+// when one is set; none without GPOS, for a name outside the glyph order,
+// or when no mark-to-base lookup does.
 std::optional<sfnt::MarkAnchors> _mark_anchors(const sfnt::Font& font, const std::string& base,
                                                const std::string& mark);
 
@@ -116,6 +117,10 @@ std::optional<sfnt::MarkAnchors> _mark_anchors(const sfnt::Font& font, const std
 std::uint16_t _variation_axis_count(const sfnt::Font& font);
 std::vector<sfnt::VariationRegion> _variation_regions(const sfnt::Font& font,
                                                       const std::string& name);
+std::vector<std::vector<double>> _named_instance_locations(const sfnt::Font& font);
+// The regions the layout tables' values vary in (GDEF's item variation
+// store).
+std::vector<sfnt::VariationRegion> _layout_variation_regions(const sfnt::Font& font);
 // The font's own glyphs read at `location` until it is set back to empty.
 void _set_location(sfnt::Font& font, std::vector<double> location);
 void _set_glyph_variations(sfnt::Font& font, const std::string& name,

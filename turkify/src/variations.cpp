@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "derived_marks.h"
 #include "dotless_i.h"
 
 namespace turkify {
@@ -109,18 +110,115 @@ std::vector<sfnt::VariationRegion> model_order(std::vector<sfnt::VariationRegion
   return regions;
 }
 
-std::vector<PointOffsets> model_deltas(const std::vector<sfnt::VariationRegion>& regions,
-                                       const std::vector<PointOffsets>& at_peaks) {
-  std::vector<PointOffsets> deltas;
-  for (std::size_t k = 0; k < regions.size(); ++k) {
-    PointOffsets d = at_peaks[k];
-    const std::vector<double> peak = peak_of(regions[k]);
-    for (std::size_t j = 0; j < k; ++j) {
-      const double s = sfnt::region_scalar(regions[j], peak);
-      if (s == 0) {
+std::vector<sfnt::VariationRegion>
+regions_for_locations(const std::vector<sfnt::VariationRegion>& regions,
+                      const std::vector<std::vector<double>>& locations) {
+  std::vector<std::set<double>> stops;
+  const auto add_stop = [&stops](std::size_t axis, double v) {
+    stops.resize(std::max(stops.size(), axis + 1), std::set<double>{-1.0, 0.0, 1.0});
+    stops[axis].insert(v);
+  };
+  std::vector<std::vector<double>> peaks;
+  for (const sfnt::VariationRegion& r : regions) {
+    peaks.push_back(peak_of(r));
+  }
+  for (const auto& location : locations) {
+    for (std::size_t a = 0; a < location.size(); ++a) {
+      add_stop(a, location[a]);
+    }
+  }
+  for (const auto& peak : peaks) {
+    for (std::size_t a = 0; a < peak.size(); ++a) {
+      add_stop(a, peak[a]);
+    }
+  }
+  std::vector<sfnt::VariationRegion> out;
+  for (const auto& location : locations) {
+    const bool at_default =
+        std::all_of(location.begin(), location.end(), [](double v) { return v == 0; });
+    if (at_default || std::find(peaks.begin(), peaks.end(), location) != peaks.end()) {
+      continue;
+    }
+    sfnt::VariationRegion region;
+    for (std::size_t a = 0; a < location.size(); ++a) {
+      const double p = location[a];
+      if (p == 0) {
+        region.push_back({0, 0, 0});
         continue;
       }
-      for (std::size_t i = 0; i < d.size() && i < deltas[j].size(); ++i) {
+      const std::set<double>& s = stops[a];
+      // At an axis end the region peaks at its edge.
+      const auto above = s.upper_bound(p);
+      const auto at = s.lower_bound(p);
+      const double below = at == s.begin() ? p : *std::prev(at);
+      const double next = above == s.end() ? p : *above;
+      const double start = p < 0 ? below : std::max(0.0, below);
+      const double end = p > 0 ? next : std::min(0.0, next);
+      region.push_back({start, p, end});
+    }
+    peaks.push_back(location);
+    out.push_back(std::move(region));
+  }
+  return out;
+}
+
+std::vector<PointOffsets> model_deltas(const std::vector<sfnt::VariationRegion>& regions,
+                                       const std::vector<PointOffsets>& at_peaks) {
+  const std::size_t n = regions.size();
+  // scalars[k][j]: how much of region j applies at region k's peak.
+  std::vector<std::vector<double>> scalars(n, std::vector<double>(n));
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::vector<double> peak = peak_of(regions[k]);
+    for (std::size_t j = 0; j < n; ++j) {
+      scalars[k][j] = sfnt::region_scalar(regions[j], peak);
+    }
+  }
+  // Gaussian elimination with partial pivoting, every point's x and y at once.
+  std::vector<std::vector<double>> a = scalars;
+  std::vector<PointOffsets> b = at_peaks;
+  bool solvable = true;
+  for (std::size_t col = 0; col < n && solvable; ++col) {
+    std::size_t pivot = col;
+    for (std::size_t r = col + 1; r < n; ++r) {
+      if (std::abs(a[r][col]) > std::abs(a[pivot][col])) {
+        pivot = r;
+      }
+    }
+    if (std::abs(a[pivot][col]) < 1e-9) {
+      solvable = false;
+      break;
+    }
+    std::swap(a[col], a[pivot]);
+    std::swap(b[col], b[pivot]);
+    for (std::size_t r = 0; r < n; ++r) {
+      if (r == col || a[r][col] == 0) {
+        continue;
+      }
+      const double f = a[r][col] / a[col][col];
+      for (std::size_t c = col; c < n; ++c) {
+        a[r][c] -= f * a[col][c];
+      }
+      for (std::size_t i = 0; i < b[r].size() && i < b[col].size(); ++i) {
+        b[r][i].first -= f * b[col][i].first;
+        b[r][i].second -= f * b[col][i].second;
+      }
+    }
+  }
+  if (solvable) {
+    for (std::size_t k = 0; k < n; ++k) {
+      for (auto& [x, y] : b[k]) {
+        x /= a[k][k];
+        y /= a[k][k];
+      }
+    }
+    return b;
+  }
+  std::vector<PointOffsets> deltas;
+  for (std::size_t k = 0; k < n; ++k) {
+    PointOffsets d = at_peaks[k];
+    for (std::size_t j = 0; j < k; ++j) {
+      const double s = scalars[k][j];
+      for (std::size_t i = 0; s != 0 && i < d.size() && i < deltas[j].size(); ++i) {
         d[i].first -= s * deltas[j][i].first;
         d[i].second -= s * deltas[j][i].second;
       }
@@ -131,22 +229,42 @@ std::vector<PointOffsets> model_deltas(const std::vector<sfnt::VariationRegion>&
 }
 
 void _vary_new_glyph(sfnt::Font& font, const std::string& name,
-                     const std::vector<std::string>& sources, const Remake& remake) {
-  if (_variation_axis_count(font) == 0) {
+                     const std::vector<std::string>& sources, const Remake& remake,
+                     std::vector<sfnt::VariationRegion> more_regions) {
+  const std::size_t axes = _variation_axis_count(font);
+  if (axes == 0) {
     return;
   }
   std::vector<sfnt::VariationRegion> regions;
+  const auto add = [&regions, axes](sfnt::VariationRegion r) {
+    if (r.size() == axes && std::find(regions.begin(), regions.end(), r) == regions.end()) {
+      regions.push_back(std::move(r));
+    }
+  };
   for (const std::string& source : sources) {
     for (sfnt::VariationRegion& r : _variation_regions(font, source)) {
-      if (std::find(regions.begin(), regions.end(), r) == regions.end()) {
-        regions.push_back(std::move(r));
-      }
+      add(std::move(r));
     }
   }
-  regions = model_order(std::move(regions));
+  for (sfnt::VariationRegion& r : more_regions) {
+    add(std::move(r));
+  }
   if (regions.empty()) {
     return;
   }
+  std::vector<std::vector<double>> exact_at = _named_instance_locations(font);
+  for (std::size_t a = 0; a < regions.front().size(); ++a) {
+    for (const double end : {-1.0, 1.0}) {
+      std::vector<double> extreme(regions.front().size());
+      extreme[a] = end;
+      exact_at.push_back(std::move(extreme));
+    }
+  }
+  std::erase_if(exact_at, [&](const auto& l) { return l.size() != regions.front().size(); });
+  for (sfnt::VariationRegion& r : regions_for_locations(regions, exact_at)) {
+    regions.push_back(std::move(r));
+  }
+  regions = model_order(std::move(regions));
   const sfnt::Glyph made = _get_glyph(font, name);
   const PointOffsets at_default = *movable_points(made);
   std::vector<PointOffsets> at_peaks;
@@ -193,6 +311,37 @@ void _vary_composite(sfnt::Font& font, const CodepointMap& cmap, const Recipe& r
         });
   } catch (...) {
     _remove_added_glyph(font, plan.glyph_name);
+    throw;
+  }
+}
+
+void _vary_derived_letter(sfnt::Font& font, const CodepointMap& source_cmap, const Recipe& recipe,
+                          const std::string& base_name, const std::string& mark_name,
+                          const std::string& glyph_name, const std::string& model) {
+  const auto taken = [&](const sfnt::Font& at) {
+    return derive_mark(at, source_cmap, *recipe.mark_kind, recipe.capital, base_name);
+  };
+  try {
+    _vary_new_glyph(font, mark_name, {model, base_name},
+                    [&](const sfnt::Font& at) -> std::optional<sfnt::Glyph> {
+                      const auto mark = taken(at);
+                      if (!mark) {
+                        return std::nullopt;
+                      }
+                      return _build_outline(mark->outline);
+                    });
+    _vary_new_glyph(
+        font, glyph_name, {base_name, mark_name, model},
+        [&](const sfnt::Font& at) -> std::optional<sfnt::Glyph> {
+          const auto mark = taken(at);
+          if (!mark) {
+            return std::nullopt;
+          }
+          return _make_composite_glyph(
+              {{base_name, 0, 0}, {mark_name, double(mark->offset.x), double(mark->offset.y)}});
+        });
+  } catch (...) {
+    _remove_added_glyph(font, glyph_name);
     throw;
   }
 }

@@ -26,8 +26,16 @@ using PointOffsets = std::vector<std::pair<double, double>>;
 // first, regions on an axis's own masters before those between them, then
 // by axis, side and distance. Regions without a peak are left out.
 std::vector<sfnt::VariationRegion> model_order(std::vector<sfnt::VariationRegion> regions);
-// The delta of each (ordered) region: the offset at its peak minus what the
-// regions before it give there.
+// Regions that make a glyph exact at each of `locations` where no region
+// peaks: peaking there and reaching, on each axis, to the nearest peak,
+// location or axis end on either side.
+std::vector<sfnt::VariationRegion>
+regions_for_locations(const std::vector<sfnt::VariationRegion>& regions,
+                      const std::vector<std::vector<double>>& locations);
+// The delta of each (ordered) region, such that the deltas together give
+// the offsets at every region's peak: solved exactly where the regions
+// allow it, else each the offset at its peak minus what the regions before
+// it give there.
 std::vector<PointOffsets> model_deltas(const std::vector<sfnt::VariationRegion>& regions,
                                        const std::vector<PointOffsets>& at_peaks);
 // The location of a region's peak.
@@ -41,14 +49,23 @@ using Remake = std::function<std::optional<sfnt::Glyph>(const sfnt::Font&)>;
 
 // Gives `name`, a glyph just added, the variations of `sources` (the glyphs
 // it was made from): its points or component offsets where `remake` puts
-// them at each region's peak. A font that does not vary is left as it is.
+// them at each region's peak, and at each named instance and axis end, so
+// that the glyph is exact where the font is most used. A font that does not
+// vary is left as it is.
+// `more_regions`: further regions the glyph's placement depends on.
 void _vary_new_glyph(sfnt::Font& font, const std::string& name,
-                     const std::vector<std::string>& sources, const Remake& remake);
+                     const std::vector<std::string>& sources, const Remake& remake,
+                     std::vector<sfnt::VariationRegion> more_regions = {});
 
 // The two kinds of new letter. On failure the glyph is taken out again and
 // the error passed on.
 void _vary_composite(sfnt::Font& font, const CodepointMap& cmap, const Recipe& recipe,
                      const TurkishChar& letter, Placement placement, const CompositePlan& plan);
+// A letter whose mark was taken from the font's outlines: the mark glyph
+// and the letter, the mark taken again on each master.
+void _vary_derived_letter(sfnt::Font& font, const CodepointMap& source_cmap, const Recipe& recipe,
+                          const std::string& base_name, const std::string& mark_name,
+                          const std::string& glyph_name, const std::string& model);
 void _vary_dotless_i(sfnt::Font& font, const CodepointMap& cmap, const std::string& name,
                      const std::string& i_name);
 

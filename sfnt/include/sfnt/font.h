@@ -173,6 +173,9 @@ public:
   // each once, in the order first met; empty for a glyph that does not vary.
   // Throws Error for damaged variation data.
   std::vector<VariationRegion> glyph_variation_regions(const std::string& name) const;
+  // The normalized location of each named instance in fvar (avar
+  // applied); empty without fvar. Throws Error for a damaged fvar.
+  std::vector<std::vector<double>> named_instance_locations() const;
   // Reads of the font's own glyphs (glyph(), draw_glyph()) show them at
   // `normalized`: points and component offsets moved by the variations
   // that apply there, untouched points inferred as renderers do. Glyphs

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "sfnt/variation.h"
+
 namespace sfnt {
 
 class Font;
@@ -69,6 +71,18 @@ struct MarkAnchors {
 // subtable does, and for a damaged table; never throws.
 std::optional<MarkAnchors> mark_to_base_anchors(std::span<const std::uint8_t> gpos,
                                                 std::uint16_t base_glyph, std::uint16_t mark_glyph);
+
+// The same anchors at a normalized location of a variable font: format-3
+// anchors move by the deltas their variation index tables reach in GDEF's
+// item variation store (`gdef` may be empty). Never throws.
+std::optional<MarkAnchors> mark_to_base_anchors_at(std::span<const std::uint8_t> gpos,
+                                                   std::span<const std::uint8_t> gdef,
+                                                   std::uint16_t base_glyph,
+                                                   std::uint16_t mark_glyph,
+                                                   const std::vector<double>& location);
+// The regions of GDEF's item variation store; empty without one or for a
+// damaged table.
+std::vector<VariationRegion> layout_variation_regions(std::span<const std::uint8_t> gdef);
 
 // The caret's direction from hhea (caretSlopeRise, caretSlopeRun): upright
 // is rise 1, run 0; a caret leaning right has a positive run.

@@ -52,9 +52,10 @@ class Checker:
         if not ok:
             self.failures.append(text)
 
-    def convert(self, source, dest, placement):
-        run = subprocess.run([self.convert_tool, source, dest, "--all", "--placement", placement],
-                             capture_output=True, text=True)
+    def convert(self, source, dest, mode):
+        placement, *derive = mode.split("+")
+        run = subprocess.run([self.convert_tool, source, dest, "--all", "--placement", placement] +
+                             ["--derive"] * len(derive), capture_output=True, text=True)
         result = json.loads(run.stdout)
         if not result.get("success"):
             raise RuntimeError(f"{source}: conversion failed: {run.stdout}")
@@ -77,7 +78,7 @@ class Checker:
 
     def check_font(self, source, placement):
         name = os.path.basename(source)
-        out = os.path.join(self.work, f"{placement}-{name}")
+        out = os.path.join(self.work, f"converted-{name}")
         created = self.convert(source, out, placement)
         what = f"{name} ({placement})"
         sanitized = os.path.join(self.work, "ots.ttf")
@@ -185,7 +186,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         checker = Checker(args.convert, args.ft_dump, work)
         for font in present:
-            for placement in ("rules", "font"):
+            for placement in ("rules", "font", "font+derive"):
                 checker.check_font(font, placement)
     for failure in checker.failures:
         print("FAIL", failure)
