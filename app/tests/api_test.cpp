@@ -8,6 +8,7 @@
 
 #include "app/api.h"
 #include "bridge/internal.h"
+#include "platform/platform.h"
 #include "support.h"
 
 namespace app {
@@ -286,7 +287,7 @@ TEST(ResourceDir, IsTheProgramFolderWhenThePageIsBesideIt) {
 }
 
 TEST(ResourceDir, JoinsTheRelativePathToTheRunningProgramsFolder) {
-  const auto program_dir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const auto program_dir = platform::program_file().parent_path();
   EXPECT_EQ(resource_path("index.html"),
             (detail::resource_dir_for(program_dir) / "index.html").string());
   EXPECT_TRUE(std::filesystem::path(resource_path("app.js")).is_absolute());

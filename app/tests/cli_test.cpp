@@ -40,7 +40,7 @@ TEST_F(Cli, CallPrintsTheBatchResultAsOneLineOfJson) {
   EXPECT_NE(run.out.find("1/3 font dönüştürüldü."), std::string::npos); // not \u-escaped
   const Json& results = batch["results"];
   EXPECT_EQ(results[0]["path"], "a.ttf");
-  EXPECT_EQ(results[0]["output"], "out/a-TR.ttf");
+  EXPECT_EQ(results[0]["output"], (fs::path("out") / "a-TR.ttf").string());
   EXPECT_EQ(results[1]["path"], "missing.ttf");
   EXPECT_EQ(results[1]["success"], false);
   EXPECT_EQ(results[2]["error"], "Yalnızca TrueType (.ttf) desteklenir.");
@@ -133,7 +133,9 @@ TEST_F(Cli, AnalyzeJsonIsTheBatchAnalysisWithTheWindowsDefaults) {
 TEST_F(Cli, ConvertPrintsEachFontThenTheSummary) {
   const ProgramRun run = this->run({"convert", "a.ttf", "-o", "out"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_TRUE(run.out.starts_with("a.ttf → out/a-TR.ttf\n  Eklendi: ")) << run.out;
+  EXPECT_TRUE(
+      run.out.starts_with("a.ttf → " + (fs::path("out") / "a-TR.ttf").string() + "\n  Eklendi: "))
+      << run.out;
   EXPECT_TRUE(run.out.ends_with("1/1 font dönüştürüldü.\n")) << run.out;
   EXPECT_TRUE(fs::is_regular_file(m_temp / "out" / "a-TR.ttf"));
 
@@ -153,6 +155,9 @@ TEST_F(Cli, ConvertPassesItsOptionsOn) {
 }
 
 TEST_F(Cli, PrintsFileNamesThatAreNotUtf8AsValidJson) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16: a name cannot be bytes that are no UTF-8";
+#endif
   const std::string name = "\xff\xfe.ttf";
   const ProgramRun run = this->run({"analyze", "--json", name});
   EXPECT_EQ(run.exit_status, 1);

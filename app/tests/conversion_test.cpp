@@ -59,7 +59,7 @@ TEST_F(Conversion, WritesBesideTheSourceWithoutAnOutputFolder) {
   const fs::path source = font("in/my.font.ttf", testing::cedilla_font());
   for (const Json& output_dir : {Json(nullptr), Json("")}) {
     const Json result = m_api.convert_font(source.string(), output_dir);
-    EXPECT_EQ(result["output"], temp("in/my.font-TR.ttf").string()) << output_dir;
+    EXPECT_EQ(result["output"], (temp("in") / "my.font-TR.ttf").string()) << output_dir;
   }
   // Missing trailing arguments take their defaults through the dispatcher too.
   fs::remove(temp("in/my.font-TR.ttf"));
@@ -192,7 +192,7 @@ TEST_F(Conversion, BatchNumbersOnlyAfterAFontWasWritten) {
   const std::string same_b = (temp("b") / "." / "Sample.ttf").string();
   const Json batch = m_api.convert_fonts(Json::array({missing, b, same_b}));
   EXPECT_EQ(batch["results"][0]["success"], false);
-  EXPECT_EQ(batch["results"][1]["output"], temp("b/Sample-TR.ttf").string());
+  EXPECT_EQ(batch["results"][1]["output"], (temp("b") / "Sample-TR.ttf").string());
   // Beside the source too, however the path is spelled.
   EXPECT_TRUE(
       fs::equivalent(batch["results"][2]["output"].get<std::string>(), temp("b/Sample-TR-2.ttf")));

@@ -328,6 +328,9 @@ const std::map<std::string, std::string> DECOMPOSED{
 // Where HarfBuzz shows the same mark glyph (over capitals DejaVu swaps in
 // its capital marks, which may hang elsewhere), both put it at one place.
 TEST(RealFontAnchors, PutTheMarkWhereHarfBuzzPutsTheCombiningMark) {
+#ifdef _WIN32
+  GTEST_SKIP() << "hb-shape is a Linux program, which a Windows test cannot start";
+#endif
   if (!std::filesystem::exists("/usr/bin/hb-shape")) {
     GTEST_SKIP() << "hb-shape is not installed";
   }

@@ -8,6 +8,9 @@
 #include <shlobj.h>
 #include <wincrypt.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -137,9 +140,12 @@ fs::path program_file() {
 }
 
 // The arguments as the system holds them, in UTF-16: main's are in the ANSI
-// code page, which has no ı, ş or ğ.
+// code page, which has no ı, ş or ğ. The output is UTF-8 with the same line
+// ends as on Linux, so a program reading it gets the same bytes.
 std::vector<std::string> command_line(int, char**) {
   ::SetConsoleOutputCP(CP_UTF8);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   int count = 0;
   LPWSTR* words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   std::vector<std::string> args;
