@@ -23,8 +23,9 @@ using PointOffsets = std::vector<std::pair<double, double>>;
 // Pure arithmetic, no font inside.
 
 // The regions in the order a variation model writes them: fewer axes
-// first, regions on an axis's own masters before those between them, then
-// by axis, side and distance. Regions without a peak are left out.
+// first, those whose peaks lie on single-axis masters' values before the
+// others, then by axis, side and distance from the default. Regions
+// without a peak are left out.
 std::vector<sfnt::VariationRegion> model_order(std::vector<sfnt::VariationRegion> regions);
 // Regions that make a glyph exact at each of `locations` where no region
 // peaks: peaking there and reaching, on each axis, to the nearest peak,
