@@ -214,7 +214,7 @@ test("converting shows progress font by font and each font's result", async () =
 
   const cff = await result("Prociono.otf");
   assert.equal(cff.kind, "created");
-  assert.equal(cff.message, "2 karakter eklendi: Prociono-TR.otf");
+  assert.equal(cff.message, "2 harf eklendi: Prociono-TR.otf");
   assert.equal(cff.output, path.join(outDir, "Prociono-TR.otf"));
 
   assert.deepEqual(fs.readdirSync(outDir).sort(), [
@@ -263,7 +263,7 @@ test("the preview sets the sample before and after conversion in the font itself
     "const p = document.querySelector(arguments[0] + ' .preview'); return [p.dataset.changed, p.querySelector('.note').textContent];",
     card("Prociono.otf"),
   );
-  assert.deepEqual(cff, ["true", "Önizleme: 2 karakter eklendi (geçici dosya)."]);
+  assert.deepEqual(cff, ["true", "Önizleme: 2 harf eklendi (geçici dosya)."]);
   await s.exec("document.querySelector(arguments[0] + ' .preview').scrollIntoView({ block: 'center' });", serif);
   await h.sleep(300);
   await s.screenshot(h.artifactPath("window-preview.png"));
