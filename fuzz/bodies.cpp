@@ -233,8 +233,8 @@ bool analyzes(std::span<const std::uint8_t> bytes) {
 void check_analysis(const turkify::Analysis& analysis) {
   dump(analysis.to_dict());
   promise(analysis.chars.size() == 12, "the analysis does not hold twelve letters");
-  promise(!analysis.can_convert || analysis.format == "TrueType",
-          "a font without glyf can be converted");
+  promise(!analysis.can_convert || analysis.format == "TrueType" || analysis.format == "CFF",
+          "a font without glyf or CFF can be converted");
   promise(analysis.can_convert == analysis.message.empty(),
           "the message is empty exactly when the font can be converted");
 }
