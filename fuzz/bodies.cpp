@@ -144,7 +144,7 @@ std::string free_name(const sfnt::Font& font, std::string name) {
 // the font written afterwards reopens with every glyph of its order.
 void edit_and_write(sfnt::Font& font) {
   const std::vector<std::string> order = font.glyph_order();
-  if (order.empty() || !font.has_glyf()) {
+  if (order.empty() || !font.has_outlines()) {
     return;
   }
   const std::string added = free_name(font, "fuzz.added");
@@ -202,9 +202,17 @@ std::optional<sfnt::Font> opened(std::span<const std::uint8_t> bytes) {
 }
 
 // The analysis, or the library's error for a table read after opening.
+// Analysis and conversion take every outline format the library builds in,
+// as the window asks for them.
+turkify::Options analysis_options() {
+  turkify::Options options;
+  options.outlines = turkify::Outlines::any;
+  return options;
+}
+
 turkify::Analysis analysis_or_error(const sfnt::Font& font) {
   try {
-    return turkify::analyze(font, OUTPUT);
+    return turkify::analyze(font, OUTPUT, analysis_options());
   } catch (const sfnt::Error&) {
     throw;
   } catch (const std::exception& error) {
@@ -225,8 +233,8 @@ bool analyzes(std::span<const std::uint8_t> bytes) {
 void check_analysis(const turkify::Analysis& analysis) {
   dump(analysis.to_dict());
   promise(analysis.chars.size() == 12, "the analysis does not hold twelve letters");
-  promise(!analysis.can_convert || analysis.format == "TrueType",
-          "a font without glyf can be converted");
+  promise(!analysis.can_convert || analysis.format == "TrueType" || analysis.format == "CFF",
+          "a font without glyf or CFF can be converted");
   promise(analysis.can_convert == analysis.message.empty(),
           "the message is empty exactly when the font can be converted");
 }
@@ -336,6 +344,7 @@ void convert_font(std::span<const std::uint8_t> bytes) {
   turkify::Options options(bytes.size() / 4 % 2 == 0 ? turkify::Placement::rules
                                                      : turkify::Placement::font);
   options.derive_marks = bytes.size() / 8 % 2 == 0;
+  options.outlines = turkify::Outlines::any;
   std::optional<turkify::ConvertedFont> converted;
   try {
     converted = turkify::convert(std::move(*font), OUTPUT, only_missing, rename, " TR", options);

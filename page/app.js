@@ -292,14 +292,10 @@
     }
   }
 
-  function placement() {
-    return L.placementOf($("font-placement").checked);
-  }
-
   // The options analysis, conversion and preview share, as the bridge reads
   // them: a card promises what a conversion with them builds.
   function engineOptions() {
-    return { placement: placement(), derive_marks: $("derive-marks").checked };
+    return { ...L.optionsOf($("font-placement").checked), derive_marks: $("derive-marks").checked };
   }
 
   // The options of a conversion, as the bridge reads them.

@@ -278,6 +278,13 @@
     return `Font olmayan ${count} dosyaya dokunulmaz: yeni fontlar onların yanına başka bir adla yazılır.`;
   }
 
+  // The options analysis, preview and conversion are asked with alike, so
+  // that a card promises what the conversion builds. The window converts
+  // fonts of either outline format (TrueType and CFF).
+  function optionsOf(fontPlacement) {
+    return { placement: placementOf(fontPlacement), outlines: "any" };
+  }
+
   const api = Object.freeze({
     replaceTitle,
     othersKeptText,
@@ -299,6 +306,7 @@
     peopleText,
     countsOf,
     placementOf,
+    optionsOf,
   });
   if (typeof module === "object" && module.exports) {
     module.exports = api;

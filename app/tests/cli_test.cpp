@@ -99,9 +99,14 @@ TEST_F(Cli, AnalyzePrintsABlockPerFontAndFailsForAnUnreadableOne) {
   ASSERT_NE(b, std::string::npos) << run.out;
   EXPECT_LT(a, missing);
   EXPECT_LT(missing, b);
-  EXPECT_NE(run.out.find("Desteklenmiyor: Ç ç Ğ ğ İ ı Ö ö Ş ş Ü ü"), std::string::npos);
-  EXPECT_TRUE(run.out.ends_with("3 font incelendi; 1 font dönüştürülebilir; 1 font okunamadı.\n"))
+  // CFF outlines are taken as in the window; --truetype-only leaves them out.
+  EXPECT_NE(run.out.find("b.otf — Prociono, CFF"), std::string::npos) << run.out;
+  EXPECT_TRUE(run.out.ends_with("3 font incelendi; 2 font dönüştürülebilir; 1 font okunamadı.\n"))
       << run.out;
+  const ProgramRun truetype = this->run({"analyze", "--truetype-only", "a.ttf", "b.otf"});
+  EXPECT_NE(truetype.out.find("Desteklenmiyor: Ç ç Ğ ğ İ ı Ö ö Ş ş Ü ü"), std::string::npos);
+  EXPECT_TRUE(truetype.out.ends_with("2 font incelendi; 1 font dönüştürülebilir.\n"))
+      << truetype.out;
 
   const ProgramRun good = this->run({"analyze", "a.ttf"});
   EXPECT_EQ(good.exit_status, 0) << good.out;
@@ -114,8 +119,10 @@ TEST_F(Cli, AnalyzeJsonIsTheBatchAnalysisWithTheWindowsDefaults) {
     Json options;
   } cases[] = {
       {{"analyze", "--json", "a.ttf", "b.otf"},
-       Json{{"placement", "font"}, {"derive_marks", true}}},
-      {{"analyze", "--json", "--placement", "rules", "--no-derive", "a.ttf", "b.otf"}, nullptr},
+       Json{{"placement", "font"}, {"derive_marks", true}, {"outlines", "any"}}},
+      {{"analyze", "--json", "--placement", "rules", "--no-derive", "--truetype-only", "a.ttf",
+        "b.otf"},
+       nullptr},
   };
   for (const auto& c : cases) {
     const ProgramRun run = this->run(c.args);
@@ -139,11 +146,18 @@ TEST_F(Cli, ConvertPrintsEachFontThenTheSummary) {
   EXPECT_TRUE(run.out.ends_with("1/1 font dönüştürüldü.\n")) << run.out;
   EXPECT_TRUE(fs::is_regular_file(m_temp / "out" / "a-TR.ttf"));
 
-  const ProgramRun mixed = this->run({"convert", "b.otf", "a.ttf"});
+  const ProgramRun mixed = this->run({"convert", "--truetype-only", "b.otf", "a.ttf"});
   EXPECT_EQ(mixed.exit_status, 1);
   EXPECT_TRUE(mixed.out.starts_with("b.otf\n  Hata: Yalnızca TrueType (.ttf) desteklenir.\n"))
       << mixed.out;
   EXPECT_TRUE(fs::is_regular_file(m_temp / "a-TR.ttf"));
+  EXPECT_FALSE(fs::exists(m_temp / "b-TR.otf"));
+
+  // By default the .otf is converted too, its extension kept.
+  const ProgramRun both = this->run({"convert", "b.otf", "a.ttf"});
+  EXPECT_EQ(both.exit_status, 0) << both.out;
+  EXPECT_TRUE(both.out.starts_with("b.otf → b-TR.otf\n  Eklendi: Ş  Scedilla")) << both.out;
+  EXPECT_TRUE(fs::is_regular_file(m_temp / "b-TR.otf"));
 }
 
 TEST_F(Cli, ConvertPassesItsOptionsOn) {

@@ -353,6 +353,24 @@ TEST(CffWriting, CidKeyedFontGivesANewGlyphTheFontDictOfItsBase) {
   EXPECT_EQ(drawn(font, font.glyph_order()[3]), expected);
 }
 
+TEST(CffWriting, NewGlyphsOfACidFontWhoseLastCidIsTakenGetFreeOnes) {
+  Fixture f = fixture();
+  f.cff.cid = true;
+  f.cff.fd_select = {0, 0, 0};
+  f.cff.cids = {1, 65534};
+  const Font font = Font::from_bytes(appended(open(f)).to_bytes());
+  const Bytes cff(font.table_bytes("CFF ").begin(), font.table_bytes("CFF ").end());
+  const detail::CffTable table(cff, 5);
+  RecordingPen pen;
+  table.draw(3, pen);
+  EXPECT_FALSE(pen.record().empty());
+  // The charset as written: CIDs 2 and 3, the first free ones.
+  const auto written = testing::table_of(font.to_bytes(), "CFF ").value();
+  const Bytes cids_tail{0x00, 0x02, 0x00, 0x01};
+  EXPECT_NE(std::search(written.begin(), written.end(), cids_tail.begin(), cids_tail.end()),
+            written.end());
+}
+
 TEST(CffWriting, AFontWithoutChangesIsWrittenAsItWasAndCff2HasNoOutlines) {
   const Fixture f = fixture();
   const Bytes source = testing::cff_font(f.builder, f.cff).build();

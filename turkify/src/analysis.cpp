@@ -21,27 +21,31 @@ Analysis unopened(const std::string& path, const std::exception& error) {
   return analysis;
 }
 
-CharStatus status_of(const sfnt::Font& font, const CodepointMap& cmap, bool has_glyf,
-                     const TurkishChar& letter, bool derive_marks) {
+CharStatus status_of(const sfnt::Font& font, const CodepointMap& cmap, bool builds,
+                     const Options& options, const TurkishChar& letter) {
   CharStatus status{letter.cp, std::string(letter.letter), std::string(letter.glyph_name), {}, {}};
-  if (_has_usable(font, cmap, letter.cp)) {
+  // Outlines the options leave out make every letter unsupported, those the
+  // font has included.
+  if (!builds) {
+    status.status = STATUS_UNSUPPORTED;
+    status.detail = options.outlines == Outlines::any ? texts::ONLY_CFF1 : texts::ONLY_GLYF;
+  } else if (_has_usable(font, cmap, letter.cp)) {
     status.glyph_name = cmap.at(letter.cp);
     status.status = STATUS_PRESENT;
     status.detail = texts::PRESENT;
-  } else if (!has_glyf) {
-    status.status = STATUS_UNSUPPORTED;
-    status.detail = texts::ONLY_GLYF;
   } else {
-    auto [buildable, detail] = _can_build(font, cmap, letter.cp, derive_marks);
+    auto [buildable, detail] = _can_build(font, cmap, letter.cp, options.derive_marks);
     status.status = buildable ? STATUS_WILL_CREATE : STATUS_MISSING_DEPS;
     status.detail = std::move(detail);
   }
   return status;
 }
 
-std::string summary_message(bool has_glyf, const std::vector<CharStatus>& chars) {
-  if (!has_glyf) {
-    return std::string(texts::ONLY_TRUETYPE_MESSAGE);
+std::string summary_message(bool builds, const Options& options,
+                            const std::vector<CharStatus>& chars) {
+  if (!builds) {
+    return std::string(options.outlines == Outlines::any ? texts::UNSUPPORTED_OUTLINES_MESSAGE
+                                                         : texts::ONLY_TRUETYPE_MESSAGE);
   }
   bool any_will_create = false;
   bool all_present = true;
@@ -108,17 +112,17 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
     analysis.family = file_stem(sfnt::utf8_of(path.filename()));
   }
   analysis.format = outline_format(font);
-  const bool has_glyf = _has_table(font, "glyf");
+  const bool builds = _builds_letters(font, options.outlines);
   const CodepointMap cmap = _cmap_best(font, engine_code_points());
   for (const TurkishChar& letter : TURKISH_CHARS) {
-    analysis.chars.push_back(status_of(font, cmap, has_glyf, letter, options.derive_marks));
+    analysis.chars.push_back(status_of(font, cmap, builds, options, letter));
   }
 
   analysis.glyph_count = static_cast<std::int64_t>(_cmap_best_size(font));
   analysis.can_convert =
-      has_glyf && std::any_of(analysis.chars.begin(), analysis.chars.end(),
-                              [](const CharStatus& c) { return c.status == STATUS_WILL_CREATE; });
-  analysis.message = summary_message(has_glyf, analysis.chars);
+      builds && std::any_of(analysis.chars.begin(), analysis.chars.end(),
+                            [](const CharStatus& c) { return c.status == STATUS_WILL_CREATE; });
+  analysis.message = summary_message(builds, options, analysis.chars);
   return analysis;
 }
 

@@ -161,7 +161,8 @@ void create_destination_folder(const std::filesystem::path& destination) {
 Json ConversionResult::to_json() const {
   switch (form) {
   case Form::refusal:
-    return Json{{"success", false}, {"error", texts::REFUSAL}};
+    return Json{{"success", false},
+                {"error", any_outlines ? texts::REFUSAL_OUTLINES : texts::REFUSAL}};
   case Form::empty:
     return Json{{"success", false},
                 {"error", texts::NOTHING_CREATED},
@@ -274,7 +275,8 @@ namespace {
 ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool rename,
                                        const std::string& suffix, const Options& options) {
   ConversionResult result;
-  if (!_has_table(font, "glyf")) {
+  result.any_outlines = options.outlines == Outlines::any;
+  if (!_builds_letters(font, options.outlines)) {
     return result;
   }
   CodepointMap cmap = _cmap_best(font, engine_code_points());

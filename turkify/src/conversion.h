@@ -39,6 +39,7 @@ struct ConversionResult {
   std::vector<CreatedEntry> created;
   std::vector<SkippedEntry> skipped;
   std::vector<FailedEntry> failed;
+  bool any_outlines = false; // asked for any outline format: the refusal says which it takes
 
   // The refusal, empty or success object, keys in their fixed order.
   nlohmann::ordered_json to_json() const;

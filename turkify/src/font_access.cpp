@@ -40,6 +40,10 @@ bool _has_table(const sfnt::Font& font, std::string_view tag) {
   return font.has_table(tag);
 }
 
+bool _builds_letters(const sfnt::Font& font, Outlines outlines) {
+  return font.has_glyf() || (outlines == Outlines::any && font.has_outlines());
+}
+
 CodepointMap _cmap_best(const sfnt::Font& font) {
   auto best = font.best_unicode_map();
   return best ? std::move(*best) : CodepointMap{};
@@ -58,7 +62,7 @@ bool _glyph_empty(const sfnt::Font& font, const std::string& name) {
   if (!_in_glyph_order(font, name) && !font.has_glyph(name)) {
     return true;
   }
-  if (!font.has_glyf()) {
+  if (!font.has_outlines()) {
     return true;
   }
   return font.glyph(name).number_of_contours == 0;
@@ -132,7 +136,7 @@ void _set_cmap(sfnt::Font& font, std::uint32_t cp, const std::string& name) {
 }
 
 std::optional<Bounds> _bounds_of_glyph(const sfnt::Font& font, const std::string& name) {
-  if (!font.has_glyf()) {
+  if (!font.has_outlines()) {
     throw sfnt::Error(std::string(texts::NO_OUTLINE_TABLE));
   }
   if (!font.has_glyph(name)) {

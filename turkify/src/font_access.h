@@ -15,6 +15,7 @@
 #include "geometry.h"
 #include "sfnt/font.h"
 #include "sfnt/layout.h"
+#include "turkify/options.h"
 
 namespace turkify {
 
@@ -38,6 +39,10 @@ sfnt::Font _open_font(const std::filesystem::path& path);
 void _save_font(const sfnt::Font& font, const std::filesystem::path& destination);
 
 bool _has_table(const sfnt::Font& font, std::string_view tag);
+// Whether letters are built into the font with these options: always into
+// TrueType outlines, into any other the font library extends (CFF) only
+// when the options take any.
+bool _builds_letters(const sfnt::Font& font, Outlines outlines);
 
 // A copy of the font's best Unicode map; empty when it has none.
 CodepointMap _cmap_best(const sfnt::Font& font);

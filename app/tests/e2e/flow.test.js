@@ -16,7 +16,7 @@ h.requireEnvironment();
 const SOURCES = {
   "FreeSerif-ascii-marks.ttf": "FreeSerif-ascii-marks.ttf", // every letter can be built
   "Humor-Sans.ttf": "Humor-Sans.ttf", // ı cannot be cut; İ takes its dot from the period
-  "Prociono.otf": "Prociono.otf", // CFF: refused
+  "Prociono.otf": "Prociono.otf", // CFF: Ş and ş built into charstrings
   "Şık Ünlü.TTF": "AtariSmall.ttf", // Turkish name, upper-case extension
 };
 
@@ -86,8 +86,12 @@ test("fonts picked in the native dialog appear as cards that show the bridge's a
     Object.keys(SOURCES).sort(),
   );
 
-  // The page analyses with its options as it starts.
-  const analysis = await s.bridge("analyze_fonts", shown, { placement: "font", derive_marks: true });
+  // The page analyses with its options as it starts, both outline formats taken.
+  const analysis = await s.bridge("analyze_fonts", shown, {
+    placement: "font",
+    derive_marks: true,
+    outlines: "any",
+  });
   for (const [index, item] of analysis.value.items.entries()) {
     const view = await s.exec(
       `const c = document.querySelectorAll('.font-card')[arguments[0]];
@@ -119,7 +123,10 @@ test("fonts picked in the native dialog appear as cards that show the bridge's a
   }
   const byName = new Map(analysis.value.items.map((i) => [path.basename(i.path), i]));
   assert.equal(byName.get("Prociono.otf").format, "CFF");
-  assert.ok(byName.get("Prociono.otf").chars.every((c) => c.status === "unsupported"));
+  assert.deepEqual(
+    byName.get("Prociono.otf").chars.filter((c) => c.status !== "present").map((c) => [c.char, c.status]),
+    [["Ş", "will_create"], ["ş", "will_create"]],
+  );
   assert.equal(byName.get("FreeSerif-ascii-marks.ttf").will_create, 12);
 });
 
@@ -151,7 +158,7 @@ test("converting shows progress font by font and each font's result", async () =
     "return !document.getElementById('batch-summary').hidden;",
     { timeout: 60000 },
   );
-  assert.equal(await s.text("#batch-summary"), "3/4 font dönüştürüldü. 2 fontta Türkçe harfler hâlâ eksik.");
+  assert.equal(await s.text("#batch-summary"), "4/4 font dönüştürüldü. 2 fontta Türkçe harfler hâlâ eksik.");
   assert.equal(await s.exec("return document.getElementById('batch-summary').className;"), "batch-summary partial");
 
   const progress = await s.exec("return window.__progress;");
@@ -206,13 +213,14 @@ test("converting shows progress font by font and each font's result", async () =
   assert.deepEqual(humor.failed[2], ["Ğ: fontta kısalık işareti yok", "breve işareti yok"]);
 
   const cff = await result("Prociono.otf");
-  assert.equal(cff.kind, "failed");
-  assert.equal(cff.title, "Dönüştürülemedi");
-  assert.equal(cff.message, "Yalnızca TrueType (.ttf) desteklenir.");
+  assert.equal(cff.kind, "created");
+  assert.equal(cff.message, "2 harf eklendi: Prociono-TR.otf");
+  assert.equal(cff.output, path.join(outDir, "Prociono-TR.otf"));
 
   assert.deepEqual(fs.readdirSync(outDir).sort(), [
     "FreeSerif-ascii-marks-TR.ttf",
     "Humor-Sans-TR.ttf",
+    "Prociono-TR.otf",
     "Şık Ünlü-TR.TTF",
   ]);
   for (const [name, digest] of digests) {
@@ -255,10 +263,7 @@ test("the preview sets the sample before and after conversion in the font itself
     "const p = document.querySelector(arguments[0] + ' .preview'); return [p.dataset.changed, p.querySelector('.note').textContent];",
     card("Prociono.otf"),
   );
-  assert.deepEqual(cff, [
-    "false",
-    "Bu sürüm yalnızca TrueType (.ttf) destekler. OTF için dönüştürüp tekrar deneyin.",
-  ]);
+  assert.deepEqual(cff, ["true", "Önizleme: 2 harf eklendi (geçici dosya)."]);
   await s.exec("document.querySelector(arguments[0] + ' .preview').scrollIntoView({ block: 'center' });", serif);
   await h.sleep(300);
   await s.screenshot(h.artifactPath("window-preview.png"));

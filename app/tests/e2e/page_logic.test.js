@@ -135,4 +135,6 @@ test("file names are the last component whichever separator the path uses", () =
 test("the placement box asks for the font's own mark positions, else the fixed rules", () => {
   assert.equal(L.placementOf(true), "font");
   assert.equal(L.placementOf(false), "rules");
+  assert.deepEqual(L.optionsOf(true), { placement: "font", outlines: "any" });
+  assert.deepEqual(L.optionsOf(false), { placement: "rules", outlines: "any" });
 });

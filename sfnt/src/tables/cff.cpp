@@ -820,14 +820,30 @@ Bytes CffTable::with_glyphs(const std::vector<CffNewGlyph>& added) const {
   }
   std::vector<std::uint16_t> charset = m_charset;
   std::map<std::string, std::uint16_t, std::less<>> new_sids;
+  // New CIDs follow the largest; a subset that kept its CIDs up to the last
+  // one gets the free ones below it.
   std::uint16_t next_cid = 0;
-  for (const std::uint16_t c : m_charset)
-    next_cid = std::max<std::uint16_t>(next_cid, c);
+  std::vector<bool> used_cids;
+  if (m_cid) {
+    used_cids.assign(std::size_t{UINT16_MAX} + 1, false);
+    for (const std::uint16_t c : m_charset) {
+      next_cid = std::max<std::uint16_t>(next_cid, c);
+      used_cids[c] = true;
+    }
+  }
+  std::size_t free_cid = 1;
   for (const CffNewGlyph& g : added) {
     if (m_cid) {
-      if (next_cid == UINT16_MAX)
+      if (next_cid < UINT16_MAX - 1) {
+        charset.push_back(++next_cid);
+        continue;
+      }
+      while (free_cid < used_cids.size() && used_cids[free_cid])
+        ++free_cid;
+      if (free_cid >= UINT16_MAX)
         throw Error(fmt::format("{}: yeni glife CID kalmadı", WHAT));
-      charset.push_back(++next_cid);
+      used_cids[free_cid] = true;
+      charset.push_back(static_cast<std::uint16_t>(free_cid));
       continue;
     }
     if (const auto standard = cff_standard_sid(g.name)) {

@@ -129,7 +129,9 @@ Bytes build_cff(const CffSpec& spec) {
 
   Bytes charset{0};
   for (std::size_t g = 1; g < spec.names.size(); ++g) {
-    const std::uint16_t v = spec.cid ? static_cast<std::uint16_t>(g) : sids[g - 1];
+    const std::uint16_t v = !spec.cid           ? sids[g - 1]
+                            : spec.cids.empty() ? static_cast<std::uint16_t>(g)
+                                                : spec.cids.at(g - 1);
     charset.push_back(static_cast<std::uint8_t>(v >> 8));
     charset.push_back(static_cast<std::uint8_t>(v));
   }

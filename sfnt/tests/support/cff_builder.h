@@ -36,6 +36,7 @@ struct CffSpec {
   bool cid = false;
   std::vector<std::uint8_t> fd_select;
   std::size_t fd_count = 1;
+  std::vector<std::uint16_t> cids; // CIDs of glyphs 1.. when not 1, 2, ...
 };
 
 Bytes build_cff(const CffSpec& spec);
