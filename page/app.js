@@ -13,9 +13,11 @@
     outputFolder: null,
     busy: false,
     nextId: 1,
-    previewQueue: [],
-    previewRunning: false,
     previewCount: 0, // each preview's faces get names of their own
+    previewRound: 1, // raised when the options change: older previews are stale
+    previewsRunning: 0,
+    converting: false,
+    observer: null,
   };
 
   // ---- small DOM helpers -------------------------------------------------
@@ -213,9 +215,13 @@
           return;
         }
         font.analysis = analysis;
+        state.observer?.unobserve(font.card);
+        releaseFaces(font);
         const card = fontCard(font);
         font.card.replaceWith(card);
         font.card = card;
+        font.filled = false;
+        watchPreview(font);
       });
     } catch (_error) {
       // Shown by call().
@@ -225,9 +231,21 @@
     refreshPreviews();
   }
 
+  // A card that goes lets go of its preview: the faces, the observer and
+  // the preview file the program wrote for it.
+  function releaseFont(font) {
+    font.removed = true;
+    state.observer?.unobserve(font.card);
+    releaseFaces(font);
+    font.card.remove();
+    if (font.previewed) {
+      window.ketrilo.forget_preview(font.path).catch(() => {});
+    }
+  }
+
   function removeFont(font) {
     state.fonts = state.fonts.filter((f) => f !== font);
-    font.card.remove();
+    releaseFont(font);
     refreshControls();
   }
 
@@ -247,11 +265,14 @@
       answer.items.forEach((analysis, index) => {
         const font = { id: state.nextId++, path: fresh[index], analysis };
         font.card = fontCard(font);
-        $("font-list").appendChild(font.card);
-        state.fonts.push(font);
         added.push(font);
       });
-      queuePreviews(added);
+      const list = $("font-list");
+      list.append(...added.map((font) => font.card));
+      state.fonts.push(...added);
+      for (const font of added) {
+        watchPreview(font);
+      }
     } catch (_error) {
       // Shown by call().
     } finally {
@@ -269,26 +290,75 @@
   }
 
   function clearFonts() {
-    for (const font of state.fonts) {
-      font.card.remove();
-    }
+    const fonts = state.fonts;
     state.fonts = [];
-    state.previewQueue = [];
+    for (const font of fonts) {
+      releaseFont(font);
+    }
     $("batch-summary").hidden = true;
     $("progress-block").hidden = true;
     refreshControls();
   }
 
   // ---- preview -----------------------------------------------------------
+  // Previews are made only for the cards in view, at most two at a time, and
+  // wait while a conversion runs: each preview face added makes the browser
+  // lay text out again, which with hundreds of cards held up every click.
 
-  function queuePreviews(fonts) {
-    for (const font of fonts) {
-      if (!state.previewQueue.includes(font)) {
-        state.previewQueue.push(font);
-      }
+  const PREVIEWS_AT_ONCE = 2;
+
+  function observer() {
+    if (!state.observer) {
+      state.observer = new IntersectionObserver(
+        (entries) => {
+          for (const entry of entries) {
+            const font = entry.target.ketriloFont;
+            if (font) {
+              font.inView = entry.isIntersecting;
+            }
+          }
+          runPreviews();
+        },
+        { rootMargin: "200px 0px" },
+      );
     }
-    if (!state.previewRunning) {
-      runPreviews();
+    return state.observer;
+  }
+
+  // The whole card is watched: what lies inside a card out of view is not
+  // laid out (content-visibility), so its parts have no place to observe.
+  function watchPreview(font) {
+    font.card.ketriloFont = font;
+    observer().observe(font.card);
+  }
+
+  function releaseFaces(font) {
+    for (const face of font.faces || []) {
+      document.fonts.delete(face);
+    }
+    font.faces = [];
+  }
+
+  function nextPreview() {
+    return state.fonts.find(
+      (font) => font.inView && !font.previewing && font.previewRound !== state.previewRound,
+    );
+  }
+
+  function runPreviews() {
+    while (!state.converting && state.previewsRunning < PREVIEWS_AT_ONCE) {
+      const font = nextPreview();
+      if (!font) {
+        return;
+      }
+      font.previewing = true;
+      state.previewsRunning += 1;
+      const round = state.previewRound;
+      showPreview(font, round).finally(() => {
+        font.previewing = false;
+        state.previewsRunning -= 1;
+        runPreviews();
+      });
     }
   }
 
@@ -309,6 +379,7 @@
 
   // The preview shows what a conversion with the current options would add.
   function refreshPreviews() {
+    state.previewRound += 1;
     for (const font of state.fonts) {
       font.preview.replaceChildren(
         el("h4", null, "Önizleme"),
@@ -316,18 +387,7 @@
       );
       delete font.preview.dataset.changed;
     }
-    queuePreviews(state.fonts);
-  }
-
-  async function runPreviews() {
-    state.previewRunning = true;
-    while (state.previewQueue.length > 0) {
-      const font = state.previewQueue.shift();
-      if (state.fonts.includes(font)) {
-        await showPreview(font);
-      }
-    }
-    state.previewRunning = false;
+    runPreviews();
   }
 
   async function loadFace(family, uri) {
@@ -344,7 +404,7 @@
     return el("div", "sample-row", null, [el("span", "sample-label", label), text]);
   }
 
-  async function showPreview(font) {
+  async function showPreview(font, round) {
     const box = font.preview;
     let result;
     try {
@@ -352,6 +412,11 @@
     } catch (error) {
       result = { success: false, error: errorText(error) };
     }
+    font.previewed = true;
+    if (font.removed || round !== state.previewRound) {
+      return; // the card went, or the options changed meanwhile
+    }
+    font.previewRound = round;
     box.replaceChildren(el("h4", null, "Önizleme"));
     if (!result.success) {
       box.appendChild(el("p", "note note-warn", result.error));
@@ -366,10 +431,12 @@
         faces.push(await loadFace(after, result.after_uri));
       }
       // An earlier preview of this font (other options) is not shown again.
-      for (const face of font.faces || []) {
-        document.fonts.delete(face);
-      }
+      releaseFaces(font);
       font.faces = faces;
+      if (font.removed) {
+        releaseFaces(font);
+        return;
+      }
     } catch (_error) {
       box.appendChild(el("p", "note note-warn", "Bu dosya önizlemede gösterilemiyor."));
       box.appendChild(el("p", "note", result.note));
@@ -582,6 +649,7 @@
       font.result.hidden = true;
     }
     setBusy(true);
+    state.converting = true; // previews wait: the conversion goes first
     $("batch-summary").hidden = true;
     $("progress-block").hidden = false;
 
@@ -619,7 +687,9 @@
     summary.textContent = L.batchSummary(converted, partial, fonts.length);
     summary.className = `batch-summary ${converted === 0 ? "none" : partial > 0 ? "partial" : "ok"}`;
     summary.hidden = false;
+    state.converting = false;
     setBusy(false);
+    runPreviews();
   }
 
   // ---- drag and drop -----------------------------------------------------

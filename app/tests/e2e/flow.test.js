@@ -225,11 +225,7 @@ test("converting shows progress font by font and each font's result", async () =
 test("the preview sets the sample before and after conversion in the font itself", async () => {
   const s = app.session;
   const serif = card("FreeSerif-ascii-marks.ttf");
-  await s.waitForScript(
-    "önizlemeler",
-    "return document.querySelectorAll('.preview[data-changed]').length === 4;",
-    { timeout: 30000 },
-  );
+  await h.previewAll(s);
   const view = await s.exec(
     `const p = document.querySelector(arguments[0] + ' .preview');
      const samples = [...p.querySelectorAll('.sample')];
@@ -298,11 +294,7 @@ test("the placement box, ticked at start, decides where the preview and the conv
     s.exec("return [...document.fonts].map((f) => f.family).filter((f) => f.startsWith('ketrilo-onizleme'));");
   const facesBefore = await faces();
   await s.click("#font-placement");
-  await s.waitForScript(
-    "önizlemeler yeniden",
-    "return document.querySelectorAll('.preview[data-changed]').length === 4;",
-    { timeout: 30000 },
-  );
+  await h.previewAll(s);
   // The previews were made again, and the earlier faces let go.
   const facesAfter = await faces();
   assert.equal(facesAfter.length, facesBefore.length);
