@@ -7,6 +7,7 @@
   const L = window.KetriloLogic;
   const $ = (id) => document.getElementById(id);
   const PLACEHOLDER_FAMILY = '"Ketrilo Yer Tutucu"';
+  const CARDS_AT_ONCE = 30;
 
   const state = {
     fonts: [], // {id, path, analysis, card, preview, result}
@@ -180,9 +181,9 @@
       el("p", "note", "Önizleme hazırlanıyor…"),
     ]);
     body.appendChild(font.preview);
-    if (Array.isArray(a.chars) && a.chars.length > 0) {
-      body.appendChild(letterTable(a.chars));
-    }
+    // The letter table is built when the card first comes into view: with
+    // hundreds of cards most of them are never looked at.
+    font.body = body;
 
     // The result of a conversion comes first: after converting, it is what
     // the user looks for.
@@ -261,17 +262,23 @@
     setBusy(true, fresh.length === 1 ? "Font inceleniyor…" : `${fresh.length} font inceleniyor…`);
     try {
       const answer = await call("analyze_fonts", fresh, engineOptions());
-      const added = [];
-      answer.items.forEach((analysis, index) => {
-        const font = { id: state.nextId++, path: fresh[index], analysis };
-        font.card = fontCard(font);
-        added.push(font);
-      });
+      // Cards go in a few dozen at a time, so the page answers input between.
       const list = $("font-list");
-      list.append(...added.map((font) => font.card));
-      state.fonts.push(...added);
-      for (const font of added) {
-        watchPreview(font);
+      for (let start = 0; start < answer.items.length; start += CARDS_AT_ONCE) {
+        if (start > 0) {
+          await new Promise((resolve) => setTimeout(resolve, 0));
+        }
+        const added = answer.items.slice(start, start + CARDS_AT_ONCE).map((analysis, offset) => {
+          const font = { id: state.nextId++, path: fresh[start + offset], analysis };
+          font.card = fontCard(font);
+          return font;
+        });
+        list.append(...added.map((font) => font.card));
+        state.fonts.push(...added);
+        for (const font of added) {
+          watchPreview(font);
+        }
+        refreshControls();
       }
     } catch (_error) {
       // Shown by call().
@@ -315,6 +322,9 @@
             const font = entry.target.ketriloFont;
             if (font) {
               font.inView = entry.isIntersecting;
+              if (font.inView) {
+                fillCard(font);
+              }
             }
           }
           runPreviews();
@@ -327,6 +337,14 @@
 
   // The whole card is watched: what lies inside a card out of view is not
   // laid out (content-visibility), so its parts have no place to observe.
+  function fillCard(font) {
+    const chars = font.analysis.chars;
+    if (!font.filled && Array.isArray(chars) && chars.length > 0) {
+      font.body.appendChild(letterTable(chars));
+    }
+    font.filled = true;
+  }
+
   function watchPreview(font) {
     font.card.ketriloFont = font;
     observer().observe(font.card);
@@ -656,7 +674,7 @@
     let done = 0;
     let converted = 0;
     let partial = 0;
-    for (const group of L.batchGroups(fonts.map((f) => f.path))) {
+    for (const group of L.batchCalls(fonts.map((f) => f.path))) {
       showProgress(done, fonts.length, L.fileName(group[0]));
       let results;
       try {

@@ -134,9 +134,11 @@ TEST_F(Preview, ShowsTheUnchangedFontWithTheReasonWhenNothingIsBuilt) {
     EXPECT_EQ(result["after_uri"], result["before_uri"]) << source;
     EXPECT_EQ(result["note"], note) << source;
   }
+  // A file that does not open as a font: the reason, and none of its bytes.
   const Json unreadable = m_api.make_preview(not_a_font.string());
-  EXPECT_EQ(unreadable["changed"], false);
-  EXPECT_TRUE(unreadable["note"].get<std::string>().starts_with("Font açılamadı: "));
+  EXPECT_EQ(keys_of(unreadable), (std::vector<std::string>{"success", "error"}));
+  EXPECT_EQ(unreadable["success"], false);
+  EXPECT_TRUE(unreadable["error"].get<std::string>().starts_with("Font açılamadı: "));
   EXPECT_TRUE(files_in(preview_folder()).empty());
 }
 

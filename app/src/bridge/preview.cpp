@@ -134,8 +134,13 @@ Json Api::make_preview(const Json& path, const Json& options) {
     if (!names_regular_file(source)) {
       return detail::failure("Font bulunamadı.");
     }
-    const std::string before = font_data_uri(source);
     const turkify::Analysis analysis = turkify::analyze(source, chosen);
+    // The bytes of a file go to the page only when it is a font: a page that
+    // went wrong could otherwise read any file through a preview.
+    if (analysis.format.empty()) {
+      return detail::failure(analysis.message);
+    }
+    const std::string before = font_data_uri(source);
     if (!analysis.can_convert) {
       return preview_result(before, before, false, analysis.message);
     }
