@@ -89,6 +89,12 @@ test("fonts picked in the native dialog appear as cards that show the bridge's a
   // The page analyses with its options as it starts.
   const analysis = await s.bridge("analyze_fonts", shown, { placement: "font", derive_marks: true });
   for (const [index, item] of analysis.value.items.entries()) {
+    // A card's letter table is made when it comes into view.
+    await s.exec("document.querySelectorAll('.font-card')[arguments[0]].scrollIntoView();", index);
+    await s.waitForScript(
+      "harf tablosu",
+      `return document.querySelectorAll('.font-card')[${index}].querySelectorAll('tr.letter').length === ${item.chars.length};`,
+    );
     const view = await s.exec(
       `const c = document.querySelectorAll('.font-card')[arguments[0]];
        return {
@@ -279,7 +285,8 @@ test("the placement box, ticked at start, decides where the preview and the conv
       serif,
     );
   const bridgeCreated = async (placement) => {
-    const answer = await s.bridge("convert_font", source, path.join(sandbox.work, placement), true, true, placement);
+    // Into the folder picked earlier: the window's bridge writes nowhere else.
+    const answer = await s.bridge("convert_font", source, outDir, true, true, placement);
     return answer.value.created.map((e) => `${e.glyph} · ${e.how}`);
   };
   const byFont = await bridgeCreated("font");
