@@ -7,15 +7,18 @@
   const L = window.KetriloLogic;
   const $ = (id) => document.getElementById(id);
   const PLACEHOLDER_FAMILY = '"Ketrilo Yer Tutucu"';
+  const CARDS_AT_ONCE = 30;
 
   const state = {
     fonts: [], // {id, path, analysis, card, preview, result}
     outputFolder: null,
     busy: false,
     nextId: 1,
-    previewQueue: [],
-    previewRunning: false,
     previewCount: 0, // each preview's faces get names of their own
+    previewRound: 1, // raised when the options change: older previews are stale
+    previewsRunning: 0,
+    converting: false,
+    observer: null,
   };
 
   // ---- small DOM helpers -------------------------------------------------
@@ -178,9 +181,9 @@
       el("p", "note", "Önizleme hazırlanıyor…"),
     ]);
     body.appendChild(font.preview);
-    if (Array.isArray(a.chars) && a.chars.length > 0) {
-      body.appendChild(letterTable(a.chars));
-    }
+    // The letter table is built when the card first comes into view: with
+    // hundreds of cards most of them are never looked at.
+    font.body = body;
 
     // The result of a conversion comes first: after converting, it is what
     // the user looks for.
@@ -213,9 +216,13 @@
           return;
         }
         font.analysis = analysis;
+        state.observer?.unobserve(font.card);
+        releaseFaces(font);
         const card = fontCard(font);
         font.card.replaceWith(card);
         font.card = card;
+        font.filled = false;
+        watchPreview(font);
       });
     } catch (_error) {
       // Shown by call().
@@ -225,9 +232,21 @@
     refreshPreviews();
   }
 
+  // A card that goes lets go of its preview: the faces, the observer and
+  // the preview file the program wrote for it.
+  function releaseFont(font) {
+    font.removed = true;
+    state.observer?.unobserve(font.card);
+    releaseFaces(font);
+    font.card.remove();
+    if (font.previewed) {
+      window.ketrilo.forget_preview(font.path).catch(() => {});
+    }
+  }
+
   function removeFont(font) {
     state.fonts = state.fonts.filter((f) => f !== font);
-    font.card.remove();
+    releaseFont(font);
     refreshControls();
   }
 
@@ -243,15 +262,24 @@
     setBusy(true, fresh.length === 1 ? "Font inceleniyor…" : `${fresh.length} font inceleniyor…`);
     try {
       const answer = await call("analyze_fonts", fresh, engineOptions());
-      const added = [];
-      answer.items.forEach((analysis, index) => {
-        const font = { id: state.nextId++, path: fresh[index], analysis };
-        font.card = fontCard(font);
-        $("font-list").appendChild(font.card);
-        state.fonts.push(font);
-        added.push(font);
-      });
-      queuePreviews(added);
+      // Cards go in a few dozen at a time, so the page answers input between.
+      const list = $("font-list");
+      for (let start = 0; start < answer.items.length; start += CARDS_AT_ONCE) {
+        if (start > 0) {
+          await new Promise((resolve) => setTimeout(resolve, 0));
+        }
+        const added = answer.items.slice(start, start + CARDS_AT_ONCE).map((analysis, offset) => {
+          const font = { id: state.nextId++, path: fresh[start + offset], analysis };
+          font.card = fontCard(font);
+          return font;
+        });
+        list.append(...added.map((font) => font.card));
+        state.fonts.push(...added);
+        for (const font of added) {
+          watchPreview(font);
+        }
+        refreshControls();
+      }
     } catch (_error) {
       // Shown by call().
     } finally {
@@ -269,26 +297,86 @@
   }
 
   function clearFonts() {
-    for (const font of state.fonts) {
-      font.card.remove();
-    }
+    const fonts = state.fonts;
     state.fonts = [];
-    state.previewQueue = [];
+    for (const font of fonts) {
+      releaseFont(font);
+    }
     $("batch-summary").hidden = true;
     $("progress-block").hidden = true;
     refreshControls();
   }
 
   // ---- preview -----------------------------------------------------------
+  // Previews are made only for the cards in view, at most two at a time, and
+  // wait while a conversion runs: each preview face added makes the browser
+  // lay text out again, which with hundreds of cards held up every click.
 
-  function queuePreviews(fonts) {
-    for (const font of fonts) {
-      if (!state.previewQueue.includes(font)) {
-        state.previewQueue.push(font);
-      }
+  const PREVIEWS_AT_ONCE = 2;
+
+  function observer() {
+    if (!state.observer) {
+      state.observer = new IntersectionObserver(
+        (entries) => {
+          for (const entry of entries) {
+            const font = entry.target.ketriloFont;
+            if (font) {
+              font.inView = entry.isIntersecting;
+              if (font.inView) {
+                fillCard(font);
+              }
+            }
+          }
+          runPreviews();
+        },
+        { rootMargin: "200px 0px" },
+      );
     }
-    if (!state.previewRunning) {
-      runPreviews();
+    return state.observer;
+  }
+
+  // The whole card is watched: what lies inside a card out of view is not
+  // laid out (content-visibility), so its parts have no place to observe.
+  function fillCard(font) {
+    const chars = font.analysis.chars;
+    if (!font.filled && Array.isArray(chars) && chars.length > 0) {
+      font.body.appendChild(letterTable(chars));
+    }
+    font.filled = true;
+  }
+
+  function watchPreview(font) {
+    font.card.ketriloFont = font;
+    observer().observe(font.card);
+  }
+
+  function releaseFaces(font) {
+    for (const face of font.faces || []) {
+      document.fonts.delete(face);
+    }
+    font.faces = [];
+  }
+
+  function nextPreview() {
+    return state.fonts.find(
+      (font) => font.inView && !font.previewing && font.previewRound !== state.previewRound,
+    );
+  }
+
+  function runPreviews() {
+    while (!state.converting && state.previewsRunning < PREVIEWS_AT_ONCE) {
+      const font = nextPreview();
+      if (!font) {
+        return;
+      }
+      font.previewing = true;
+      state.previewsRunning += 1;
+      const round = state.previewRound;
+      showPreview(font, round).finally(() => {
+        font.previewing = false;
+        state.previewsRunning -= 1;
+        runPreviews();
+      });
     }
   }
 
@@ -305,6 +393,7 @@
 
   // The preview shows what a conversion with the current options would add.
   function refreshPreviews() {
+    state.previewRound += 1;
     for (const font of state.fonts) {
       font.preview.replaceChildren(
         el("h4", null, "Önizleme"),
@@ -312,18 +401,7 @@
       );
       delete font.preview.dataset.changed;
     }
-    queuePreviews(state.fonts);
-  }
-
-  async function runPreviews() {
-    state.previewRunning = true;
-    while (state.previewQueue.length > 0) {
-      const font = state.previewQueue.shift();
-      if (state.fonts.includes(font)) {
-        await showPreview(font);
-      }
-    }
-    state.previewRunning = false;
+    runPreviews();
   }
 
   async function loadFace(family, uri) {
@@ -340,7 +418,7 @@
     return el("div", "sample-row", null, [el("span", "sample-label", label), text]);
   }
 
-  async function showPreview(font) {
+  async function showPreview(font, round) {
     const box = font.preview;
     let result;
     try {
@@ -348,6 +426,11 @@
     } catch (error) {
       result = { success: false, error: errorText(error) };
     }
+    font.previewed = true;
+    if (font.removed || round !== state.previewRound) {
+      return; // the card went, or the options changed meanwhile
+    }
+    font.previewRound = round;
     box.replaceChildren(el("h4", null, "Önizleme"));
     if (!result.success) {
       box.appendChild(el("p", "note note-warn", result.error));
@@ -362,10 +445,12 @@
         faces.push(await loadFace(after, result.after_uri));
       }
       // An earlier preview of this font (other options) is not shown again.
-      for (const face of font.faces || []) {
-        document.fonts.delete(face);
-      }
+      releaseFaces(font);
       font.faces = faces;
+      if (font.removed) {
+        releaseFaces(font);
+        return;
+      }
     } catch (_error) {
       box.appendChild(el("p", "note note-warn", "Bu dosya önizlemede gösterilemiyor."));
       box.appendChild(el("p", "note", result.note));
@@ -578,13 +663,14 @@
       font.result.hidden = true;
     }
     setBusy(true);
+    state.converting = true; // previews wait: the conversion goes first
     $("batch-summary").hidden = true;
     $("progress-block").hidden = false;
 
     let done = 0;
     let converted = 0;
     let partial = 0;
-    for (const group of L.batchGroups(fonts.map((f) => f.path))) {
+    for (const group of L.batchCalls(fonts.map((f) => f.path))) {
       showProgress(done, fonts.length, L.fileName(group[0]));
       let results;
       try {
@@ -615,7 +701,9 @@
     summary.textContent = L.batchSummary(converted, partial, fonts.length);
     summary.className = `batch-summary ${converted === 0 ? "none" : partial > 0 ? "partial" : "ok"}`;
     summary.hidden = false;
+    state.converting = false;
     setBusy(false);
+    runPreviews();
   }
 
   // ---- drag and drop -----------------------------------------------------

@@ -56,6 +56,23 @@
     return groups;
   }
 
+  // The calls of a whole batch: the groups of batchGroups, consecutive ones
+  // joined so that there are about `calls` of them (each call costs a round
+  // trip and a redraw of the progress), never splitting a group.
+  function batchCalls(paths, calls = 40) {
+    const size = Math.max(1, Math.ceil(paths.length / calls));
+    const joined = [];
+    for (const group of batchGroups(paths)) {
+      const open = joined[joined.length - 1];
+      if (open && open.length + group.length <= size) {
+        open.push(...group);
+      } else {
+        joined.push(group.slice());
+      }
+    }
+    return joined;
+  }
+
   function batchMessage(converted, total) {
     return `${converted}/${total} font dönüştürüldü.`;
   }
@@ -292,6 +309,7 @@
     fileName,
     newPaths,
     batchGroups,
+    batchCalls,
     batchMessage,
     progressText,
     resultKind,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -90,6 +91,9 @@ public:
   Json open_path(const Json& path);
   Json open_url(const Json& url);
   Json make_preview(const Json& path, const Json& options = nullptr);
+  // Deletes the preview file made for the font at `path`, when there is
+  // one; true when a file was deleted. The page calls it when a card goes.
+  Json forget_preview(const Json& path);
 
   // Calls a method by name with positional arguments (missing trailing ones
   // take their defaults). Throws CallError for an unknown method or a JSON
@@ -111,6 +115,9 @@ std::string resource_path(const std::string& relative);
 // Preview folder ("preview" in "Ketrilo" in the per-user data directory),
 // created with its parents.
 std::filesystem::path preview_dir();
+// Deletes the preview files older than `age` from the preview folder (which
+// it does not create) and returns how many went; the folder stays bounded.
+int remove_old_previews(std::chrono::seconds age);
 // "data:font/ttf;base64,..." ("font/otf" for a .otf extension, any case).
 std::string font_data_uri(const std::filesystem::path& path);
 // Truthiness of a JSON flag: null, false, 0, "", [] and {} are false.

@@ -304,6 +304,7 @@ const std::vector<Method>& methods() {
        1,
        {nullptr},
        [](Api& api, const Args& a) { return api.make_preview(a[0], a[1]); }},
+      {"forget_preview", 1, {}, [](Api& api, const Args& a) { return api.forget_preview(a[0]); }},
   };
   return METHODS;
 }

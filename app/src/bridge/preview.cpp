@@ -1,5 +1,6 @@
 // Before/after preview: the preview folder, font data URIs and make_preview.
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -54,11 +55,29 @@ std::string path_digest(const fs::path& canonical) {
   return platform::md5_hex(sfnt::utf8_of(canonical)).substr(0, 10);
 }
 
+// File names are at most 255 bytes on the usual file systems. A long stem is
+// cut, never inside a UTF-8 sequence, so that the digest, which tells the
+// fonts apart, and the ending always fit.
+constexpr std::size_t NAME_MAX_BYTES = 255;
+
+std::string stem_that_fits(std::string stem, std::size_t room) {
+  if (stem.size() <= room) {
+    return stem;
+  }
+  std::size_t cut = room;
+  while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  stem.resize(cut);
+  return stem;
+}
+
 fs::path preview_file_for(const fs::path& source) {
   const fs::path canonical = fs::canonical(fs::absolute(source));
-  const std::string stem = turkify::file_stem(detail::file_name_of(canonical));
-  return preview_dir() /
-         sfnt::path_from_utf8(fmt::format("{}-{}-TR.ttf", stem, path_digest(canonical)));
+  const std::string ending = fmt::format("-{}-TR.ttf", path_digest(canonical));
+  const std::string stem = stem_that_fits(turkify::file_stem(detail::file_name_of(canonical)),
+                                          NAME_MAX_BYTES - ending.size());
+  return preview_dir() / sfnt::path_from_utf8(stem + ending);
 }
 
 Json preview_result(const std::string& before, const std::string& after, bool changed,
@@ -115,8 +134,13 @@ Json Api::make_preview(const Json& path, const Json& options) {
     if (!names_regular_file(source)) {
       return detail::failure("Font bulunamadı.");
     }
-    const std::string before = font_data_uri(source);
     const turkify::Analysis analysis = turkify::analyze(source, chosen);
+    // The bytes of a file go to the page only when it is a font: a page that
+    // went wrong could otherwise read any file through a preview.
+    if (analysis.format.empty()) {
+      return detail::failure(analysis.message);
+    }
+    const std::string before = font_data_uri(source);
     if (!analysis.can_convert) {
       return preview_result(before, before, false, analysis.message);
     }
@@ -131,6 +155,39 @@ Json Api::make_preview(const Json& path, const Json& options) {
                                          converted.at("created").size());
     return preview_result(before, after, true, note);
   });
+}
+
+Json Api::forget_preview(const Json& path) {
+  try {
+    const fs::path source = detail::path_arg(path);
+    if (!names_regular_file(source)) {
+      return false;
+    }
+    std::error_code error;
+    return fs::remove(preview_file_for(source), error);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int remove_old_previews(std::chrono::seconds age) {
+  const fs::path folder = detail::app_data_dir() / "Ketrilo" / "preview";
+  const auto cutoff = fs::file_time_type::clock::now() - age;
+  std::error_code error;
+  int removed = 0;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code ignored;
+    const fs::path file = it->path();
+    const std::string name = detail::file_name_of(file);
+    if (!it->is_regular_file(ignored) || !name.ends_with("-TR.ttf")) {
+      continue;
+    }
+    const auto written = fs::last_write_time(file, ignored);
+    if (!ignored && written < cutoff && fs::remove(file, ignored)) {
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 } // namespace app

@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "bridge_guard.h"
 #include "dropped_files.h"
 #include "glib_ptr.h"
 #include "gtk_dialog_host.h"
@@ -48,7 +49,12 @@ public:
 
   void open_window(const WindowSettings& settings, BridgeCall bridge) override {
     m_settings = settings;
-    m_bridge = std::move(bridge);
+    m_bridge = [this, call = std::move(bridge)](const std::string& method, const Json& args) {
+      m_guard.check(method, args);
+      Json result = call(method, args);
+      m_guard.note(method, result);
+      return result;
+    };
     if (!g_file_test(settings.page.c_str(), G_FILE_TEST_IS_REGULAR)) {
       throw std::runtime_error("Arayüz dosyası bulunamadı: " + settings.page);
     }
@@ -207,6 +213,9 @@ private:
   }
 
   void deliver_dropped_files(const std::vector<std::string>& paths) {
+    for (const auto& path : paths) {
+      m_guard.allow(path);
+    }
     const auto script = files_dropped_script(paths);
     webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
@@ -326,7 +335,8 @@ private:
 
   bool m_automation;
   WindowSettings m_settings;
-  BridgeCall m_bridge;
+  BridgeCall m_bridge; // guarded by m_guard
+  BridgeGuard m_guard;
   std::string m_bridge_source;
   std::string m_page_uri;
   GtkDialogHost m_dialogs;

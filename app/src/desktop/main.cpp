@@ -2,6 +2,7 @@
 // the local page; the program ends when the window closes. It takes no
 // command-line options.
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -37,6 +38,8 @@ bool automation_requested() {
 
 int main() {
   try {
+    // The preview folder holds what recent runs showed, not every font ever seen.
+    app::remove_old_previews(std::chrono::hours(24));
     auto host = app::desktop::make_gtk_window_host(automation_requested());
     app::Api api(&host->dialogs());
     host->open_window(main_window_settings(),

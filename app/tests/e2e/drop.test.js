@@ -42,10 +42,11 @@ test("dropped font files become analysis cards, folders among them are left out"
   await h.dragFiles(app.display, [fonts[0], folder, fonts[1]]);
   await s.waitForScript("iki kart", "return document.querySelectorAll('.font-card').length === 2;");
   assert.deepEqual(await cards(s), [fonts[0], fonts[1]]);
-  const rows = await s.exec(
-    "return document.querySelectorAll('.font-card')[0].querySelectorAll('tr.letter').length;",
+  // The letter table of a card in view.
+  await s.waitForScript(
+    "harf tablosu",
+    "return document.querySelectorAll('.font-card')[0].querySelectorAll('tr.letter').length === 12;",
   );
-  assert.equal(rows, 12);
   assert.equal(await s.command("GET", "/url"), await s.exec("return location.href;"));
   assert.match(await s.command("GET", "/url"), /index\.html$/);
 });

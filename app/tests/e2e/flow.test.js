@@ -93,6 +93,12 @@ test("fonts picked in the native dialog appear as cards that show the bridge's a
     outlines: "any",
   });
   for (const [index, item] of analysis.value.items.entries()) {
+    // A card's letter table is made when it comes into view.
+    await s.exec("document.querySelectorAll('.font-card')[arguments[0]].scrollIntoView();", index);
+    await s.waitForScript(
+      "harf tablosu",
+      `return document.querySelectorAll('.font-card')[${index}].querySelectorAll('tr.letter').length === ${item.chars.length};`,
+    );
     const view = await s.exec(
       `const c = document.querySelectorAll('.font-card')[arguments[0]];
        return {
@@ -233,11 +239,7 @@ test("converting shows progress font by font and each font's result", async () =
 test("the preview sets the sample before and after conversion in the font itself", async () => {
   const s = app.session;
   const serif = card("FreeSerif-ascii-marks.ttf");
-  await s.waitForScript(
-    "önizlemeler",
-    "return document.querySelectorAll('.preview[data-changed]').length === 4;",
-    { timeout: 30000 },
-  );
+  await h.previewAll(s);
   const view = await s.exec(
     `const p = document.querySelector(arguments[0] + ' .preview');
      const samples = [...p.querySelectorAll('.sample')];
@@ -288,7 +290,8 @@ test("the placement box, ticked at start, decides where the preview and the conv
       serif,
     );
   const bridgeCreated = async (placement) => {
-    const answer = await s.bridge("convert_font", source, path.join(sandbox.work, placement), true, true, placement);
+    // Into the folder picked earlier: the window's bridge writes nowhere else.
+    const answer = await s.bridge("convert_font", source, outDir, true, true, placement);
     return answer.value.created.map((e) => `${e.glyph} · ${e.how}`);
   };
   const byFont = await bridgeCreated("font");
@@ -303,11 +306,7 @@ test("the placement box, ticked at start, decides where the preview and the conv
     s.exec("return [...document.fonts].map((f) => f.family).filter((f) => f.startsWith('ketrilo-onizleme'));");
   const facesBefore = await faces();
   await s.click("#font-placement");
-  await s.waitForScript(
-    "önizlemeler yeniden",
-    "return document.querySelectorAll('.preview[data-changed]').length === 4;",
-    { timeout: 30000 },
-  );
+  await h.previewAll(s);
   // The previews were made again, and the earlier faces let go.
   const facesAfter = await faces();
   assert.equal(facesAfter.length, facesBefore.length);

@@ -115,11 +115,7 @@ async function nothingInjected(s) {
 
 test("glyph names, error texts and file names are shown as the text they are", async () => {
   const s = app.session;
-  // As the program hands over dropped files.
-  await s.exec(
-    "window.dispatchEvent(new CustomEvent('ketrilo:files-dropped', { detail: arguments[0] }));",
-    paths,
-  );
+  await h.dragFiles(app.display, paths);
   await s.waitForScript("üç kart", "return document.querySelectorAll('.font-card').length === 3;");
   const row = (file, cp, column) =>
     s.exec(

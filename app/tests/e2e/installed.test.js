@@ -58,9 +58,11 @@ test("the installed program shows its page from share/ketrilo and answers bridge
       `file://${path.join(prefix, "share", "ketrilo", "index.html")}`,
     );
     assert.equal(await s.text("h1"), "Ketrilo");
-    const answer = await s.bridge("analyze_font", h.testdata("AtariSmall.ttf"));
-    assert.equal(answer.value.success, true);
-    assert.equal(answer.value.analysis.chars.length, 12);
+    const answer = await s.bridge("analyze_fonts", []);
+    assert.deepEqual(answer.value, { success: true, items: [] });
+    // A font the user did not hand over is refused, in Turkish.
+    const refused = await s.bridge("analyze_font", h.testdata("AtariSmall.ttf"));
+    assert.match(refused.error.message, /bu oturumda seçilmedi/);
     // The page's own style sheet loaded (the drop zone is not unstyled).
     const border = await s.exec(
       "return getComputedStyle(document.getElementById('drop-zone')).borderTopStyle;",

@@ -24,6 +24,16 @@ test("fonts with the same file name go to the program in one call, in list order
   assert.deepEqual(L.batchGroups([]), []);
 });
 
+test("a large batch goes in about forty calls, each font once, same names never split", () => {
+  const paths = Array.from({ length: 300 }, (_, i) => `/f/${i % 7 === 0 ? "Same" : `F${i}`}.ttf`.replace("/f/Same", `/f${i}/Same`));
+  const calls = L.batchCalls(paths);
+  assert.ok(calls.length <= 40 && calls.length >= 30, `${calls.length} çağrı`);
+  assert.deepEqual(calls.flat().sort(), paths.slice().sort());
+  assert.equal(calls.filter((call) => call.some((p) => p.endsWith("/Same.ttf"))).length, 1);
+  // A few fonts: one call each, so the progress moves font by font.
+  assert.deepEqual(L.batchCalls(["/a.ttf", "/b.ttf", "/c.ttf"]), [["/a.ttf"], ["/b.ttf"], ["/c.ttf"]]);
+});
+
 test("only fonts not in the list yet are added, each once", () => {
   assert.deepEqual(
     L.newPaths(["/a.ttf"], ["/a.ttf", "/b.ttf", "/b.ttf", "", null, 7, "/c.otf"]),

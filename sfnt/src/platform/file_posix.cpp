@@ -149,6 +149,8 @@ void write_pieces(int fd, std::span<const ByteView> pieces) {
 // file gets, where mkstemp would give 0600 and the umask could not be read
 // back without a read of /proc or changing it for every thread. Sets
 // `path`; -1 with errno set on failure.
+constexpr std::size_t TEMPORARY_NAME_ROOM = 255 - 8; // less ".", "." and six letters
+
 int create_temporary(const std::filesystem::path& folder, const std::string& file_name, mode_t mode,
                      std::string& path) {
   static constexpr char LETTERS[] =
@@ -161,7 +163,8 @@ int create_temporary(const std::filesystem::path& folder, const std::string& fil
     std::string suffix;
     for (std::uint8_t r : random)
       suffix += LETTERS[r % (sizeof LETTERS - 1)];
-    path = (folder / ("." + file_name + "." + suffix)).string();
+    // Within the 255 bytes a name may have, whatever the destination's length.
+    path = (folder / ("." + file_name.substr(0, TEMPORARY_NAME_ROOM) + "." + suffix)).string();
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST)
       return fd;

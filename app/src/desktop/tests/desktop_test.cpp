@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bridge_guard.h"
 #include "bridge_message.h"
 #include "dropped_files.h"
 #include "file_filters.h"
@@ -241,6 +242,68 @@ TEST_F(DroppedFiles, KeepsExistingFilesInOrderOnce) {
 TEST_F(DroppedFiles, NothingUsableGivesNothing) {
   EXPECT_TRUE(dropped_file_paths({}).empty());
   EXPECT_TRUE(dropped_file_paths({uri(m_dir / "klasör"), "file:///yok/yok.ttf"}).empty());
+}
+
+} // namespace
+} // namespace app::desktop
+
+namespace app::desktop {
+namespace {
+
+// Calls the window's bridge makes after a pick, a drop and a conversion;
+// each either passes the guard or is refused before the method runs.
+TEST(BridgeGuard, LetsCallsActOnlyOnWhatTheUserHandedOverOrTheBridgeWrote) {
+  BridgeGuard guard;
+  guard.note("select_fonts", Json::array({"/fonts/a.ttf", "/fonts/b.ttf"}));
+  guard.note("select_output_folder", "/out");
+  guard.allow("/dropped/c.ttf");
+  guard.note("convert_fonts",
+             Json{{"results", Json::array({{{"success", true}, {"output", "/out/a-TR.ttf"}},
+                                           {{"success", false}, {"output", "/out/x-TR.ttf"}}})}});
+  guard.note("convert_font", Json{{"success", true}, {"output", "/fonts/b-TR.ttf"}});
+  struct Case {
+    const char* method;
+    Json args;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"analyze_fonts", Json::array({Json::array({"/fonts/a.ttf", "/dropped/c.ttf"})}), true},
+      {"analyze_fonts", Json::array({Json::array({"/fonts/a.ttf", "/etc/passwd"})}), false},
+      {"make_preview", Json::array({"/fonts/../fonts/b.ttf"}), true},
+      {"make_preview", Json::array({"/etc/shadow"}), false},
+      {"forget_preview", Json::array({"/etc/shadow"}), false},
+      {"convert_fonts", Json::array({Json::array({"/fonts/a.ttf"}), "/out"}), true},
+      {"convert_fonts", Json::array({Json::array({"/fonts/a.ttf"}), nullptr}), true},
+      {"convert_fonts", Json::array({Json::array({"/fonts/a.ttf"}), ""}), true},
+      {"convert_font", Json::array({"/fonts/a.ttf", "/home/user/.config/autostart"}), false},
+      {"existing_outputs", Json::array({Json::array({"/fonts/a.ttf"}), "/elsewhere"}), false},
+      {"open_path", Json::array({"/out/a-TR.ttf"}), true},
+      {"open_path", Json::array({"/fonts/b-TR.ttf"}), true},
+      {"open_path", Json::array({"/out/x-TR.ttf"}), false}, // that conversion failed
+      {"open_folder", Json::array({"/"}), false},
+      {"open_url", Json::array({"https://example.org"}), true},
+      {"select_fonts", Json::array(), true},
+      // Wrong kinds are the method's to refuse, with its own message.
+      {"analyze_font", Json::array({7}), true},
+  };
+  for (const Case& c : cases) {
+    if (c.allowed) {
+      EXPECT_NO_THROW(guard.check(c.method, c.args)) << c.method << " " << c.args.dump();
+    } else {
+      EXPECT_THROW(guard.check(c.method, c.args), CallError) << c.method << " " << c.args.dump();
+    }
+  }
+}
+
+TEST(BridgeGuard, RefusesWithATurkishMessageNamingThePath) {
+  const BridgeGuard guard;
+  try {
+    guard.check("make_preview", Json::array({"/etc/shadow"}));
+    FAIL() << "not refused";
+  } catch (const CallError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Bu dosya ya da klasör bu oturumda seçilmedi ya da bırakılmadı: /etc/shadow");
+  }
 }
 
 } // namespace
