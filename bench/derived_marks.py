@@ -22,6 +22,13 @@ the derived breve with the designer's.
     /usr/bin/python3 bench/derived_marks.py count --cli build/app/ketrilo-cli ../shared/fonts
     /usr/bin/python3 bench/derived_marks.py accuracy --cli build/app/ketrilo-cli \\
         ../shared/fonts /usr/share/fonts/truetype
+
+"strips": for each font given, the designer's "Ğ ğ İ Ş ş Ö Ü" above the same
+letters built from its Latin-1 model (those seven taken out), in one picture
+(python3-pil), for looking at by eye:
+
+    /usr/bin/python3 bench/derived_marks.py strips --cli build/app/ketrilo-cli \\
+        --picture docs/derived-marks.png FONT...
 """
 
 import argparse
@@ -175,6 +182,7 @@ def accuracy_font(job):
         designer = designer_marks(original)
         upem = original["head"].unitsPerEm
         cmap = original.getBestCmap()
+        slanted = original["post"].italicAngle != 0
     except Exception:  # a damaged file of the set: nothing to compare with
         return []
     if not designer:
@@ -200,9 +208,10 @@ def accuracy_font(job):
             result = run_cli(cli, source, os.path.join(work, "out"), True)
             placed = placed_marks(result)
             for cp in measured:
-                row = {"font": path, "letter": chr(cp), "em": upem, "source": None, "hit": False}
+                row = {"font": path, "letter": chr(cp), "em": upem, "source": None, "hit": False,
+                       "slanted": slanted}
                 if cp in placed:
-                    box, _, how = placed[cp]
+                    box, how = placed[cp][0], placed[cp][2]
                     dx, dy = (a - b for a, b in zip(centre(box), centre(designer[cp])))
                     row.update(source=source_of(how), how=how, dx=dx, dy=dy,
                                hit=max(abs(dx), abs(dy)) <= TOLERANCE * upem)
@@ -242,21 +251,27 @@ def accuracy(args):
         sys.exit("no font with Turkish letters as composites")
     fonts = {r["font"] for r in rows}
     print(f"{len(fonts)} fonts with Turkish letters as composites, {len(rows)} letters\n")
-    print("| source of the mark | letters | within 2 % of the em |")
-    print("|---|---:|---:|")
+    print("| source of the mark | letters | within 2 % of the em | upright | slanted |")
+    print("|---|---:|---:|---:|---:|")
     sources = sorted({r["source"] for r in rows if r["source"]})
     for source in sources:
         mine = [r for r in rows if r["source"] == source]
-        print(f"| {source} | {len(mine)} | {percent(mine)} |")
+        upright = [r for r in mine if not r["slanted"]]
+        slanted = [r for r in mine if r["slanted"]]
+        print(f"| {source} | {len(mine)} | {percent(mine)} | {percent(upright)} of {len(upright)} "
+              f"| {percent(slanted)} of {len(slanted)} |")
     missed = [r for r in rows if not r["source"]]
     print(f"| not built, or built with a mark found | {len(missed)} | |")
-    print("\n| letter | letters | built | within 2 % |")
-    print("|---|---:|---:|---:|")
+    print("\n| letter | letters | built | within 2 % | upright | slanted |")
+    print("|---|---:|---:|---:|---:|---:|")
     for letter in "ÇçĞğİÖöŞşÜü":
         mine = [r for r in rows if r["letter"] == letter]
         if mine:
             built = sum(1 for r in mine if r["source"])
-            print(f"| {letter} | {len(mine)} | {built} | {percent(mine)} |")
+            upright = [r for r in mine if not r["slanted"]]
+            slanted = [r for r in mine if r["slanted"]]
+            print(f"| {letter} | {len(mine)} | {built} | {percent(mine)} | {percent(upright)} "
+                  f"| {percent(slanted)} |")
     overlaps = [r["overlap"] for r in rows if "overlap" in r]
     if overlaps:
         print(f"\nDerived breve against the designer's: shape overlap median "
@@ -265,17 +280,62 @@ def accuracy(args):
               f"{statistics.quantiles(overlaps, n=4)[2]:.2f})")
 
 
+STRIP_TEXT = "Ğ ğ İ Ş ş Ö Ü"
+STRIP_SIZE = 64
+
+
+def strips(args):
+    from PIL import Image, ImageDraw, ImageFont
+
+    rows = []
+    with tempfile.TemporaryDirectory() as work:
+        for index, path in enumerate(args.fonts):
+            model = os.path.join(work, f"model{index}.ttf")
+            latin1_model(path, model)
+            font = TTFont(model)
+            for table in font["cmap"].tables:
+                if table.isUnicode():
+                    for ch in STRIP_TEXT.replace(" ", ""):
+                        table.cmap.pop(ord(ch), None)
+            font.save(model)
+            result = run_cli(args.cli, model, os.path.join(work, f"out{index}"), True)
+            if not result.get("success"):
+                sys.exit(f"{path}: {result}")
+            family = TTFont(path)["name"].getDebugName(4) or os.path.basename(path)
+            rows.append((family, path, result["output"]))
+        label_font = ImageFont.load_default()
+        width = 40 + max(
+            ImageFont.truetype(p, STRIP_SIZE).getbbox(STRIP_TEXT)[2] for _, p, _ in rows) + 160
+        line = int(STRIP_SIZE * 1.45)
+        picture = Image.new("RGB", (width, len(rows) * (2 * line + 36) + 10), "white")
+        draw = ImageDraw.Draw(picture)
+        y = 10
+        for family, designer, derived in rows:
+            draw.text((20, y), family, fill=(90, 90, 90), font=label_font)
+            y += 18
+            for label, path in (("designer", designer), ("derived", derived)):
+                draw.text((20, y + line // 2), label, fill=(120, 120, 120), font=label_font)
+                draw.text((120, y + int(STRIP_SIZE * 0.3)), STRIP_TEXT, fill="black",
+                          font=ImageFont.truetype(path, STRIP_SIZE))
+                y += line
+            draw.line((20, y + 8, width - 20, y + 8), fill=(220, 220, 220))
+            y += 18
+        picture.save(args.picture)
+    print(args.picture)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
                                      epilog=__doc__.split("\n\n", 1)[1],
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("what", choices=("count", "accuracy"))
+    parser.add_argument("what", choices=("count", "accuracy", "strips"))
     parser.add_argument("--cli", required=True, help="the ketrilo-cli to run")
     parser.add_argument("--rows", help="accuracy: write every measured letter to this JSON file")
+    parser.add_argument("--picture", help="strips: the PNG file to write")
     parser.add_argument("--jobs", type=int, default=min(6, os.cpu_count()))
     parser.add_argument("fonts", nargs="+", help="font files or folders")
     args = parser.parse_args()
-    (count if args.what == "count" else accuracy)(args)
+    {"count": count, "accuracy": accuracy, "strips": strips}[args.what](args)
 
 
 if __name__ == "__main__":

@@ -287,11 +287,13 @@ std::pair<double, double> ink_center(const std::vector<sfnt::PenStep>& outline, 
 }
 
 // x of a mark above, once its height is known: capitals on the ink of the
-// base's top band, small letters on the box centre, along the slant.
+// base's top band, small letters on the box centre, along the slant. In a
+// slanted font a small letter's box is widened by its slant and its strokes
+// (u's foot, g's tail), so there it too is measured on its top band.
 int above_x(const Target& t, const Bounds& mark, int y) {
   double center = middle(t.base.x_min, t.base.x_max);
   double from_y = middle(t.base.y_min, t.base.y_max);
-  if (t.capital) {
+  if (t.capital || t.slant != 0) {
     std::tie(center, from_y) = ink_center(_record_outline(t.font, t.base_name), t.base, false);
   }
   const double mark_center_y = y + middle(mark.y_min, mark.y_max);
