@@ -612,7 +612,17 @@ std::optional<TakenMark> take_mark(const sfnt::Font& font, const CodepointMap& c
     taken.base_paths = paths(base);
     const Bounds& b = taken.donor_base;
     const bool below = mark_kind == MARK_CEDILLA;
-    if (const auto match = match_contours(nodes(base), nodes(accented), MATCH_TOLERANCE)) {
+    // Matching tries every point of the letter as the base's first, and each
+    // start point of each contour: a letter of more contours or points than
+    // any drawn one is only read by position.
+    const auto small = [](const OutlineContour& c) { return c.nodes.size() <= MAX_MATCHED_POINTS; };
+    const bool matchable = accented.size() > base.size() &&
+                           accented.size() <= MAX_MATCHED_CONTOURS &&
+                           std::all_of(accented.begin(), accented.end(), small) &&
+                           std::all_of(base.begin(), base.end(), small);
+    const auto match =
+        matchable ? match_contours(nodes(base), nodes(accented), MATCH_TOLERANCE) : std::nullopt;
+    if (match) {
       for (const std::size_t k : match->rest) {
         taken.contours.push_back(moved(accented[k], -match->offset.x, -match->offset.y));
       }
