@@ -287,6 +287,23 @@ std::vector<sfnt::VariationRegion> _layout_variation_regions(const sfnt::Font& f
   return sfnt::layout_variation_regions(font.table_bytes("GDEF"));
 }
 
+std::vector<std::string> _substitutes(const sfnt::Font& font, const std::string& name,
+                                      std::span<const std::string_view> features) {
+  const auto id = font.glyph_id(name);
+  if (!id || !font.has_table("GSUB")) {
+    return {};
+  }
+  const std::vector<std::string>& order = font.glyph_order();
+  std::vector<std::string> names;
+  for (const std::uint16_t substitute :
+       sfnt::single_substitutes(font.table_bytes("GSUB"), *id, features)) {
+    if (substitute < order.size()) {
+      names.push_back(order[substitute]);
+    }
+  }
+  return names;
+}
+
 std::vector<sfnt::NameRecord> _name_records(const sfnt::Font& font) {
   return font.name_records();
 }

@@ -131,6 +131,11 @@ void _set_location(sfnt::Font& font, std::vector<double> location);
 void _set_glyph_variations(sfnt::Font& font, const std::string& name,
                            std::vector<sfnt::GlyphVariation> variations);
 
+// The forms the font's GSUB uses for a glyph in a setting: what the single
+// substitutions of the features `features` put for it; none without GSUB.
+std::vector<std::string> _substitutes(const sfnt::Font& font, const std::string& name,
+                                      std::span<const std::string_view> features);
+
 // Naming table.
 std::vector<sfnt::NameRecord> _name_records(const sfnt::Font& font);
 std::string _decode_name(const sfnt::NameRecord& record);

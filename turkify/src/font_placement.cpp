@@ -163,6 +163,23 @@ std::optional<std::string> combining_mark(const sfnt::Font& font, const Codepoin
   return std::nullopt;
 }
 
+// The suffixes of the capital forms of marks, as font editors name them.
+constexpr std::array<std::string_view, 3> CAPITAL_SUFFIXES{".case", ".cap", ".uc"};
+constexpr std::array<std::string_view, 2> CAPITAL_FEATURES{"case", "ccmp"};
+
+bool is_capital_name(std::string_view name) {
+  for (const std::string_view suffix : CAPITAL_SUFFIXES) {
+    if (name.ends_with(suffix)) {
+      return true;
+    }
+  }
+  return !name.empty() && name.front() >= 'A' && name.front() <= 'Z';
+}
+
+bool usable_mark(const sfnt::Font& font, const std::string& name) {
+  return _has_glyph(font, name) && _in_glyph_order(font, name) && !_glyph_empty(font, name);
+}
+
 double middle(double low, double high) {
   return (low + high) / 2;
 }
@@ -269,6 +286,84 @@ std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const Codepoin
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> _capital_form(const sfnt::Font& font, const CodepointMap& cmap,
+                                         const std::string& mark_name, std::string_view mark_kind) {
+  if (is_capital_name(mark_name)) {
+    return std::nullopt;
+  }
+  std::vector<std::string> forms{mark_name};
+  if (auto combining = combining_mark(font, cmap, mark_kind);
+      combining && *combining != mark_name) {
+    forms.push_back(*combining);
+  }
+  for (const std::string& form : forms) {
+    for (const std::string& substitute : _substitutes(font, form, CAPITAL_FEATURES)) {
+      if (substitute != mark_name && usable_mark(font, substitute)) {
+        return substitute;
+      }
+    }
+  }
+  for (const std::string& form : forms) {
+    for (const std::string_view suffix : CAPITAL_SUFFIXES) {
+      const std::string name = form + std::string(suffix);
+      if (usable_mark(font, name)) {
+        return name;
+      }
+    }
+  }
+  // Capitalised names belong to the plain names of the kind ("Breve" for
+  // "breve"), not to "uni0306".
+  for (const std::string& form : forms) {
+    if (form.empty() || form.front() < 'a' || form.front() > 'z' ||
+        !_is_mark_candidate(cmap, mark_kind, form)) {
+      continue;
+    }
+    std::string name = form;
+    name.front() = static_cast<char>(name.front() - 'a' + 'A');
+    if (usable_mark(font, name)) {
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> _small_form(const sfnt::Font& font, const CodepointMap& cmap,
+                                       const std::string& mark_name, std::string_view mark_kind) {
+  const auto plain = _find_glyph_by_candidates(font, cmap, mark_candidates(mark_kind));
+  if (!plain || *plain == mark_name) {
+    return std::nullopt;
+  }
+  if (is_capital_name(mark_name) || _capital_form(font, cmap, *plain, mark_kind) == mark_name) {
+    return plain;
+  }
+  return std::nullopt;
+}
+
+std::optional<CapitalMark> _capital_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                                         const std::string& base_name, const std::string& mark_name,
+                                         std::string_view mark_kind) {
+  const auto form = _capital_form(font, cmap, mark_name, mark_kind);
+  if (!form) {
+    return std::nullopt;
+  }
+  if (const auto anchors = _mark_anchors(font, base_name, *form)) {
+    return CapitalMark{*form, offset_between(*anchors), true};
+  }
+  // A form drawn clear of the base (above its top, below its bottom for a
+  // cedilla) is drawn at its height over capitals, as its own donor at (0, 0).
+  const auto base = _bounds_of_glyph(font, base_name);
+  const auto mark = _bounds_of_glyph(font, *form);
+  const bool drawn_in_place =
+      base && mark &&
+      (mark_kind == MARK_CEDILLA ? mark->y_max <= base->y_min : mark->y_min >= base->y_max);
+  return CapitalMark{
+      *form,
+      _position_mark_as_font(font, base_name, *form, mark_kind,
+                             drawn_in_place ? std::optional{std::pair{0, 0}} : std::nullopt, true,
+                             drawn_in_place ? std::optional{*form} : std::nullopt),
+      false};
 }
 
 Offset _position_mark_as_font(const sfnt::Font& font, const std::string& base_name,

@@ -93,6 +93,35 @@ std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const Codepoin
                                           const std::string& base_name, const MarkInfo& mark,
                                           std::string_view mark_kind);
 
+// The capital form of a mark, which designers set over capitals: what the
+// single substitutions of GSUB's `case` and `ccmp` put for the mark or for
+// the combining mark of its kind, else a glyph named as a capital form of
+// either ("breve.case", "uni0306.cap", "dotaccent.uc", or the name
+// capitalised: "Breve"). None when the font has none, or when the mark is
+// itself one.
+std::optional<std::string> _capital_form(const sfnt::Font& font, const CodepointMap& cmap,
+                                         const std::string& mark_name, std::string_view mark_kind);
+
+// For a small letter whose mark came as a capital form (from a capital
+// donor): the kind's plain mark (its first direct candidate). None when the
+// mark is no capital form or the font has no plain one.
+std::optional<std::string> _small_form(const sfnt::Font& font, const CodepointMap& cmap,
+                                       const std::string& mark_name, std::string_view mark_kind);
+
+// A capital letter's mark in its capital form, placed on the base by the
+// form's own anchors where GPOS attaches it, else by the rules as the font
+// would have them (the form's own height, no donor's). None without a
+// capital form.
+struct CapitalMark {
+  std::string mark_name;
+  Offset offset;
+  bool anchored = false;
+  bool operator==(const CapitalMark&) const = default;
+};
+std::optional<CapitalMark> _capital_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                                         const std::string& base_name, const std::string& mark_name,
+                                         std::string_view mark_kind);
+
 // The offset by the rules as the font would have them: centred on the
 // base's ink in its band, along the slant, with scaled gaps and the donor's
 // height whenever there is a donor.

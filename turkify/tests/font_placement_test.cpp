@@ -12,6 +12,7 @@
 #include "conversion.h"
 #include "external_tools.h"
 #include "font_placement.h"
+#include "gsub_builder.h"
 #include "mark_discovery.h"
 #include "mark_lookup.h"
 #include "test_fonts.h"
@@ -197,6 +198,41 @@ TEST(Anchors, CarryADonorsMarkToTheNewBase) {
   const auto how = created(b.open(), Placement::font);
   EXPECT_EQ(how.at("ğ"), "g+breve @(20,10) via a (çapa)");
   EXPECT_EQ(how.at("Ğ"), "G+breve @(130,222) via a (çapa)");
+}
+
+// Over capitals the font's capital marks: GSUB's `case` form of the
+// combining breve, placed by its own anchors, and forms found by name.
+TEST(CapitalForms, TakeTheCaseSubstitutionWithItsOwnAnchors) {
+  FontBuilder b = combining_breve_font();
+  b.rect_glyph("brevecomb.cap", -240, 600, -20, 680, 0); // flatter, found by its name
+  b.rect_glyph("brevecomb.alt", -240, 560, -20, 640, 0);
+  const sfnt::Font plain = b.open();
+  b.raw_table("GSUB",
+              sfnt::testing::single_substitution_gsub(
+                  "case", {{*plain.glyph_id("brevecomb"), *plain.glyph_id("brevecomb.alt")}}));
+  with_mark_lookup(b, {{"brevecomb.alt", -130, 450}}, {{"G", 350, 712}, {"g", 240, 500}});
+  const auto how = created(b.open(), Placement::font);
+  // The substitution wins over the name; only capitals take it.
+  EXPECT_EQ(how.at("Ğ"), "G+brevecomb.alt @(480,262) (çapa)");
+  EXPECT_EQ(how.at("ğ").find("brevecomb"), std::string::npos) << how.at("ğ");
+  EXPECT_EQ(created(b.open(), Placement::rules).at("Ğ"), "G+breve @(258,252)");
+}
+
+TEST(CapitalForms, FoundByNameKeepTheirHeightWhenDrawnClearOfTheBase) {
+  FontBuilder b = latin_font();
+  add_marks(b);
+  // Dotaccent lies above I (top 700) as drawn; dieresis.uc overlaps O's top
+  // (710) and goes a capital's gap above it.
+  b.rect_glyph("Dotaccent", 100, 740, 200, 820, 300);
+  b.rect_glyph("dieresis.uc", 20, 520, 280, 600, 300);
+  const auto how = created(b.open(), Placement::font);
+  EXPECT_EQ(how.at("İ"), "I+Dotaccent @(0,0)");
+  EXPECT_EQ(how.at("Ö"), "O+dieresis.uc @(190,250)"); // 710 + 60 - 520
+  // ö, built after Ö, takes the plain dieresis rather than Ö's capital one.
+  EXPECT_EQ(how.at("ö"), "o+dieresis @(100,-10)");
+  const auto rules = created(b.open(), Placement::rules);
+  EXPECT_EQ(rules.at("İ").find("Dotaccent"), std::string::npos) << rules.at("İ");
+  EXPECT_EQ(rules.at("Ö").find(".uc"), std::string::npos) << rules.at("Ö");
 }
 
 TEST(FontRules, CentreTheMarkOnTheInkNearItWithoutTheBiasTable) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sfnt/variation.h"
@@ -83,6 +84,15 @@ std::optional<MarkAnchors> mark_to_base_anchors_at(std::span<const std::uint8_t>
 // The regions of GDEF's item variation store; empty without one or for a
 // damaged table.
 std::vector<VariationRegion> layout_variation_regions(std::span<const std::uint8_t> gdef);
+
+// The glyphs that the single substitutions (lookup type 1, directly or
+// behind Extension lookups) of the features tagged `features` put for
+// `glyph`, in lookup order, each once. Lookups reached only through
+// contextual ones are not followed. Empty when none does, and for a
+// damaged table; never throws.
+std::vector<std::uint16_t> single_substitutes(std::span<const std::uint8_t> gsub,
+                                              std::uint16_t glyph,
+                                              std::span<const std::string_view> features);
 
 // The caret's direction from hhea (caretSlopeRise, caretSlopeRun): upright
 // is rise 1, run 0; a caret leaning right has a positive run.
