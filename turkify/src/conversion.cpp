@@ -211,7 +211,7 @@ PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
   }
   const Offset offset =
       _position_mark_as_font(font, base_name, mark.mark_name, kind, std::pair{mark.dx, mark.dy},
-                             recipe.capital, mark.donor_base);
+                             recipe.capital, mark.donor_base, recipe.base_cp);
   return {std::move(mark), offset};
 }
 

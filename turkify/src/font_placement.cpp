@@ -216,6 +216,11 @@ InkBand ink_band(const Bounds& base, bool below) {
   return {base.y_max - depth, base.y_max, base.y_max - depth / 2};
 }
 
+InkBand g_body_band(const Bounds& base) {
+  const double top = base.y_max;
+  return {top * G_BODY_LOW, top * G_BODY_HIGH, top * (G_BODY_LOW + G_BODY_HIGH) / 2};
+}
+
 std::optional<std::pair<double, double>> ink_x_extent(const std::vector<sfnt::PenStep>& steps,
                                                       double y_low, double y_high) {
   InkExtent ink(y_low, y_high);
@@ -366,10 +371,27 @@ std::optional<CapitalMark> _capital_mark(const sfnt::Font& font, const Codepoint
       false};
 }
 
+// Where the mark's centre goes over a base: the centre of the base's ink in
+// its band (in g's body band for g), carried along the slant to the mark
+// centre's height.
+std::optional<double> ink_target(const sfnt::Font& font, const std::string& base_name,
+                                 std::string_view mark_kind, bool g_body, double slant,
+                                 double mark_center_y) {
+  const auto base = _bounds_of_glyph(font, base_name);
+  if (!base) {
+    return std::nullopt;
+  }
+  const InkBand band = g_body ? g_body_band(*base) : ink_band(*base, mark_kind == MARK_CEDILLA);
+  const auto ink = ink_x_extent_of(font, base_name, band);
+  const double center = ink ? middle(ink->first, ink->second) : middle(base->x_min, base->x_max);
+  return slanted(center, slant, band.y_measured, mark_center_y);
+}
+
 Offset _position_mark_as_font(const sfnt::Font& font, const std::string& base_name,
                               const std::string& mark_name, std::string_view mark_kind,
                               std::optional<std::pair<int, int>> donor_xy, bool capital,
-                              const std::optional<std::string>& donor_base) {
+                              const std::optional<std::string>& donor_base,
+                              std::optional<std::uint32_t> base_cp) {
   const auto base = _bounds_of_glyph(font, base_name);
   const auto mark = _bounds_of_glyph(font, mark_name);
   const bool has_donor_base = donor_base && !donor_base->empty();
@@ -378,14 +400,20 @@ Offset _position_mark_as_font(const sfnt::Font& font, const std::string& base_na
   if (!base) {
     return {0, y};
   }
-  const InkBand band = ink_band(*base, mark_kind == MARK_CEDILLA);
-  const auto ink = ink_x_extent_of(font, base_name, band);
-  const double base_center =
-      ink ? middle(ink->first, ink->second) : middle(base->x_min, base->x_max);
   const double mark_center_x = mark ? middle(mark->x_min, mark->x_max) : 0;
-  const double mark_center_y = y + (mark ? middle(mark->y_min, mark->y_max) : 0);
+  const double mark_middle_y = mark ? middle(mark->y_min, mark->y_max) : 0;
   const double slant = slant_of(_italic_angle(font), _caret_slope(font));
-  const double target = slanted(base_center, slant, band.y_measured, mark_center_y);
+  const bool g_body = base_cp == 'g' && base->y_max > 0;
+  double target = *ink_target(font, base_name, mark_kind, g_body, slant, y + mark_middle_y);
+  // Under the letter the designer's own donor says, in part, where the
+  // cedilla sits from the foot's ink: its offset from the donor base's ink
+  // centre, weighed against the plain centre.
+  if (mark_kind == MARK_CEDILLA && has_donor_base && donor_xy && _has_glyph(font, *donor_base)) {
+    if (const auto donor_target = ink_target(font, *donor_base, mark_kind, false, slant,
+                                             donor_xy->second + mark_middle_y)) {
+      target += DONOR_RELATION_WEIGHT * (donor_xy->first + mark_center_x - *donor_target);
+    }
+  }
   return {round_half_even(target - mark_center_x), y};
 }
 

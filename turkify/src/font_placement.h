@@ -27,6 +27,15 @@ namespace turkify {
 // whose ink the mark is centred on: there the mark meets the letter, and a
 // G's spur or an S's lower bowl do not pull it aside.
 inline constexpr double INK_BAND_SHARE = 0.12;
+// g's body, whose ink a mark above g is centred on: the band between these
+// shares of its height above the baseline, below its ear and above its
+// descender.
+inline constexpr double G_BODY_LOW = 0.25;
+inline constexpr double G_BODY_HIGH = 0.75;
+// How much of a donor's cedilla's offset from its base's ink centre a new
+// letter keeps (the rest from its own base's ink centre): the share that
+// put most cedillas where designers put them.
+inline constexpr double DONOR_RELATION_WEIGHT = 0.5;
 // The em the fixed rules' gaps and tolerances were written for.
 inline constexpr double RULES_UNITS_PER_EM = 1000;
 
@@ -61,6 +70,8 @@ struct InkBand {
   bool operator==(const InkBand&) const = default;
 };
 InkBand ink_band(const Bounds& base, bool below);
+// g's body band: G_BODY_LOW to G_BODY_HIGH of its height above the baseline.
+InkBand g_body_band(const Bounds& base);
 // Leftmost and rightmost x of the outline where its y lies in
 // [y_low, y_high]: lines and quadratic curves exactly, cubic ones closely.
 // None when no part of the outline lies there.
@@ -123,11 +134,13 @@ std::optional<CapitalMark> _capital_mark(const sfnt::Font& font, const Codepoint
                                          std::string_view mark_kind);
 
 // The offset by the rules as the font would have them: centred on the
-// base's ink in its band, along the slant, with scaled gaps and the donor's
-// height whenever there is a donor.
+// base's ink in its band (g's on its body, under its ear), along the slant,
+// with scaled gaps and the donor's height whenever there is a donor; a
+// cedilla keeps part of its donor's offset from the donor base's ink.
 Offset _position_mark_as_font(const sfnt::Font& font, const std::string& base_name,
                               const std::string& mark_name, std::string_view mark_kind,
                               std::optional<std::pair<int, int>> donor_xy, bool capital,
-                              const std::optional<std::string>& donor_base);
+                              const std::optional<std::string>& donor_base,
+                              std::optional<std::uint32_t> base_cp = std::nullopt);
 
 } // namespace turkify

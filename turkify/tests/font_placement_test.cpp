@@ -252,6 +252,30 @@ TEST(FontRules, CentreTheMarkOnTheInkNearItWithoutTheBiasTable) {
   EXPECT_EQ(rules.at("Ç"), "C+cedilla @(170,0)");
 }
 
+TEST(FontRules, CentreTheBreveOnGsBodyUnderItsEar) {
+  FontBuilder b = latin_font();
+  add_marks(b);
+  // A bowl 40..440 with an ear reaching to 560 at its top: the top band
+  // (434..520) would give 300, the body band (130..390) gives 240.
+  b.simple_glyph("g", {rect(40, 0, 440, 500), rect(440, 420, 560, 520), rect(300, -200, 440, 0)},
+                 700);
+  EXPECT_EQ(created(b.open(), Placement::font).at("ğ"), "g+breve @(110,40)"); // 240 - 130
+  EXPECT_EQ(created(b.open(), Placement::rules).at("ğ"), "g+breve @(206,40)");
+}
+
+TEST(FontRules, KeepHalfOfTheDonorCedillasOffsetFromItsBasesInk) {
+  FontBuilder b = latin_font();
+  add_marks(b);
+  // Ç's cedilla centre lies at 120 + 150 = 270, 50 left of C's foot (320).
+  b.composite("Ccedilla", {{"C", 0, 0}, {"cedilla", 120, -5}}, 700).map(0x00C7, "Ccedilla");
+  const auto how = created(b.open(), Placement::font);
+  // S's foot centre 300, moved by half of -50: 275 - 150.
+  EXPECT_EQ(how.at("Ş"), "S+cedilla @(125,-5) via C");
+  // ç by anchors would be the same; here c's foot 240, 25 left: 215 - 150.
+  EXPECT_EQ(how.at("ç"), "c+cedilla @(65,-5) via C");
+  EXPECT_EQ(created(b.open(), Placement::rules).at("Ş"), "S+cedilla @(140,-5) via C");
+}
+
 TEST(FontRules, MoveTheCentreAlongTheItalicAngle) {
   FontBuilder b = latin_font();
   add_marks(b);
@@ -302,9 +326,10 @@ TEST(FontRules, TakeADonorsHeightAtZeroAndFromADonorOfTheSameCase) {
   // way takes its height.
   EXPECT_EQ(rules.at("ö"), "o+dieresis @(100,-10) via a");
   EXPECT_EQ(font.at("ö"), "o+dieresis @(100,0) via a");
-  // ç: Ç comes first in the donor order, ţ is of ç's own case.
+  // ç: Ç comes first in the donor order, ţ is of ç's own case (whose
+  // cedilla sits 60 right of t's foot: c's foot 240 + 30 - 150).
   EXPECT_EQ(rules.at("ç"), "c+cedilla @(90,-5) via C");
-  EXPECT_EQ(font.at("ç"), "c+cedilla @(90,-7) via t");
+  EXPECT_EQ(font.at("ç"), "c+cedilla @(120,-7) via t");
 }
 
 TEST(FontRules, AreThoseOfTheFixedRulesForPlainUprightLetters) {
