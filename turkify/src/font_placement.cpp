@@ -184,6 +184,18 @@ double middle(double low, double high) {
   return (low + high) / 2;
 }
 
+// Whether the donor's mark lies more than DONOR_DISAGREEMENT of the em from
+// where the anchors `from` of its base put that mark: then the difference of
+// two anchors would carry an offset the font's anchors do not stand for.
+// Only a mark the anchors are for is compared: a combining mark's box may
+// hold points that a spacing one's does not.
+bool donor_disagrees(const sfnt::Font& font, const MarkInfo& mark, const sfnt::MarkAnchors& from) {
+  const double limit = DONOR_DISAGREEMENT * _units_per_em(font);
+  const double dx = mark.dx - (from.base_x - from.mark_x);
+  const double dy = mark.dy - (from.base_y - from.mark_y);
+  return std::max(std::abs(dx), std::abs(dy)) > limit;
+}
+
 } // namespace
 
 double slant_of(double italic_angle, std::optional<sfnt::CaretSlope> caret) {
@@ -285,6 +297,9 @@ std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const Codepoin
     const auto to = _mark_anchors(font, base_name, probe);
     const auto from = _mark_anchors(font, *mark.donor_base, probe);
     if (to && from) {
+      if (probe == mark.mark_name && donor_disagrees(font, mark, *from)) {
+        return std::nullopt;
+      }
       return AnchoredMark{
           mark.mark_name,
           {mark.dx + to->base_x - from->base_x, mark.dy + to->base_y - from->base_y}};

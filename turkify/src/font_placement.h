@@ -36,6 +36,9 @@ inline constexpr double G_BODY_HIGH = 0.75;
 // letter keeps (the rest from its own base's ink centre): the share that
 // put most cedillas where designers put them.
 inline constexpr double DONOR_RELATION_WEIGHT = 0.5;
+// How far, in ems, a donor's mark may lie from where its base's anchors put
+// it before its place is no longer carried to other bases.
+inline constexpr double DONOR_DISAGREEMENT = 0.02;
 // The em the fixed rules' gaps and tolerances were written for.
 inline constexpr double RULES_UNITS_PER_EM = 1000;
 
@@ -98,8 +101,9 @@ std::optional<AnchoredMark> _anchored_mark(const sfnt::Font& font, const Codepoi
 // The mark where its donor carries it, moved by as much as the font's
 // anchors for the mark's class lie apart on the donor's base and on `base`:
 // the designer's own placement carried over to the new base. Tried with the
-// mark's class, then with the combining mark's. None without a donor base
-// or without anchors on both bases.
+// mark's class, then with the combining mark's. None without a donor base,
+// without anchors on both bases, or when the donor's mark lies more than
+// DONOR_DISAGREEMENT of the em from where its own base's anchors put it.
 std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const CodepointMap& cmap,
                                           const std::string& base_name, const MarkInfo& mark,
                                           std::string_view mark_kind);

@@ -235,6 +235,27 @@ TEST(CapitalForms, FoundByNameKeepTheirHeightWhenDrawnClearOfTheBase) {
   EXPECT_EQ(rules.at("Ö").find(".uc"), std::string::npos) << rules.at("Ö");
 }
 
+TEST(Anchors, LeaveADonorThatDisagreesWithItsOwnAnchors) {
+  // a's anchor puts the combining breve at (380, 0). ă carrying it 10 units
+  // higher is carried to g; ă carrying it 40 right and 40 up (more than 2 %
+  // of the em) is not, and g takes the breve where its own anchor says.
+  const struct {
+    int dx, dy;
+    const char* g;
+  } cases[] = {
+      {380, 10, "g+brevecomb @(370,10) via a (çapa)"},
+      {420, 40, "g+brevecomb @(370,0) via a (çapa)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.g);
+    FontBuilder b = combining_breve_font();
+    b.rect_glyph("a", 40, -10, 440, 500, 700).map('a', "a");
+    b.composite("abreve", {{"a", 0, 0}, {"brevecomb", c.dx, c.dy}}, 700).map(0x0103, "abreve");
+    with_mark_lookup(b, {{"brevecomb", -130, 500}}, {{"a", 250, 500}, {"g", 240, 500}});
+    EXPECT_EQ(created(b.open(), Placement::font).at("ğ"), c.g);
+  }
+}
+
 TEST(FontRules, CentreTheMarkOnTheInkNearItWithoutTheBiasTable) {
   FontBuilder b = latin_font();
   add_marks(b);
