@@ -410,10 +410,22 @@ Offset _position_mark_as_font(const sfnt::Font& font, const std::string& base_na
   const auto base = _bounds_of_glyph(font, base_name);
   const auto mark = _bounds_of_glyph(font, mark_name);
   const bool has_donor_base = donor_base && !donor_base->empty();
-  const int y = vertical_offset(mark_kind, base, mark, donor_xy, has_donor_base, capital,
-                                font_vertical_rules(_units_per_em(font)));
+  int y = vertical_offset(mark_kind, base, mark, donor_xy, has_donor_base, capital,
+                          font_vertical_rules(_units_per_em(font)));
   if (!base) {
     return {0, y};
+  }
+  // A donor base much taller or shorter than this one (A for U): the mark
+  // keeps its distance above the base rather than its height. (A mark that
+  // is its own donor keeps the height it is drawn at.)
+  if (mark_kind != MARK_CEDILLA && has_donor_base && *donor_base != mark_name && donor_xy &&
+      _has_glyph(font, *donor_base)) {
+    if (const auto donor = _bounds_of_glyph(font, *donor_base)) {
+      const double rise = base->y_max - donor->y_max;
+      if (std::abs(rise) > DONOR_HEIGHT_DIFFERENCE * _units_per_em(font)) {
+        y = donor_xy->second + truncate_toward_zero(rise);
+      }
+    }
   }
   const double mark_center_x = mark ? middle(mark->x_min, mark->x_max) : 0;
   const double mark_middle_y = mark ? middle(mark->y_min, mark->y_max) : 0;

@@ -39,6 +39,9 @@ inline constexpr double DONOR_RELATION_WEIGHT = 0.5;
 // How far, in ems, a donor's mark may lie from where its base's anchors put
 // it before its place is no longer carried to other bases.
 inline constexpr double DONOR_DISAGREEMENT = 0.02;
+// How much, in ems, a donor base's top may differ from the new base's before
+// a mark above keeps its distance above the base rather than its height.
+inline constexpr double DONOR_HEIGHT_DIFFERENCE = 0.03;
 // The em the fixed rules' gaps and tolerances were written for.
 inline constexpr double RULES_UNITS_PER_EM = 1000;
 

@@ -353,15 +353,41 @@ TEST(FontRules, TakeADonorsHeightAtZeroAndFromADonorOfTheSameCase) {
   EXPECT_EQ(font.at("ç"), "c+cedilla @(120,-7) via t");
 }
 
+TEST(FontRules, KeepTheMarksDistanceAboveADonorBaseOfAnotherHeight) {
+  // Ä carries the dieresis at 250 over A; U's top is 700. A 20 taller (2 %
+  // of the em) lends its height, A 60 taller its distance above the base.
+  const struct {
+    int a_top;
+    const char* u;
+  } cases[] = {
+      {720, "U+dieresis @(180,250) via A"},
+      {760, "U+dieresis @(180,190) via A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a_top);
+    FontBuilder b = latin_font();
+    add_marks(b);
+    b.rect_glyph("A", 20, 0, 680, c.a_top, 700).map('A', "A");
+    b.composite("Adieresis", {{"A", 0, 0}, {"dieresis", 200, 250}}, 700).map(0x00C4, "Adieresis");
+    EXPECT_EQ(created(b.open(), Placement::font).at("Ü"), c.u);
+    EXPECT_EQ(created(b.open(), Placement::rules).at("Ü"), "U+dieresis @(180,250) via A");
+  }
+}
+
 TEST(FontRules, AreThoseOfTheFixedRulesForPlainUprightLetters) {
   // Rectangles, no bias letter, 1000 units, no donor: nothing to change.
   FontBuilder b = latin_font();
   add_marks(b);
   const auto font = created(b.open(), Placement::font);
   const auto rules = created(b.open(), Placement::rules);
-  for (const char* letter : {"Ç", "ç", "İ", "Ö", "ö", "Ü", "ü"}) {
+  for (const char* letter : {"Ç", "ç", "İ", "Ö", "Ü"}) {
     EXPECT_EQ(font.at(letter), rules.at(letter)) << letter;
   }
+  // ö and ü take the new Ö's dieresis: at its distance above the base,
+  // where the rules take its height (210 over O's top 710, 200 above o's).
+  EXPECT_EQ(font.at("ö"), "o+dieresis @(100,10) via O");
+  EXPECT_EQ(rules.at("ö"), "o+dieresis @(100,210) via O");
+  EXPECT_EQ(font.at("ü"), "u+dieresis @(100,10) via o");
 }
 
 TEST(PlacementNames, AreRulesAndFont) {
