@@ -209,9 +209,9 @@ PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
     }
     return {std::move(mark), anchored->offset, true};
   }
-  const Offset offset =
-      _position_mark_as_font(font, base_name, mark.mark_name, kind, std::pair{mark.dx, mark.dy},
-                             recipe.capital, mark.donor_base, recipe.base_cp);
+  const Offset offset = _position_mark_as_font(font, cmap, base_name, mark.mark_name, kind,
+                                               std::pair{mark.dx, mark.dy}, recipe.capital,
+                                               mark.donor_base, recipe.base_cp);
   return {std::move(mark), offset};
 }
 

@@ -264,6 +264,10 @@ std::optional<sfnt::CaretSlope> _caret_slope(const sfnt::Font& font) {
   return sfnt::caret_slope(font);
 }
 
+bool _declared_italic(const sfnt::Font& font) {
+  return sfnt::declared_italic(font);
+}
+
 std::optional<sfnt::MarkAnchors> _mark_anchors(const sfnt::Font& font, const std::string& base,
                                                const std::string& mark) {
   const auto base_id = font.glyph_id(base);

@@ -111,6 +111,8 @@ std::uint16_t _units_per_em(const sfnt::Font& font);
 // post italicAngle in degrees (0 without post), and the hhea caret slope.
 double _italic_angle(const sfnt::Font& font);
 std::optional<sfnt::CaretSlope> _caret_slope(const sfnt::Font& font);
+// OS/2 fsSelection or head macStyle says italic.
+bool _declared_italic(const sfnt::Font& font);
 // Where the font's GPOS attaches `mark` to `base`, at the font's location
 // when one is set; none without GPOS, for a name outside the glyph order,
 // or when no mark-to-base lookup does.

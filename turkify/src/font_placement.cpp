@@ -261,6 +261,24 @@ std::optional<std::pair<double, double>> ink_x_extent(const std::vector<sfnt::Pe
   return ink.extent();
 }
 
+std::optional<double> stem_slope(const std::vector<sfnt::PenStep>& steps, const Bounds& bounds) {
+  const double height = bounds.y_max - bounds.y_min;
+  if (height <= 0) {
+    return std::nullopt;
+  }
+  const double low = bounds.y_min + STEM_LOW * height;
+  const double high = bounds.y_min + STEM_HIGH * height;
+  const double band = STEM_BAND * height;
+  const auto below = ink_x_extent(steps, low - band, low + band);
+  const auto above = ink_x_extent(steps, high - band, high + band);
+  if (!below || !above) {
+    return std::nullopt;
+  }
+  const double left = (above->first - below->first) / (high - low);
+  const double right = (above->second - below->second) / (high - low);
+  return (left + right) / 2;
+}
+
 double slanted(double center, double slant, double from_y, double to_y) {
   return center + slant * (to_y - from_y);
 }
@@ -306,6 +324,39 @@ std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const Codepoin
     }
   }
   return std::nullopt;
+}
+
+double _font_slant(const sfnt::Font& font, const CodepointMap& cmap) {
+  const double declared = slant_of(_italic_angle(font), _caret_slope(font));
+  if (declared != 0) {
+    return declared;
+  }
+  std::vector<double> slopes;
+  for (const std::uint32_t cp : STEM_LETTERS) {
+    const auto entry = cmap.find(cp);
+    if (entry == cmap.end() || entry->second.empty() || !_has_glyph(font, entry->second)) {
+      continue;
+    }
+    const auto bounds = _bounds_of_glyph(font, entry->second);
+    if (!bounds) {
+      continue;
+    }
+    if (const auto slope = stem_slope(_record_outline(font, entry->second), *bounds)) {
+      slopes.push_back(*slope);
+    }
+  }
+  if (slopes.empty()) {
+    return 0;
+  }
+  const bool obvious =
+      std::all_of(slopes.begin(), slopes.end(), [](double s) { return s >= OBVIOUS_SLANT; }) ||
+      std::all_of(slopes.begin(), slopes.end(), [](double s) { return s <= -OBVIOUS_SLANT; });
+  if (!obvious && !_declared_italic(font)) {
+    return 0;
+  }
+  std::sort(slopes.begin(), slopes.end());
+  const std::size_t n = slopes.size();
+  return n % 2 == 1 ? slopes[n / 2] : (slopes[n / 2 - 1] + slopes[n / 2]) / 2;
 }
 
 std::optional<std::string> _capital_form(const sfnt::Font& font, const CodepointMap& cmap,
@@ -380,7 +431,7 @@ std::optional<CapitalMark> _capital_mark(const sfnt::Font& font, const Codepoint
       (mark_kind == MARK_CEDILLA ? mark->y_max <= base->y_min : mark->y_min >= base->y_max);
   return CapitalMark{
       *form,
-      _position_mark_as_font(font, base_name, *form, mark_kind,
+      _position_mark_as_font(font, cmap, base_name, *form, mark_kind,
                              drawn_in_place ? std::optional{std::pair{0, 0}} : std::nullopt, true,
                              drawn_in_place ? std::optional{*form} : std::nullopt),
       false};
@@ -402,8 +453,9 @@ std::optional<double> ink_target(const sfnt::Font& font, const std::string& base
   return slanted(center, slant, band.y_measured, mark_center_y);
 }
 
-Offset _position_mark_as_font(const sfnt::Font& font, const std::string& base_name,
-                              const std::string& mark_name, std::string_view mark_kind,
+Offset _position_mark_as_font(const sfnt::Font& font, const CodepointMap& cmap,
+                              const std::string& base_name, const std::string& mark_name,
+                              std::string_view mark_kind,
                               std::optional<std::pair<int, int>> donor_xy, bool capital,
                               const std::optional<std::string>& donor_base,
                               std::optional<std::uint32_t> base_cp) {
@@ -429,7 +481,7 @@ Offset _position_mark_as_font(const sfnt::Font& font, const std::string& base_na
   }
   const double mark_center_x = mark ? middle(mark->x_min, mark->x_max) : 0;
   const double mark_middle_y = mark ? middle(mark->y_min, mark->y_max) : 0;
-  const double slant = slant_of(_italic_angle(font), _caret_slope(font));
+  const double slant = _font_slant(font, cmap);
   const bool g_body = base_cp == 'g' && base->y_max > 0;
   double target = *ink_target(font, base_name, mark_kind, g_body, slant, y + mark_middle_y);
   // Under the letter the designer's own donor says, in part, where the

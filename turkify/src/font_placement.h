@@ -42,6 +42,14 @@ inline constexpr double DONOR_DISAGREEMENT = 0.02;
 // How much, in ems, a donor base's top may differ from the new base's before
 // a mark above keeps its distance above the base rather than its height.
 inline constexpr double DONOR_HEIGHT_DIFFERENCE = 0.03;
+// Where a stem's lean is measured (shares of the glyph's height, clear of
+// serifs and an italic l's foot), and the band around each height.
+inline constexpr double STEM_LOW = 0.3;
+inline constexpr double STEM_HIGH = 0.7;
+inline constexpr double STEM_BAND = 0.01;
+// The lean (run over rise) of stems a font that does not call itself
+// italic must show, in every stem measured, to be taken as slanted.
+inline constexpr double OBVIOUS_SLANT = 0.0875; // tan 5°
 // The em the fixed rules' gaps and tolerances were written for.
 inline constexpr double RULES_UNITS_PER_EM = 1000;
 
@@ -63,6 +71,10 @@ inline constexpr std::array<CombiningMark, 4> COMBINING_MARKS{{
 // Horizontal run per unit of height: -tan(italic angle), or the caret's run
 // over its rise when the angle is 0; 0 for an upright font.
 double slant_of(double italic_angle, std::optional<sfnt::CaretSlope> caret);
+// The slope of a stem's edges, run over rise, measured between
+// STEM_LOW and STEM_HIGH of the glyph's height; none for a glyph without
+// ink at both heights.
+std::optional<double> stem_slope(const std::vector<sfnt::PenStep>& steps, const Bounds& bounds);
 // The fixed rules' constants scaled to the em, a donor at (0, 0) counting.
 VerticalRules font_vertical_rules(double units_per_em);
 
@@ -87,6 +99,11 @@ std::optional<std::pair<double, double>> ink_x_extent(const std::vector<sfnt::Pe
 double slanted(double center, double slant, double from_y, double to_y);
 
 // On a font.
+
+// The font's slant: as post and hhea declare it, else, where the font calls
+// itself italic or its stems lean obviously, the median lean of the stems
+// of l, I and H.
+double _font_slant(const sfnt::Font& font, const CodepointMap& cmap);
 
 // The mark as the font's mark-to-base anchors place it on the base: the
 // mark found, or else the font's combining mark of the kind (which then is
@@ -144,8 +161,9 @@ std::optional<CapitalMark> _capital_mark(const sfnt::Font& font, const Codepoint
 // base's ink in its band (g's on its body, under its ear), along the slant,
 // with scaled gaps and the donor's height whenever there is a donor; a
 // cedilla keeps part of its donor's offset from the donor base's ink.
-Offset _position_mark_as_font(const sfnt::Font& font, const std::string& base_name,
-                              const std::string& mark_name, std::string_view mark_kind,
+Offset _position_mark_as_font(const sfnt::Font& font, const CodepointMap& cmap,
+                              const std::string& base_name, const std::string& mark_name,
+                              std::string_view mark_kind,
                               std::optional<std::pair<int, int>> donor_xy, bool capital,
                               const std::optional<std::string>& donor_base,
                               std::optional<std::uint32_t> base_cp = std::nullopt);

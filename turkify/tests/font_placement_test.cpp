@@ -333,6 +333,43 @@ TEST(FontRules, FollowTheCaretSlopeWhenTheItalicAngleIsZero) {
   EXPECT_EQ(created(font, Placement::font).at("Ö"), "O+dieresis @(223,210)");
 }
 
+// A stem from (x, 0) leaning by `slope` up to `top`, 100 wide.
+sfnt::testing::Contour leaning_stem(int x, int top, double slope) {
+  const int run = static_cast<int>(std::lround(slope * top));
+  return {{x, 0}, {x + 100, 0}, {x + 100 + run, top}, {x + run, top}};
+}
+
+TEST(FontRules, EstimateTheSlantFromTheStemsWhereTheFontDeclaresNone) {
+  // O 40..640, its band measured at 666.8, the dieresis centred at 820:
+  // 340 + slant x 153.2 - 150.
+  const struct {
+    double slope;
+    bool italic_bit;
+    const char* o;
+  } cases[] = {
+      {0.2, false, "O+dieresis @(221,210)"},  // obviously slanted
+      {0.05, false, "O+dieresis @(190,210)"}, // a lean of 3°: upright unless declared
+      {0.05, true, "O+dieresis @(198,210)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.slope) + (c.italic_bit ? " italic" : ""));
+    FontBuilder b = latin_font();
+    add_marks(b);
+    b.simple_glyph("I", {leaning_stem(100, 700, c.slope)}, 400);
+    b.simple_glyph("l", {leaning_stem(100, 750, c.slope)}, 400).map('l', "l");
+    b.simple_glyph("H", {leaning_stem(40, 700, c.slope), leaning_stem(500, 700, c.slope)}, 700)
+        .map('H', "H");
+    std::vector<std::uint8_t> bytes = b.build();
+    if (c.italic_bit) {
+      bytes[b.table_layout().at("head").first + 45] |= 0x02; // macStyle Italic
+    }
+    const sfnt::Font font = sfnt::Font::from_bytes(bytes);
+    ASSERT_EQ(font.italic_angle(), 0);
+    EXPECT_EQ(created(font, Placement::font).at("Ö"), c.o);
+    EXPECT_EQ(created(font, Placement::rules).at("Ö"), "O+dieresis @(190,210)");
+  }
+}
+
 TEST(FontRules, TakeADonorsHeightAtZeroAndFromADonorOfTheSameCase) {
   FontBuilder b = latin_font();
   add_marks(b);

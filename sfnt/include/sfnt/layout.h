@@ -104,4 +104,9 @@ struct CaretSlope {
 // None when the font has no hhea table long enough to hold the two fields.
 std::optional<CaretSlope> caret_slope(const Font& font);
 
+// Whether the font calls itself italic: OS/2 fsSelection bit 0 (ITALIC) or
+// head macStyle bit 1 (Italic). False where the tables are missing or too
+// short to hold the field.
+bool declared_italic(const Font& font);
+
 } // namespace sfnt
