@@ -190,6 +190,16 @@ PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
                        recipe.capital, mark.donor_base, recipe.base_cp);
     return {std::move(mark), offset};
   }
+  if (!recipe.capital) {
+    if (auto small = _small_form(font, cmap, mark.mark_name, kind)) {
+      mark = MarkInfo{std::move(*small), 0, 0, std::nullopt};
+    }
+  } else {
+    if (auto capital = _capital_mark(font, cmap, base_name, mark.mark_name, kind)) {
+      return {MarkInfo{std::move(capital->mark_name), 0, 0, std::nullopt}, capital->offset,
+              capital->anchored};
+    }
+  }
   if (auto carried = _carried_mark(font, cmap, base_name, mark, kind)) {
     return {std::move(mark), carried->offset, true};
   }
@@ -199,9 +209,9 @@ PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
     }
     return {std::move(mark), anchored->offset, true};
   }
-  const Offset offset =
-      _position_mark_as_font(font, base_name, mark.mark_name, kind, std::pair{mark.dx, mark.dy},
-                             recipe.capital, mark.donor_base);
+  const Offset offset = _position_mark_as_font(font, cmap, base_name, mark.mark_name, kind,
+                                               std::pair{mark.dx, mark.dy}, recipe.capital,
+                                               mark.donor_base, recipe.base_cp);
   return {std::move(mark), offset};
 }
 

@@ -264,6 +264,10 @@ std::optional<sfnt::CaretSlope> _caret_slope(const sfnt::Font& font) {
   return sfnt::caret_slope(font);
 }
 
+bool _declared_italic(const sfnt::Font& font) {
+  return sfnt::declared_italic(font);
+}
+
 std::optional<sfnt::MarkAnchors> _mark_anchors(const sfnt::Font& font, const std::string& base,
                                                const std::string& mark) {
   const auto base_id = font.glyph_id(base);
@@ -285,6 +289,23 @@ std::vector<sfnt::VariationRegion> _layout_variation_regions(const sfnt::Font& f
     return {};
   }
   return sfnt::layout_variation_regions(font.table_bytes("GDEF"));
+}
+
+std::vector<std::string> _substitutes(const sfnt::Font& font, const std::string& name,
+                                      std::span<const std::string_view> features) {
+  const auto id = font.glyph_id(name);
+  if (!id || !font.has_table("GSUB")) {
+    return {};
+  }
+  const std::vector<std::string>& order = font.glyph_order();
+  std::vector<std::string> names;
+  for (const std::uint16_t substitute :
+       sfnt::single_substitutes(font.table_bytes("GSUB"), *id, features)) {
+    if (substitute < order.size()) {
+      names.push_back(order[substitute]);
+    }
+  }
+  return names;
 }
 
 std::vector<sfnt::NameRecord> _name_records(const sfnt::Font& font) {

@@ -111,6 +111,8 @@ std::uint16_t _units_per_em(const sfnt::Font& font);
 // post italicAngle in degrees (0 without post), and the hhea caret slope.
 double _italic_angle(const sfnt::Font& font);
 std::optional<sfnt::CaretSlope> _caret_slope(const sfnt::Font& font);
+// OS/2 fsSelection or head macStyle says italic.
+bool _declared_italic(const sfnt::Font& font);
 // Where the font's GPOS attaches `mark` to `base`, at the font's location
 // when one is set; none without GPOS, for a name outside the glyph order,
 // or when no mark-to-base lookup does.
@@ -130,6 +132,11 @@ std::vector<sfnt::VariationRegion> _layout_variation_regions(const sfnt::Font& f
 void _set_location(sfnt::Font& font, std::vector<double> location);
 void _set_glyph_variations(sfnt::Font& font, const std::string& name,
                            std::vector<sfnt::GlyphVariation> variations);
+
+// The forms the font's GSUB uses for a glyph in a setting: what the single
+// substitutions of the features `features` put for it; none without GSUB.
+std::vector<std::string> _substitutes(const sfnt::Font& font, const std::string& name,
+                                      std::span<const std::string_view> features);
 
 // Naming table.
 std::vector<sfnt::NameRecord> _name_records(const sfnt::Font& font);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sfnt/variation.h"
@@ -84,6 +85,15 @@ std::optional<MarkAnchors> mark_to_base_anchors_at(std::span<const std::uint8_t>
 // damaged table.
 std::vector<VariationRegion> layout_variation_regions(std::span<const std::uint8_t> gdef);
 
+// The glyphs that the single substitutions (lookup type 1, directly or
+// behind Extension lookups) of the features tagged `features` put for
+// `glyph`, in lookup order, each once. Lookups reached only through
+// contextual ones are not followed. Empty when none does, and for a
+// damaged table; never throws.
+std::vector<std::uint16_t> single_substitutes(std::span<const std::uint8_t> gsub,
+                                              std::uint16_t glyph,
+                                              std::span<const std::string_view> features);
+
 // The caret's direction from hhea (caretSlopeRise, caretSlopeRun): upright
 // is rise 1, run 0; a caret leaning right has a positive run.
 struct CaretSlope {
@@ -93,5 +103,10 @@ struct CaretSlope {
 };
 // None when the font has no hhea table long enough to hold the two fields.
 std::optional<CaretSlope> caret_slope(const Font& font);
+
+// Whether the font calls itself italic: OS/2 fsSelection bit 0 (ITALIC) or
+// head macStyle bit 1 (Italic). False where the tables are missing or too
+// short to hold the field.
+bool declared_italic(const Font& font);
 
 } // namespace sfnt
