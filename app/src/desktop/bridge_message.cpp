@@ -62,8 +62,9 @@ BridgeReply answer_bridge_message(const BridgeCall& call, const std::string& mes
   }
 }
 
-std::string files_dropped_script(const std::vector<std::string>& paths) {
-  return fmt::format("window.ketriloShell?.filesDropped({});", dump_for_page(Json(paths)));
+std::string files_dropped_script(const std::vector<std::string>& paths, const Json& report) {
+  return fmt::format("window.ketriloShell?.filesDropped({}, {});", dump_for_page(Json(paths)),
+                     dump_for_page(report));
 }
 
 } // namespace app::desktop

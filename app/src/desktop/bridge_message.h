@@ -34,7 +34,9 @@ std::string dump_for_page(const Json& value);
 std::string valid_utf8(const std::string& text);
 
 // Script that hands dropped files to the page as if they were picked in the
-// open-files dialog.
-std::string files_dropped_script(const std::vector<std::string>& paths);
+// open-files dialog; `report` (a JSON object) says what the drop held
+// besides: folders with their font counts, files that are not fonts.
+std::string files_dropped_script(const std::vector<std::string>& paths,
+                                 const Json& report = Json::object());
 
 } // namespace app::desktop

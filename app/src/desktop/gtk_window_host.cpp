@@ -212,11 +212,17 @@ private:
     }
   }
 
-  void deliver_dropped_files(const std::vector<std::string>& paths) {
-    for (const auto& path : paths) {
+  void deliver_dropped_files(const Dropped& dropped) {
+    Json report = Json::object();
+    report["folders"] = Json::array();
+    for (const auto& folder : dropped.folders) {
+      report["folders"].push_back({{"path", folder.path}, {"fonts", folder.fonts}});
+    }
+    report["skipped"] = dropped.skipped;
+    for (const auto& path : dropped.fonts) {
       m_guard.allow(path);
     }
-    const auto script = files_dropped_script(paths);
+    const auto script = files_dropped_script(dropped.fonts, report);
     webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
   }
@@ -280,7 +286,7 @@ private:
     auto* host = static_cast<GtkWindowHost*>(self);
     if (host->m_drag_context.get() != context) {
       host->m_drag_context.reset(GDK_DRAG_CONTEXT(g_object_ref(context)));
-      host->m_dragged_paths.clear();
+      host->m_dragged = {};
     }
     gchar** uris = gtk_selection_data_get_uris(data);
     if (uris == nullptr) {
@@ -291,7 +297,7 @@ private:
       list.emplace_back(*uri);
     }
     g_strfreev(uris);
-    host->m_dragged_paths = dropped_file_paths(list);
+    host->m_dragged = dropped_files(list);
   }
 
   // A drop of local files goes to the page as a file selection; WebKit
@@ -299,14 +305,16 @@ private:
   static gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time,
                                gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
-    if (host->m_drag_context.get() != context || host->m_dragged_paths.empty()) {
+    const Dropped& held = host->m_dragged;
+    if (host->m_drag_context.get() != context ||
+        (held.fonts.empty() && held.folders.empty() && held.skipped.empty())) {
       return FALSE;
     }
     host->m_drag_context.reset();
-    const auto paths = std::exchange(host->m_dragged_paths, {});
+    const Dropped dropped = std::exchange(host->m_dragged, {});
     gtk_drag_finish(context, TRUE, FALSE, time);
     try {
-      host->deliver_dropped_files(paths);
+      host->deliver_dropped_files(dropped);
     } catch (const std::exception& e) {
       std::cerr << "Bırakılan dosyalar alınamadı: " << e.what() << '\n';
     }
@@ -345,7 +353,7 @@ private:
   WebKitWebView* m_view = nullptr; // owned by m_window
   // The files of the drag in progress, and that drag.
   GObjectPtr<GdkDragContext> m_drag_context;
-  std::vector<std::string> m_dragged_paths;
+  Dropped m_dragged;
 };
 
 } // namespace

@@ -196,12 +196,14 @@ TEST(BridgeMessage, FileNameBytesThatAreNotUtf8DoNotFailTheCall) {
 
 TEST(BridgeMessage, DroppedFilesReachThePageAsAJsonList) {
   const std::vector<std::string> paths = {"/a/\"tırnak\".ttf", "/b/ters\\bölü.ttf"};
-  const auto script = files_dropped_script(paths);
+  const Json report = {{"skipped", Json::array({"/c/not\"lar.txt"})}};
+  const auto script = files_dropped_script(paths, report);
   const std::string head = "window.ketriloShell?.filesDropped(";
   ASSERT_EQ(script.rfind(head, 0), 0u) << script;
   ASSERT_EQ(script.substr(script.size() - 2), ");");
-  const auto list = script.substr(head.size(), script.size() - head.size() - 2);
-  EXPECT_EQ(Json::parse(list), Json(paths));
+  const auto args =
+      Json::parse("[" + script.substr(head.size(), script.size() - head.size() - 2) + "]");
+  EXPECT_EQ(args, Json::array({Json(paths), report}));
 }
 
 // ---- dropped files ----
@@ -224,24 +226,51 @@ protected:
   fs::path m_dir;
 };
 
-TEST_F(DroppedFiles, KeepsExistingFilesInOrderOnce) {
+TEST_F(DroppedFiles, KeepsExistingFontsInOrderOnceAndNamesWhatIsNoFont) {
   const auto font = m_dir / "Örnek Font.ttf";
   const auto other = m_dir / "b.otf";
+  std::ofstream(m_dir / "notlar.txt") << "x";
   const std::vector<std::string> uris = {
       uri(other),
-      uri(m_dir / "klasör"),
       uri(font),
+      uri(m_dir / "notlar.txt"),
       uri(m_dir / "yok.ttf"),
       "https://example.org/a.ttf",
       "not a uri",
       uri(other),
   };
-  EXPECT_EQ(dropped_file_paths(uris), (std::vector<std::string>{other.string(), font.string()}));
+  const Dropped dropped = dropped_files(uris);
+  EXPECT_EQ(dropped.fonts, (std::vector<std::string>{other.string(), font.string()}));
+  EXPECT_EQ(dropped.skipped, std::vector<std::string>{(m_dir / "notlar.txt").string()});
+  EXPECT_TRUE(dropped.folders.empty());
+}
+
+TEST_F(DroppedFiles, AFolderAddsTheFontsInsideItAndItsSubfoldersWithACount) {
+  fs::create_directories(m_dir / "klasör" / "alt" / "daha alt");
+  std::ofstream(m_dir / "klasör" / "z.TTF") << "x";
+  std::ofstream(m_dir / "klasör" / "alt" / "a.otf") << "x";
+  std::ofstream(m_dir / "klasör" / "alt" / "daha alt" / "m.ttf") << "x";
+  std::ofstream(m_dir / "klasör" / "alt" / "okubeni.txt") << "x";
+  // A font inside the folder that was also dropped by itself counts once.
+  const auto dropped =
+      dropped_files({uri(m_dir / "klasör" / "z.TTF"), uri(m_dir / "klasör"), uri(m_dir / "b.otf")});
+  const fs::path folder = m_dir / "klasör";
+  EXPECT_EQ(dropped.fonts,
+            (std::vector<std::string>{
+                (folder / "z.TTF").string(), (folder / "alt" / "a.otf").string(),
+                (folder / "alt" / "daha alt" / "m.ttf").string(), (m_dir / "b.otf").string()}));
+  ASSERT_EQ(dropped.folders.size(), 1U);
+  EXPECT_EQ(dropped.folders[0].path, folder.string());
+  EXPECT_EQ(dropped.folders[0].fonts, 2);
+  EXPECT_TRUE(dropped.skipped.empty()); // files inside folders are not listed
 }
 
 TEST_F(DroppedFiles, NothingUsableGivesNothing) {
   EXPECT_TRUE(dropped_file_paths({}).empty());
-  EXPECT_TRUE(dropped_file_paths({uri(m_dir / "klasör"), "file:///yok/yok.ttf"}).empty());
+  const auto dropped = dropped_files({uri(m_dir / "klasör"), "file:///yok/yok.ttf"});
+  EXPECT_TRUE(dropped.fonts.empty());
+  ASSERT_EQ(dropped.folders.size(), 1U);
+  EXPECT_EQ(dropped.folders[0].fonts, 0);
 }
 
 } // namespace
