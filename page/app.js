@@ -689,6 +689,7 @@
     }
     setBusy(true);
     state.converting = true; // previews wait: the conversion goes first
+    document.body.dataset.converting = "true"; // the window asks before closing
     $("batch-summary").hidden = true;
     $("progress-block").hidden = false;
 
@@ -727,6 +728,7 @@
     summary.className = `batch-summary ${converted === 0 ? "none" : partial > 0 ? "partial" : "ok"}`;
     summary.hidden = false;
     state.converting = false;
+    delete document.body.dataset.converting;
     setBusy(false);
     runPreviews();
   }
