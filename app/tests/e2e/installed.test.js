@@ -39,7 +39,7 @@ test("the installed layout holds the program, its page, a desktop entry and an i
   }
   assert.equal(fs.existsSync(path.join(prefix, "bin", "index.html")), false);
   const entry = fs.readFileSync(path.join(prefix, "share/applications/ketrilo.desktop"), "utf8");
-  assert.match(entry, /^Exec=ketrilo$/m);
+  assert.match(entry, /^Exec=ketrilo %F$/m); // files go to the open window
   assert.match(entry, /^Icon=ketrilo$/m);
   const validator = spawnSync("desktop-file-validate", [path.join(prefix, "share/applications/ketrilo.desktop")], {
     encoding: "utf8",
