@@ -727,6 +727,7 @@
     summary.textContent = L.batchSummary(converted, partial, fonts.length);
     summary.className = `batch-summary ${converted === 0 ? "none" : partial > 0 ? "partial" : "ok"}`;
     summary.hidden = false;
+    summary.scrollIntoView({ block: "nearest" });
     state.converting = false;
     delete document.body.dataset.converting;
     setBusy(false);
