@@ -21,6 +21,26 @@ namespace {
 
 constexpr const char* BRIDGE_CHANNEL = "ketrilo";
 
+// The page is served from a scheme of the program's own, so that the CSP's
+// 'self' is the page's own files and not every local file, as it would be
+// for a file:// page.
+constexpr const char* PAGE_SCHEME = "ketrilo";
+constexpr const char* PAGE_URI = "ketrilo://app/index.html";
+
+// The type of a page file, by its extension.
+const char* page_file_type(const std::string& name) {
+  static const std::pair<const char*, const char*> TYPES[] = {
+      {".html", "text/html"},    {".css", "text/css"}, {".js", "text/javascript"},
+      {".svg", "image/svg+xml"}, {".ttf", "font/ttf"}, {".png", "image/png"},
+  };
+  for (const auto& [extension, type] : TYPES) {
+    if (g_str_has_suffix(name.c_str(), extension)) {
+      return type;
+    }
+  }
+  return "application/octet-stream";
+}
+
 std::string read_text_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -29,16 +49,6 @@ std::string read_text_file(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::string file_uri(const std::string& path) {
-  GError* raw_error = nullptr;
-  GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, &raw_error));
-  GErrorPtr error(raw_error);
-  if (!uri) {
-    throw std::runtime_error("Arayüz dosyasının adresi kurulamadı: " + path);
-  }
-  return uri.get();
 }
 
 // One application per user session: a second start hands its files to the
@@ -65,7 +75,9 @@ public:
       throw std::runtime_error("Arayüz dosyası bulunamadı: " + settings.page);
     }
     m_bridge_source = read_text_file(settings.bridge_script);
-    m_page_uri = file_uri(settings.page);
+    m_page_dir = take_string(g_path_get_dirname(settings.page.c_str()));
+    m_page_uri = PAGE_URI;
+    register_page_scheme();
     if (m_automation) {
       // WebDriver creates the view through the automation session; a window
       // made before it would not be the one the session drives.
@@ -252,6 +264,52 @@ private:
     const auto script = files_dropped_script(dropped.fonts, report);
     webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
+  }
+
+  void register_page_scheme() {
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(context, PAGE_SCHEME, on_page_request, this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(
+        webkit_web_context_get_security_manager(context), PAGE_SCHEME);
+  }
+
+  // Only the files directly in the page's folder, by plain name, from the
+  // program's own host name.
+  void serve(WebKitURISchemeRequest* request) {
+    const std::string host = [&] {
+      GUri* uri =
+          g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+      std::string name = uri && g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+      if (uri) {
+        g_uri_unref(uri);
+      }
+      return name;
+    }();
+    const std::string name = [&] {
+      std::string path = webkit_uri_scheme_request_get_path(request);
+      return path.empty() ? std::string() : path.substr(1);
+    }();
+    const bool plain = !name.empty() && name.find('/') == std::string::npos &&
+                       name.find('\\') == std::string::npos && name[0] != '.';
+    GCharPtr file(g_build_filename(m_page_dir.c_str(), name.c_str(), nullptr));
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (host != "app" || !plain || !g_file_get_contents(file.get(), &contents, &length, nullptr)) {
+      GError* error =
+          g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Sayfa dosyası yok: %s", name.c_str());
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(contents, static_cast<gssize>(length), g_free);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(length),
+                                     page_file_type(name));
+    g_object_unref(stream);
+  }
+
+  static void on_page_request(WebKitURISchemeRequest* request, gpointer self) {
+    static_cast<GtkWindowHost*>(self)->serve(request);
   }
 
   // Closing while a conversion runs asks first; the page says whether one
@@ -489,6 +547,7 @@ private:
   BridgeGuard m_guard;
   std::string m_bridge_source;
   std::string m_page_uri;
+  std::string m_page_dir; // the folder of the page's files
   GtkDialogHost m_dialogs;
   GObjectPtr<WebKitUserContentManager> m_content;
   GtkWidget* m_window = nullptr;   // owned by GTK's list of toplevels

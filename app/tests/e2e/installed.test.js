@@ -53,10 +53,9 @@ test("the installed program shows its page from share/ketrilo and answers bridge
   const app = await h.launch({ sandbox, binary: path.join(prefix, "bin", "ketrilo") });
   try {
     const s = app.session;
-    assert.equal(
-      decodeURIComponent(await s.command("GET", "/url")),
-      `file://${path.join(prefix, "share", "ketrilo", "index.html")}`,
-    );
+    // The page files exist only in share/ketrilo here; the window serves
+    // them under its own scheme.
+    assert.equal(await s.command("GET", "/url"), "ketrilo://app/index.html");
     assert.equal(await s.text("h1"), "Ketrilo");
     const answer = await s.bridge("analyze_fonts", []);
     assert.deepEqual(answer.value, { success: true, items: [] });
