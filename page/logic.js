@@ -20,6 +20,18 @@
   // the name.
   function fileName(path) {
     const text = String(path);
+    // A name that is no UTF-8 comes as its file:// address: shown with its
+    // escapes undone where they spell letters.
+    if (text.startsWith("file:///")) {
+      const last = text.slice(text.lastIndexOf("/") + 1);
+      return last.replace(/(%[0-9A-Fa-f]{2})+/g, (run) => {
+        try {
+          return decodeURIComponent(run);
+        } catch (_error) {
+          return "\uFFFD".repeat(run.length / 3);
+        }
+      });
+    }
     const windows = /^([A-Za-z]:[\\/]|\\\\)/.test(text);
     const cut = windows ? Math.max(text.lastIndexOf("/"), text.lastIndexOf("\\")) : text.lastIndexOf("/");
     return text.slice(cut + 1);

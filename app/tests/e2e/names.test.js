@@ -125,3 +125,24 @@ test("every name from a font or the file system is isolated from the text around
   );
   assert.deepEqual(order, [true, true]);
 });
+
+test("a name that is no UTF-8 (an old ISO-8859-9 archive) is picked up, analysed and previewed", async () => {
+  const s = app.session;
+  const folder = path.join(sandbox.work, "eski arşiv");
+  fs.mkdirSync(folder);
+  // "Çalışma.ttf" in ISO-8859-9.
+  const name = Buffer.concat([Buffer.from(folder + "/"), Buffer.from([0xc7]), Buffer.from("al"),
+                              Buffer.from([0xfd, 0xfe]), Buffer.from("ma.ttf")]);
+  fs.copyFileSync(h.testdata("AtariSmall.ttf"), name);
+  await h.dragFiles(app.display, [folder]);
+  await s.waitForScript("beşinci kart", "return document.querySelectorAll('.font-card').length === 5;");
+  const last = "document.querySelectorAll('.font-card')[4]";
+  const shown = await s.exec(
+    `const c = ${last}; return [c.dataset.path, c.querySelector('.file').textContent, c.querySelector('.badge').textContent];`,
+  );
+  assert.equal(shown[0], `file://${encodeURI(folder)}/%C7al%FD%FEma.ttf`);
+  assert.equal(shown[1], "\uFFFDal\uFFFD\uFFFDma.ttf");
+  assert.equal(shown[2], "TrueType"); // opened, not "Dosya bulunamadı"
+  await s.exec(`${last}.scrollIntoView();`);
+  await s.waitForScript("önizleme", `return ${last}.querySelector('.preview[data-changed="true"]') !== null;`);
+});

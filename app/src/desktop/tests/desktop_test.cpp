@@ -162,6 +162,37 @@ TEST(BridgeMessage, NamesTheMethodOfAWellFormedMessageOnly) {
   }
 }
 
+// An ISO-8859-9 name ("Çalışma" in old archives) is no UTF-8: it reaches the
+// page as an address and comes back as the very bytes.
+TEST(BridgeMessage, PathsThatAreNoUtf8TravelAsAddressesWithoutLoss) {
+  const std::string latin5 = "/arşiv/\xC7"
+                             "al\xFD\xFEma.ttf"; // folder UTF-8, name Latin-5
+  const Json result = {{"path", latin5},
+                       {"list", Json::array({latin5, "/düz/ad.ttf"})},
+                       {"message", "metin"},
+                       {"count", 3}};
+  const Json shown = paths_for_page(result);
+  EXPECT_EQ(shown["path"], "file:///ar%C5%9Fiv/%C7al%FD%FEma.ttf");
+  EXPECT_EQ(shown["list"][1], "/düz/ad.ttf");
+  EXPECT_EQ(shown["message"], "metin");
+  EXPECT_EQ(shown["count"], 3);
+  EXPECT_EQ(paths_from_page(shown), result);
+  // An address of a UTF-8 name, or any other text, is left as the page sent it.
+  for (const char* text : {"file:///d%C3%BCz/ad.ttf", "https://example.org", "file:///%ZZ"}) {
+    EXPECT_EQ(paths_from_page(Json(text)), text);
+  }
+  // Through a whole call.
+  std::string received;
+  const auto reply = answer_bridge_message(
+      [&](const std::string&, const Json& args) {
+        received = args[0].get<std::string>();
+        return Json::array({received});
+      },
+      R"({"method":"analyze_fonts","args":["file:///ar%C5%9Fiv/%C7al%FD%FEma.ttf"]})");
+  EXPECT_EQ(received, latin5);
+  EXPECT_EQ(Json::parse(reply.text), Json::array({"file:///ar%C5%9Fiv/%C7al%FD%FEma.ttf"}));
+}
+
 TEST(BridgeMessage, AnEscapingErrorRejectsWithItsMessage) {
   const auto reply = answer_bridge_message(
       [](const std::string&, const Json&) -> Json { throw CallError("Bilinmeyen yöntem: x"); },
@@ -182,7 +213,8 @@ TEST(BridgeMessage, FileNameBytesThatAreNotUtf8DoNotFailTheCall) {
       R"({"method":"select_fonts"})");
   ASSERT_TRUE(reply.ok);
   const auto parsed = Json::parse(reply.text);
-  EXPECT_EQ(parsed[0], "/tmp/\xEF\xBF\xBD\xEF\xBF\xBD-font.ttf");
+  // A path keeps its bytes as an address; a text that is no path, its letters.
+  EXPECT_EQ(parsed[0], "file:///tmp/%FF%FE-font.ttf");
 
   const auto rejected = answer_bridge_message(
       [&](const std::string&, const Json&) -> Json {
