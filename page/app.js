@@ -18,6 +18,7 @@
     previewRound: 1, // raised when the options change: older previews are stale
     previewsRunning: 0,
     converting: false,
+    waiting: [], // dropped paths that came while the page was busy
     observer: null,
   };
 
@@ -81,6 +82,9 @@
     state.busy = busy;
     $("drop-status").textContent = status || "";
     refreshControls();
+    if (!busy) {
+      setTimeout(addWaiting, 0);
+    }
   }
 
   function refreshControls() {
@@ -159,10 +163,15 @@
     font.removeButton.setAttribute("aria-label", "Listeden çıkar");
     font.removeButton.addEventListener("click", () => removeFont(font));
 
+    // Names come from the font and the file system: each is isolated from
+    // the text around it (a right-to-left override stays inside) and cut to
+    // fit, the whole of it in the tooltip.
+    const family = a.family || L.fileName(font.path);
     const title = el("div", "card-title", null, [
-      el("h3", "family", a.family || L.fileName(font.path)),
-      el("p", "file", L.fileName(font.path)),
+      el("h3", "family", null, [el("bdi", null, family)]),
+      el("p", "file", null, [el("bdi", null, L.fileName(font.path))]),
     ]);
+    title.firstChild.title = family;
     title.lastChild.title = font.path;
     const head = el("header", "card-head", null, [
       title,
@@ -285,6 +294,22 @@
     } finally {
       setBusy(false);
     }
+  }
+
+  // Fonts dropped while the page is busy (a conversion, an analysis) wait
+  // for it and are added then, not lost.
+  function queueFonts(paths) {
+    state.waiting.push(...(paths || []));
+    addWaiting();
+  }
+
+  async function addWaiting() {
+    if (state.busy || state.waiting.length === 0) {
+      return;
+    }
+    const paths = state.waiting;
+    state.waiting = [];
+    await addFonts(paths);
   }
 
   async function pickFonts() {
@@ -542,7 +567,7 @@
     box.className = `result result-${kind}`;
     box.dataset.kind = kind;
     box.replaceChildren(el("h4", "result-title", L.resultTitle(kind)));
-    const message = el("p", "result-message", resultMessage(kind, result));
+    const message = el("p", "result-message", null, [el("bdi", null, resultMessage(kind, result))]);
     message.title = String((kind === "created" || kind === "partial" ? result.message : result.error) || "");
     box.appendChild(message);
     const lacking = L.stillLacking(result);
@@ -553,12 +578,12 @@
       box.appendChild(
         el("div", "output", null, [
           el("span", "output-label", "Yeni dosya"),
-          el("code", "output-path", result.output),
+          el("code", "output-path", null, [el("bdi", null, result.output)]),
           button("Klasörü aç", "small open-folder", () => openFolderOf(result.output)),
         ]),
       );
       if (result.note) {
-        box.appendChild(el("p", "result-note", result.note));
+        box.appendChild(el("p", "result-note", null, [el("bdi", null, result.note)]));
       }
     }
     const created = letterList("created", "Eklenen harfler", result.created, L.createdSentence, (e) => `${e.glyph} · ${e.how}`);
@@ -664,6 +689,7 @@
     }
     setBusy(true);
     state.converting = true; // previews wait: the conversion goes first
+    document.body.dataset.converting = "true"; // the window asks before closing
     $("batch-summary").hidden = true;
     $("progress-block").hidden = false;
 
@@ -701,7 +727,9 @@
     summary.textContent = L.batchSummary(converted, partial, fonts.length);
     summary.className = `batch-summary ${converted === 0 ? "none" : partial > 0 ? "partial" : "ok"}`;
     summary.hidden = false;
+    summary.scrollIntoView({ block: "nearest" });
     state.converting = false;
+    delete document.body.dataset.converting;
     setBusy(false);
     runPreviews();
   }
@@ -736,7 +764,15 @@
     window.addEventListener("ketrilo:files-dropped", (event) => {
       depth = 0;
       zone.classList.remove("dragging");
-      addFonts(event.detail);
+      queueFonts(event.detail);
+    });
+    window.addEventListener("ketrilo:drop-report", (event) => {
+      const texts = L.dropReportTexts(event.detail);
+      $("drop-report").textContent = texts.folders;
+      $("drop-report").hidden = texts.folders === "";
+      if (texts.skipped) {
+        showAlert(texts.skipped);
+      }
     });
   }
 

@@ -15,10 +15,25 @@
     return STATUS_LABELS[status] || String(status);
   }
 
-  // The last component of a path, whichever separator it uses.
+  // The last component of a path. A backslash separates only in a Windows
+  // path (a drive letter or a share in front); elsewhere it is a letter of
+  // the name.
   function fileName(path) {
     const text = String(path);
-    const cut = Math.max(text.lastIndexOf("/"), text.lastIndexOf("\\"));
+    // A name that is no UTF-8 comes as its file:// address: shown with its
+    // escapes undone where they spell letters.
+    if (text.startsWith("file:///")) {
+      const last = text.slice(text.lastIndexOf("/") + 1);
+      return last.replace(/(%[0-9A-Fa-f]{2})+/g, (run) => {
+        try {
+          return decodeURIComponent(run);
+        } catch (_error) {
+          return "\uFFFD".repeat(run.length / 3);
+        }
+      });
+    }
+    const windows = /^([A-Za-z]:[\\/]|\\\\)/.test(text);
+    const cut = windows ? Math.max(text.lastIndexOf("/"), text.lastIndexOf("\\")) : text.lastIndexOf("/");
     return text.slice(cut + 1);
   }
 
@@ -285,6 +300,22 @@
     return fontPlacement ? "font" : "rules";
   }
 
+  // What a drop held besides fonts: how many fonts each folder gave, and
+  // the files that are not fonts, named in one message.
+  function dropReportTexts(report, shown = 8) {
+    const folders = (report && Array.isArray(report.folders) ? report.folders : []).map(
+      (folder) => `“${fileName(folder.path)}” klasöründen ${folder.fonts} font`,
+    );
+    const skipped = report && Array.isArray(report.skipped) ? report.skipped.map(fileName) : [];
+    const more = skipped.length > shown ? ` ve ${skipped.length - shown} dosya daha` : "";
+    return {
+      folders: folders.length ? `${folders.join(", ")} eklendi.` : "",
+      skipped: skipped.length
+        ? `Font olmadığı için eklenmedi: ${skipped.slice(0, shown).join(", ")}${more}.`
+        : "",
+    };
+  }
+
   // The heading of the question asked before fonts are replaced.
   function replaceTitle(count) {
     return count === 1 ? "Şu font dosyası değiştirilecek" : `Şu ${count} font dosyası değiştirilecek`;
@@ -303,6 +334,7 @@
   }
 
   const api = Object.freeze({
+    dropReportTexts,
     replaceTitle,
     othersKeptText,
     statusLabel,

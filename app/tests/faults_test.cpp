@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -201,8 +203,10 @@ TEST_F(Faults, AWriteThatFailsPartWayKeepsTheFileThatWasThere) {
       call_with_file_limit("convert_font", {source.string(), temp("out").string()}, FILE_LIMIT);
   ASSERT_FALSE(run.result.is_discarded()) << run.err;
   expect_failure(run.result, "limited write");
-  EXPECT_TRUE(run.result["error"].get<std::string>().starts_with("Dosya yazılamadı: "))
-      << run.result;
+  const std::string error = run.result["error"];
+  EXPECT_TRUE(error.starts_with("Dosya yazılamadı: ")) << run.result;
+  // It names the folder it could not write into.
+  EXPECT_TRUE(error.ends_with(fmt::format(" (klasör: {})", temp("out").string()))) << error;
   EXPECT_EQ(names_in(temp("out")), std::vector<std::string>{"Sample-TR.ttf"});
   EXPECT_EQ(testing::read_bytes(temp("out/Sample-TR.ttf")), previous);
   EXPECT_EQ(names_in(temp("in")), std::vector<std::string>{"Sample.ttf"});

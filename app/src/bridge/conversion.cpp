@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -173,6 +174,23 @@ private:
   std::vector<fs::path> m_files; // as written, to ask the file system
 };
 
+// A font that cannot be written: the error says which folder, as the
+// library's text names only the reason.
+template <class Body> Json write_naming_folder(const fs::path& destination, Body&& body) {
+  try {
+    return body();
+  } catch (const std::exception& error) {
+    const std::string_view text = error.what();
+    if (!text.starts_with("Dosya yazılamadı")) {
+      throw;
+    }
+    throw std::runtime_error(
+        fmt::format("{} (klasör: {})", text,
+                    sfnt::utf8_of(destination.parent_path().empty() ? fs::path(".")
+                                                                    : destination.parent_path())));
+  }
+}
+
 bool succeeded(const Json& result) {
   const auto found = result.find("success");
   return found != result.end() && *found == true;
@@ -185,8 +203,10 @@ Json convert_one(const Json& path, const Json& output_dir, const Json& only_miss
     const fs::path source = detail::path_arg(path);
     Destinations::Choice choice = destinations.choose(
         source, requested_destination(source, output_dir), chosen.replace_fonts);
-    Json result = turkify::convert(source, choice.passed, truthy(only_missing), truthy(rename),
-                                   " TR", chosen.engine);
+    Json result = write_naming_folder(choice.written, [&] {
+      return turkify::convert(source, choice.passed, truthy(only_missing), truthy(rename), " TR",
+                              chosen.engine);
+    });
     if (succeeded(result)) {
       destinations.mark_written(choice.written);
       if (!choice.note.empty()) {

@@ -1,6 +1,6 @@
 // ketrilo: the desktop program. One bridge object, one main window showing
-// the local page; the program ends when the window closes. It takes no
-// command-line options.
+// the local page; the program ends when the window closes. Its arguments are
+// font files (or folders) to add; a second start hands them to the first.
 
 #include <chrono>
 #include <cstdlib>
@@ -36,7 +36,7 @@ bool automation_requested() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
   try {
     // The preview folder holds what recent runs showed, not every font ever seen.
     app::remove_old_previews(std::chrono::hours(24));
@@ -46,8 +46,7 @@ int main() {
                       [&api](const std::string& method, const app::Json& args) {
                         return api.call(method, args);
                       });
-    host->run();
-    return EXIT_SUCCESS;
+    return host->run(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "ketrilo: " << e.what() << '\n';
     return EXIT_FAILURE;

@@ -51,7 +51,8 @@ after(async () => {
 test("the window opens on the local page with its title and size", async () => {
   const s = app.session;
   assert.equal(await s.command("GET", "/title"), "Ketrilo — Türkçe Font");
-  assert.match(await s.command("GET", "/url"), /^file:\/\/.*\/index\.html$/);
+  // Served from the program's own scheme, not from file://.
+  assert.equal(await s.command("GET", "/url"), "ketrilo://app/index.html");
   const rect = await s.command("GET", "/window/rect");
   assert.deepEqual([rect.width, rect.height], [1080, 720]);
   const [window] = h.windowsNamed(app.display, "Ketrilo — Türkçe Font");

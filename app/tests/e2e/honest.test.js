@@ -137,3 +137,19 @@ test("the derive box, ticked at start, decides what the cards promise and the pr
       `.className === 'letter status-will_create';`,
   );
 });
+
+test("at the window's smallest size the summary is in view after a conversion", async () => {
+  const s = app.session;
+  await s.command("POST", "/window/rect", { width: 880, height: 580 });
+  await h.waitFor("en küçük boyut", async () => (await s.exec("return innerHeight;")) <= 580);
+  await s.exec("window.scrollTo(0, 0);");
+  await s.click("#convert");
+  await s.waitForScript("soru", "return document.getElementById('replace-dialog').open;");
+  await s.click("#replace-confirm");
+  await s.waitForScript("toplu sonuç", "return !document.getElementById('batch-summary').hidden;", { timeout: 60000 });
+  await h.sleep(300);
+  const box = await s.exec(
+    "const r = document.getElementById('batch-summary').getBoundingClientRect(); return [r.top, r.bottom, innerHeight, r.height];",
+  );
+  assert.ok(box[3] > 0 && box[0] >= 0 && box[1] <= box[2], JSON.stringify(box));
+});

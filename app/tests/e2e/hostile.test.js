@@ -117,13 +117,17 @@ test("glyph names, error texts and file names are shown as the text they are", a
   const s = app.session;
   await h.dragFiles(app.display, paths);
   await s.waitForScript("üç kart", "return document.querySelectorAll('.font-card').length === 3;");
-  const row = (file, cp, column) =>
-    s.exec(
+  // A card's letter table is made once the card is in view.
+  const row = async (file, cp, column) => {
+    await s.exec("document.querySelector(arguments[0]).scrollIntoView();", card(file));
+    await s.waitForScript("harf tablosu", `return document.querySelector(${JSON.stringify(card(file))} + ' tr.letter') !== null;`);
+    return s.exec(
       "return document.querySelector(arguments[0] + ' tr.letter[data-cp=\"' + arguments[1] + '\"]').dataset[arguments[2]];",
       card(file),
       String(cp),
       column,
     );
+  };
   assert.equal(await row("names.ttf", 0xc7, "glyph"), PRESENT);
   assert.equal(await row("names.ttf", 0x15e, "detail"), `işaret: ${MARK}`);
   const damagedMessage = await s.exec(

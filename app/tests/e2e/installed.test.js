@@ -39,7 +39,7 @@ test("the installed layout holds the program, its page, a desktop entry and an i
   }
   assert.equal(fs.existsSync(path.join(prefix, "bin", "index.html")), false);
   const entry = fs.readFileSync(path.join(prefix, "share/applications/ketrilo.desktop"), "utf8");
-  assert.match(entry, /^Exec=ketrilo$/m);
+  assert.match(entry, /^Exec=ketrilo %F$/m); // files go to the open window
   assert.match(entry, /^Icon=ketrilo$/m);
   const validator = spawnSync("desktop-file-validate", [path.join(prefix, "share/applications/ketrilo.desktop")], {
     encoding: "utf8",
@@ -53,10 +53,9 @@ test("the installed program shows its page from share/ketrilo and answers bridge
   const app = await h.launch({ sandbox, binary: path.join(prefix, "bin", "ketrilo") });
   try {
     const s = app.session;
-    assert.equal(
-      decodeURIComponent(await s.command("GET", "/url")),
-      `file://${path.join(prefix, "share", "ketrilo", "index.html")}`,
-    );
+    // The page files exist only in share/ketrilo here; the window serves
+    // them under its own scheme.
+    assert.equal(await s.command("GET", "/url"), "ketrilo://app/index.html");
     assert.equal(await s.text("h1"), "Ketrilo");
     const answer = await s.bridge("analyze_fonts", []);
     assert.deepEqual(answer.value, { success: true, items: [] });

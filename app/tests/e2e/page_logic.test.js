@@ -69,6 +69,18 @@ test("a conversion result is read as created, partial, complete, unchanged or fa
   assert.equal(L.batchSummary(3, 0, 4), "3/4 font dönüştürüldü.");
 });
 
+test("a drop's folders and files that are not fonts are told in one message each", () => {
+  const texts = L.dropReportTexts({
+    folders: [{ path: "/a/Fontlar", fonts: 12 }, { path: "/b/Boş", fonts: 0 }],
+    skipped: ["/a/not.txt", "/a/b.pdf"],
+  });
+  assert.equal(texts.folders, "“Fontlar” klasöründen 12 font, “Boş” klasöründen 0 font eklendi.");
+  assert.equal(texts.skipped, "Font olmadığı için eklenmedi: not.txt, b.pdf.");
+  const many = L.dropReportTexts({ skipped: Array.from({ length: 11 }, (_, i) => `/x/${i}.txt`) }, 8);
+  assert.match(many.skipped, /7\.txt ve 3 dosya daha\.$/);
+  assert.deepEqual(L.dropReportTexts({}), { folders: "", skipped: "" });
+});
+
 test("the engine's technical texts become sentences with one word for letters", () => {
   const created = [
     [{ char: "Ş", how: "S+cedilla @(92,0) via C" }, "Ş: S ve Ç harfindeki çengel"],
@@ -136,10 +148,14 @@ test("counts include the unsupported letters the analysis does not count", () =>
   assert.deepEqual(L.countsOf({ chars: [] }), { present: 0, will_create: 0, missing_deps: 0, unsupported: 0 });
 });
 
-test("file names are the last component whichever separator the path uses", () => {
+test("file names are the last component, a backslash separating only in Windows paths", () => {
   assert.equal(L.fileName("/a/b/Şık.ttf"), "Şık.ttf");
   assert.equal(L.fileName("C:\\Fonts\\Ağ.otf"), "Ağ.otf");
   assert.equal(L.fileName("yalın.ttf"), "yalın.ttf");
+  assert.equal(L.fileName("\\\\sunucu\\fontlar\\Ağ.ttf"), "Ağ.ttf");
+  // On Linux a backslash is a letter of the name.
+  assert.equal(L.fileName("/home/u/back\\slash.ttf"), "back\\slash.ttf");
+  assert.equal(L.fileName("ters\\bölü.ttf"), "ters\\bölü.ttf");
 });
 
 test("the placement box asks for the font's own mark positions, else the fixed rules", () => {
