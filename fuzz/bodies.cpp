@@ -123,6 +123,26 @@ void read_everything(const sfnt::Font& font) {
   clone_layout(font);
 }
 
+// A variable font's glyphs at its axes' ends, and the font at its default
+// again afterwards.
+void read_at_locations(sfnt::Font& font) {
+  const std::size_t axes = font.variation_axis_count();
+  if (axes == 0) {
+    return;
+  }
+  for (const std::string& name : font.glyph_order()) {
+    library_step("glyph_variation_regions", [&] { font.glyph_variation_regions(name); });
+  }
+  library_step("named_instance_locations", [&] { font.named_instance_locations(); });
+  for (const double end : {-1.0, 1.0}) {
+    if (library_step("set_location", [&] { font.set_location(std::vector<double>(axes, end)); })) {
+      draw_every_glyph(font);
+    }
+  }
+  font.set_location({});
+  promise(font.location().empty(), "the font is not at its default again");
+}
+
 sfnt::Font reopen(const Bytes& written, std::string_view after) {
   try {
     return sfnt::Font::from_bytes(written);
@@ -314,6 +334,7 @@ void open_font(std::span<const std::uint8_t> bytes) {
     return;
   }
   read_everything(*font);
+  read_at_locations(*font);
   if (const auto written = library_step("to_bytes", [&] { return font->to_bytes(); })) {
     const sfnt::Font again = reopen(*written, "unchanged");
     promise(again.to_bytes() == *written, "writing an unchanged font twice gives other bytes");

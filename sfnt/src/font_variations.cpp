@@ -76,11 +76,23 @@ const Glyph& FontData::varied_glyph(std::uint16_t id) const {
         c.x += round_delta((*deltas)[i].first);
         c.y += round_delta((*deltas)[i].second);
       }
-    } else {
+    } else if (!g.points.empty()) {
       for (std::size_t i = 0; i < g.points.size(); ++i) {
         g.points[i].x += round_delta((*deltas)[i].first);
         g.points[i].y += round_delta((*deltas)[i].second);
       }
+      // The header's box as the glyph would be stored there.
+      const auto [x_min, x_max] = std::minmax_element(
+          g.points.begin(), g.points.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+      const auto [y_min, y_max] = std::minmax_element(
+          g.points.begin(), g.points.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+      const auto clamp16 = [](std::int32_t v) {
+        return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, INT16_MIN, INT16_MAX));
+      };
+      g.x_min = clamp16(x_min->x);
+      g.x_max = clamp16(x_max->x);
+      g.y_min = clamp16(y_min->y);
+      g.y_max = clamp16(y_max->y);
     }
   }
   return m_varied.emplace(id, std::move(g)).first->second;
