@@ -75,11 +75,17 @@ test("removing a card and clearing the list let go of faces and preview files", 
   const own = () => previewFiles().filter((name) => name.startsWith(`${removed}-`));
   assert.equal(own().length, 1, previewFiles().join());
   // Let the previews of the cards now in view settle.
-  await h.sleep(1000);
-  const facesBefore = await faces(s);
+  // The faces its samples are set in.
+  const itsFaces = await s.exec(
+    `return [...${last}.querySelectorAll('.sample')].map((e) => e.style.fontFamily.split(",")[0].replace(/"/g, "").trim());`,
+  );
+  assert.equal(itsFaces.length, 2);
+  const held = (names) =>
+    s.exec("return [...document.fonts].filter((f) => arguments[0].includes(f.family)).length;", names);
+  assert.equal(await held(itsFaces), 2);
   await s.exec(`${last}.querySelector('.remove').click();`);
   await h.waitFor("önizleme dosyası silindi", () => own().length === 0);
-  assert.equal(await faces(s), facesBefore - 2); // its before and after faces
+  assert.equal(await held(itsFaces), 0);
   assert.ok(previewFiles().length >= 1);
   await s.click("#clear-fonts");
   await h.waitFor("önizleme dosyaları silindi", () => previewFiles().length === 0);
