@@ -277,17 +277,18 @@ TEST_F(Conversion, ExistingOutputsNamesWhatAConversionWouldMeetAndWhetherItIsAFo
   testing::write_bytes(temp("out/C-TR.ttf"), testing::cedilla_font());
   const Json paths = Json::array({a.string(), b.string(), c.string()});
   const Json beside = m_api.call("existing_outputs", Json::array({paths}));
-  EXPECT_EQ(
-      beside,
-      (Json{{"success", true},
-            {"items",
-             Json::array({
-                 {{"path", a.string()}, {"output", temp("in/A-TR.ttf").string()}, {"font", true}},
-                 {{"path", b.string()}, {"output", temp("in/B-TR.ttf").string()}, {"font", false}},
-             })}}));
+  EXPECT_EQ(beside, (Json{{"success", true},
+                          {"items", Json::array({
+                                        {{"path", a.string()},
+                                         {"output", (temp("in") / "A-TR.ttf").string()},
+                                         {"font", true}},
+                                        {{"path", b.string()},
+                                         {"output", (temp("in") / "B-TR.ttf").string()},
+                                         {"font", false}},
+                                    })}}));
   const Json into = m_api.existing_outputs(paths, temp("out").string());
   ASSERT_EQ(into["items"].size(), 1U);
-  EXPECT_EQ(into["items"][0]["output"], temp("out/C-TR.ttf").string());
+  EXPECT_EQ(into["items"][0]["output"], (temp("out") / "C-TR.ttf").string());
   EXPECT_EQ(m_api.existing_outputs(Json::array({7}))["success"], false);
 }
 

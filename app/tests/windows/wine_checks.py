@@ -161,7 +161,8 @@ def cases(wine, win_cli, helper, linux_cli, font, other_font, work):
     run = wine.run([win_cli, "convert", r"C:\Fontlar\Şirket ığ.ttf", "-o", r"C:\Fontlar\Çıktı Klasörü"])
     check(run.returncode == 0, f"replacing an output: exit status {run.returncode}")
     check(written.stat().st_mtime_ns >= before, "replacing an output: not written again")
-    written.write_bytes(b"old")
+    # An earlier font there (a file that is no font would be kept, and the font written beside).
+    shutil.copyfile(other_font, written)
     written.chmod(0o444)
     run = wine.run([win_cli, "convert", r"C:\Fontlar\Şirket ığ.ttf", "-o", r"C:\Fontlar\Çıktı Klasörü"])
     check(run.returncode == 0, f"read-only output: exit status {run.returncode} {run.stdout!r}")
@@ -179,19 +180,28 @@ def cases(wine, win_cli, helper, linux_cli, font, other_font, work):
     check(result.get("success") is False and "oluşturulamadı" in error,
           f"folder that cannot be made: {result}")
 
-    # A file held open by another program.
-    holder = wine.popen([helper, "hold", r"C:\Fontlar\Çıktı Klasörü\Şirket ığ-TR.ttf"])
-    held = holder.stdout.readline().strip() == b"held"
-    check(held, "file held open: the helper could not hold it")
-    if held:
-        run = wine.run([win_cli, "call", "convert_font", json.dumps(r"C:\Fontlar\Şirket ığ.ttf"),
-                        json.dumps(r"C:\Fontlar\Çıktı Klasörü")])
-        result = windows_json(run)
-        check(result == {"success": False,
-                         "error": "Dosya yazılamadı: dosya başka bir programda açık"},
-              f"file held open: {result}")
-    holder.stdin.close()
-    holder.wait()
+    # Files held open by another program: a source cannot be read, and says why; a destination
+    # cannot be checked to be a font, so it is kept and the font written beside it.
+    held_bytes = written.read_bytes()
+    for held_path, what in ((r"C:\Fontlar\Şirket ığ.ttf", "source"),
+                            (r"C:\Fontlar\Çıktı Klasörü\Şirket ığ-TR.ttf", "destination")):
+        holder = wine.popen([helper, "hold", held_path])
+        held = holder.stdout.readline().strip() == b"held"
+        check(held, f"{what} held open: the helper could not hold it")
+        if held:
+            run = wine.run([win_cli, "call", "convert_font", json.dumps(r"C:\Fontlar\Şirket ığ.ttf"),
+                            json.dumps(r"C:\Fontlar\Çıktı Klasörü")])
+            result = windows_json(run)
+            if what == "source":
+                check(result.get("success") is False and
+                      "dosya başka bir programda açık" in result.get("error", ""),
+                      f"source held open: {result}")
+            else:
+                check(result.get("output") == r"C:\Fontlar\Çıktı Klasörü\Şirket ığ-TR-2.ttf",
+                      f"destination held open: {result}")
+        holder.stdin.close()
+        holder.wait()
+    check(written.read_bytes() == held_bytes, "destination held open: changed")
 
     # APPDATA with Turkish letters, and unset: the preview goes to the folder it names, or to
     # the user's roaming folder.
