@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis.h"
+#include "cff_builder.h"
 #include "derived_marks.h"
 #include "outline_geometry.h"
 #include "repertoire.h"
@@ -455,6 +456,68 @@ TEST(DerivedMarks, ConversionAddsEachTakenMarkAsAGlyphAndAnalysisSaysTheSame) {
     EXPECT_TRUE(std::none_of(cmap.begin(), cmap.end(),
                              [&](const auto& entry) { return entry.second == name; }));
   }
+}
+
+// A PostScript-flavoured font: G, and Å whose ring is drawn in cubic
+// curves (outer 200 across, counter 100 across, around (340, 860)).
+sfnt::testing::FontBuilder cff_ring_font() {
+  using sfnt::testing::CharStringItem;
+  FontBuilder b;
+  b.empty_glyph("G", 700).map('G', "G").empty_glyph("A", 700).map('A', "A");
+  b.empty_glyph("Aring", 700).map(0x00C5, "Aring");
+  sfnt::testing::CffSpec cff;
+  cff.names = {".notdef", "G", "A", "Aring"};
+  const std::vector<CharStringItem> a{40.0, 0.0, "rmoveto", 600.0, 700.0, -600.0, "hlineto"};
+  std::vector<CharStringItem> ring = a;
+  // From A's last point (40, 700) to (240, 860): the outer ring the way A
+  // goes, then the counter the other way.
+  for (const CharStringItem& item : std::vector<CharStringItem>{
+           200.0,     160.0, "rmoveto", 0.0,   -55.0, 45.0,       -45.0, 55.0,        0.0,  55.0,
+           0.0,       45.0,  45.0,      0.0,   55.0,  0.0,        55.0,  -45.0,       45.0, -55.0,
+           0.0,       -55.0, 0.0,       -45.0, -45.0, 0.0,        -55.0, "rrcurveto", 50.0, 0.0,
+           "rmoveto", 0.0,   28.0,      22.0,  22.0,  28.0,       0.0,   28.0,        0.0,  22.0,
+           -22.0,     0.0,   -28.0,     0.0,   -28.0, -22.0,      -22.0, -28.0,       0.0,  -28.0,
+           0.0,       -22.0, 22.0,      0.0,   28.0,  "rrcurveto"}) {
+    ring.push_back(item);
+  }
+  ring.push_back("endchar");
+  std::vector<CharStringItem> g = a;
+  g.push_back("endchar");
+  cff.charstrings = {
+      sfnt::testing::charstring({0.0, 0.0, "rmoveto", 400.0, 700.0, -400.0, "hlineto", "endchar"}),
+      sfnt::testing::charstring(g), sfnt::testing::charstring(g), sfnt::testing::charstring(ring)};
+  cff.default_width = 700;
+  return sfnt::testing::cff_font(b, cff);
+}
+
+TEST(DerivedMarks, TheBreveOfACubicRingIsCutAndWrittenInACffFont) {
+  const auto bytes = cff_ring_font().build();
+  const sfnt::Font font = sfnt::Font::from_bytes(bytes);
+  const auto mark = derive_mark(font, _cmap_best(font), MARK_BREVE, true, "G");
+  ASSERT_TRUE(mark);
+  EXPECT_EQ(mark->source, DerivedSource::ring);
+  EXPECT_TRUE(std::any_of(mark->outline.begin(), mark->outline.end(),
+                          [](const sfnt::PenStep& step) { return step.name == "curveTo"; }));
+  // The lower half: 200 across, from the bottom of the ring (760) to its
+  // middle (860); no dieresis to scale it to.
+  const Bounds b = *outline_bounds(*mark);
+  EXPECT_NEAR(b.x_min, 240, 0.5);
+  EXPECT_NEAR(b.x_max, 440, 0.5);
+  EXPECT_NEAR(b.y_min, 760, 0.5);
+  EXPECT_NEAR(b.y_max, 860, 0.5);
+
+  Options options;
+  options.derive_marks = true;
+  options.outlines = Outlines::any;
+  const ConvertedFont converted =
+      convert(sfnt::Font::from_bytes(bytes), "t-TR.otf", true, true, " TR", options);
+  ASSERT_TRUE(converted.result["success"]) << converted.result.dump();
+  const sfnt::Font out = sfnt::Font::from_bytes(converted.bytes);
+  EXPECT_TRUE(_bounds_of_glyph(out, "breve"));
+  const auto letter = _bounds_of_glyph(out, _cmap_best(out).at(0x011E));
+  ASSERT_TRUE(letter);
+  // No dieresis: the breve stands the rules' gap of 60 over G's top (700).
+  EXPECT_NEAR(letter->y_max, 700 + 60 + 100, 0.5);
 }
 
 TEST(DerivedMarks, OnlyALetterWithoutAFoundMarkChanges) {
