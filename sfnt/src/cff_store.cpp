@@ -72,6 +72,33 @@ void FontData::read_cff() {
   }
 }
 
+// The box of what a pen measured, each side rounded outwards.
+FontData::GlyphSummary FontData::summary_of(const BoundsPen& pen) {
+  const auto b = pen.bounds();
+  if (!b)
+    return {};
+  const auto clamp = [](double v) {
+    return static_cast<std::int16_t>(std::clamp(v, double{INT16_MIN}, double{INT16_MAX}));
+  };
+  return {true,
+          {clamp(std::floor((*b)[0])), clamp(std::floor((*b)[1])), clamp(std::ceil((*b)[2])),
+           clamp(std::ceil((*b)[3]))}};
+}
+
+void FontData::summarize_cff_glyphs(std::vector<GlyphSummary>& summary) const {
+  // CFF stores no box per glyph: each is measured by drawing it.
+  for (std::uint16_t id = 0; id < m_num_glyphs; ++id) {
+    try {
+      BoundsPen pen;
+      m_cff->draw(id, pen);
+      summary[id] = summary_of(pen);
+    } catch (const Error&) {
+      // A glyph that cannot be drawn is copied as it is and left out of the
+      // extremes.
+    }
+  }
+}
+
 void FontData::check_cff_storable(const Glyph& glyph, const std::string& name) const {
   const std::string what = in_quotes(name) + " glifi saklanamaz: ";
   if (!glyph.is_composite())
@@ -136,14 +163,7 @@ Bytes FontData::build_cff(const std::vector<std::uint16_t>& replaced,
     draw_cff_glyph(put->second, charstring, 0);
     BoundsPen bounds;
     draw_cff_glyph(put->second, bounds, 0);
-    if (const auto b = bounds.bounds()) {
-      const auto clamp = [](double v) {
-        return static_cast<std::int16_t>(std::clamp(v, double{INT16_MIN}, double{INT16_MAX}));
-      };
-      summary[id] = {true,
-                     {clamp(std::floor((*b)[0])), clamp(std::floor((*b)[1])),
-                      clamp(std::ceil((*b)[2])), clamp(std::ceil((*b)[3]))}};
-    }
+    summary[id] = summary_of(bounds);
     added.push_back({charstring.charstring(), name, m_cff->font_dict_of(model)});
   }
   return m_cff->with_glyphs(added);

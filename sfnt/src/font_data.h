@@ -169,6 +169,8 @@ private:
   // (composites of font glyphs, or simple ones) drawn and written as new
   // charstrings.
   void read_cff();
+  static GlyphSummary summary_of(const BoundsPen& pen);
+  void summarize_cff_glyphs(std::vector<GlyphSummary>& summary) const;
   void check_cff_storable(const Glyph& glyph, const std::string& name) const;
   void draw_cff_named(const std::string& name, Pen& pen, int depth) const;
   void draw_cff_glyph(const Glyph& glyph, Pen& pen, int depth) const;

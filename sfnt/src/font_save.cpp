@@ -97,6 +97,8 @@ std::uint16_t FontData::written_glyph_id(const std::string& name) const {
 std::vector<FontData::GlyphSummary>
 FontData::summarize_glyphs(const std::vector<std::uint16_t>& replaced) const {
   std::vector<GlyphSummary> summary(m_order.size());
+  if (m_cff)
+    summarize_cff_glyphs(summary);
   if (!m_has_glyf)
     return summary;
   for (std::uint16_t id = 0; id < m_num_glyphs; ++id) {

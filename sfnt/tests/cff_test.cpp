@@ -383,6 +383,16 @@ TEST(CffWriting, AFontWithoutChangesIsWrittenAsItWasAndCff2HasNoOutlines) {
   EXPECT_THROW(cff2.put_glyph("x", Glyph{}), Error);
 }
 
+TEST(CffWriting, ChangedMetricsOfAFontGlyphCountInTheExtremesOfEveryGlyph) {
+  Font font = appended(open(fixture()));
+  font.set_metrics("A", {600, -50}); // A's outline spans 0..400
+  const Font written = Font::from_bytes(font.to_bytes());
+  const auto hhea = written.table_bytes("hhea");
+  const auto i16 = [&](std::size_t at) { return std::int16_t(hhea[at] << 8 | hhea[at + 1]); };
+  // minLeftSideBearing: A's, which the new glyphs alone would not give.
+  EXPECT_EQ(i16(12), -50);
+}
+
 TEST(CffWriting, APointMatchedComponentIsRefused) {
   Font font = open(fixture());
   Glyph composite;
