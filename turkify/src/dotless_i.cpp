@@ -139,22 +139,27 @@ std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font& font, const Codepo
   return plan_from_contours(font, i, i_name, std::move(new_name));
 }
 
+std::optional<std::pair<std::string, std::string>> _add_dotless_i(sfnt::Font& font,
+                                                                  DotlessIPlan plan) {
+  try {
+    _add_glyph(font, plan.glyph_name, std::move(plan.glyph), plan.metrics_from,
+               plan.left_side_bearing);
+  } catch (...) {
+    if (plan.from_contours) {
+      return std::nullopt;
+    }
+    throw;
+  }
+  return std::pair{plan.glyph_name, plan.how};
+}
+
 std::optional<std::pair<std::string, std::string>> _create_dotless_i(sfnt::Font& font,
                                                                      const CodepointMap& cmap) {
   auto plan = _plan_dotless_i(font, cmap);
   if (!plan) {
     return std::nullopt;
   }
-  try {
-    _add_glyph(font, plan->glyph_name, std::move(plan->glyph), plan->metrics_from,
-               plan->left_side_bearing);
-  } catch (...) {
-    if (plan->from_contours) {
-      return std::nullopt;
-    }
-    throw;
-  }
-  return std::pair{plan->glyph_name, plan->how};
+  return _add_dotless_i(font, std::move(*plan));
 }
 
 } // namespace turkify

@@ -46,8 +46,12 @@ std::vector<std::vector<sfnt::PenStep>> split_contours(const std::vector<sfnt::P
 std::size_t top_contour(const std::vector<ContourEntry>& entries);
 
 std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font& font, const CodepointMap& cmap);
-// Adds ı to the font (outline, metrics, glyph order; not the character
-// map) and gives its name and method text, or none when it cannot be made.
+// Adds a planned ı to the font (outline, metrics, glyph order; not the
+// character map) and gives its name and method text, or none when the
+// contour way's glyph cannot be added.
+std::optional<std::pair<std::string, std::string>> _add_dotless_i(sfnt::Font& font,
+                                                                  DotlessIPlan plan);
+// Plans and adds ı; none when it cannot be made.
 std::optional<std::pair<std::string, std::string>> _create_dotless_i(sfnt::Font& font,
                                                                      const CodepointMap& cmap);
 

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/api.h"
+#include "app/records_json.h"
 #include "internal.h"
 #include "sfnt/path_text.h"
 #include "turkify/convert.h"
@@ -126,8 +127,8 @@ Json convert_one(const Json& path, const Json& output_dir, const Json& only_miss
       destination = std::move(choice.passed);
       written = std::move(choice.written);
     }
-    Json result =
-        turkify::convert(source, destination, truthy(only_missing), truthy(rename), " TR", chosen);
+    Json result = conversion_json(
+        turkify::convert(source, destination, truthy(only_missing), truthy(rename), " TR", chosen));
     if (batch && succeeded(result)) {
       batch->mark_written(*written);
     }
