@@ -102,10 +102,11 @@ PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
                       const std::string& base_name, MarkInfo mark, const Recipe& recipe,
                       Placement placement) {
   const std::string_view kind = *recipe.mark_kind;
+  const int rise = cross_case_rise(font, cmap, base_name, mark.donor_base, kind, recipe.capital);
   if (placement == Placement::rules) {
     const Offset offset =
         _position_mark(font, base_name, mark.mark_name, kind, std::pair{mark.dx, mark.dy},
-                       recipe.capital, mark.donor_base, recipe.base_cp);
+                       recipe.capital, mark.donor_base, recipe.base_cp, rise);
     return {std::move(mark), offset};
   }
   if (auto carried = _carried_mark(font, cmap, base_name, mark, kind)) {
@@ -119,7 +120,7 @@ PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
   }
   const Offset offset =
       _position_mark_as_font(font, base_name, mark.mark_name, kind, std::pair{mark.dx, mark.dy},
-                             recipe.capital, mark.donor_base);
+                             recipe.capital, mark.donor_base, rise);
   return {std::move(mark), offset};
 }
 

@@ -99,6 +99,6 @@ std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const Codepoin
 Offset _position_mark_as_font(const sfnt::Font& font, const std::string& base_name,
                               const std::string& mark_name, std::string_view mark_kind,
                               std::optional<std::pair<int, int>> donor_xy, bool capital,
-                              const std::optional<std::string>& donor_base);
+                              const std::optional<std::string>& donor_base, int donor_rise = 0);
 
 } // namespace turkify

@@ -232,6 +232,21 @@ std::optional<MarkInfo> _find_mark_same_case(const sfnt::Font& font, const Codep
   return _find_mark(font, cmap, mark_kind, capital, planned);
 }
 
+std::optional<bool> _donor_base_is_capital(const CodepointMap& cmap, const std::string& base_name) {
+  for (const DonorBase& donor : _DONOR_BASE_CP) {
+    if (!donor.base_cp) {
+      continue;
+    }
+    const bool is_base = *donor.base_cp == DOTLESS_I
+                             ? _is_dotless_i(cmap, base_name)
+                             : mapped_name(cmap, *donor.base_cp) == base_name;
+    if (is_base) {
+      return *donor.base_cp >= 'A' && *donor.base_cp <= 'Z';
+    }
+  }
+  return std::nullopt;
+}
+
 bool _donor_is_capital(std::uint32_t donor_cp) {
   const auto row = std::find_if(_DONOR_BASE_CP.begin(), _DONOR_BASE_CP.end(),
                                 [&](const DonorBase& d) { return d.donor_cp == donor_cp; });

@@ -123,6 +123,9 @@ std::optional<MarkInfo> _find_mark(const sfnt::Font& font, const CodepointMap& c
 std::optional<MarkInfo> _find_mark_same_case(const sfnt::Font& font, const CodepointMap& cmap,
                                              std::string_view mark_kind, bool capital,
                                              const PlannedGlyphs* planned = nullptr);
+// Whether a donor's base glyph is a capital letter (A…Z) or a small one, by
+// the donor base letter that maps to it; none when it maps to none.
+std::optional<bool> _donor_base_is_capital(const CodepointMap& cmap, const std::string& base_name);
 // Whether a donor letter is a capital (ſ and ï are not).
 bool _donor_is_capital(std::uint32_t donor_cp);
 // The first donor in the order (preferred, then the kind's row, each code
