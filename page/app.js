@@ -200,7 +200,7 @@
     hideAlert();
     setBusy(true, fresh.length === 1 ? "Font inceleniyor…" : `${fresh.length} font inceleniyor…`);
     try {
-      const answer = await call("analyze_fonts", fresh);
+      const answer = await call("analyze_fonts", fresh, placement());
       const added = [];
       answer.items.forEach((analysis, index) => {
         const font = { id: state.nextId++, path: fresh[index], analysis };
@@ -252,6 +252,42 @@
 
   function placement() {
     return L.placementOf($("font-placement").checked);
+  }
+
+  // The cards tell what a conversion with the current placement builds, and
+  // with which marks: each font is analysed again when it changes. A card's
+  // earlier conversion result stays.
+  async function placementChanged() {
+    const fonts = state.fonts.slice();
+    for (const font of fonts) {
+      delete font.preview.dataset.changed; // made again below
+    }
+    if (fonts.length > 0) {
+      try {
+        const answer = await call(
+          "analyze_fonts",
+          fonts.map((f) => f.path),
+          placement(),
+        );
+        answer.items.forEach((analysis, index) => {
+          const font = fonts[index];
+          if (!state.fonts.includes(font)) {
+            return;
+          }
+          const result = font.result;
+          font.analysis = analysis;
+          const card = fontCard(font);
+          font.result.replaceWith(result);
+          font.result = result;
+          font.card.replaceWith(card);
+          font.card = card;
+        });
+        refreshControls();
+      } catch (_error) {
+        // Shown by call().
+      }
+    }
+    refreshPreviews();
   }
 
   // The preview shows what a conversion with the current options would add.
@@ -512,7 +548,7 @@
     $("reset-output").addEventListener("click", resetOutputFolder);
     $("convert").addEventListener("click", convertAll);
     $("alert-close").addEventListener("click", hideAlert);
-    $("font-placement").addEventListener("change", refreshPreviews);
+    $("font-placement").addEventListener("change", placementChanged);
     setupDropTarget();
     showOutputFolder();
     refreshControls();

@@ -15,7 +15,7 @@ h.requireEnvironment();
 
 const SOURCES = {
   "FreeSerif-ascii-marks.ttf": "FreeSerif-ascii-marks.ttf", // every letter can be built
-  "Humor-Sans.ttf": "Humor-Sans.ttf", // analysis hopes for ı, conversion builds none
+  "Humor-Sans.ttf": "Humor-Sans.ttf", // no mark, an i of one contour: nothing can be built
   "Prociono.otf": "Prociono.otf", // CFF: refused
   "Şık Ünlü.TTF": "AtariSmall.ttf", // Turkish name, upper-case extension
 };
@@ -86,7 +86,8 @@ test("fonts picked in the native dialog appear as cards that show the bridge's a
     Object.keys(SOURCES).sort(),
   );
 
-  const analysis = await s.bridge("analyze_fonts", shown);
+  // The page analyses with its placement box, ticked at start.
+  const analysis = await s.bridge("analyze_fonts", shown, "font");
   for (const [index, item] of analysis.value.items.entries()) {
     const view = await s.exec(
       `const c = document.querySelectorAll('.font-card')[arguments[0]];
@@ -280,12 +281,23 @@ test("the placement box, ticked at start, decides where the preview and the conv
   const faces = () =>
     s.exec("return [...document.fonts].map((f) => f.family).filter((f) => f.startsWith('ketrilo-onizleme'));");
   const facesBefore = await faces();
+  await s.exec("document.querySelector(arguments[0]).dataset.before = '1';", serif);
   await s.click("#font-placement");
   await s.waitForScript(
     "önizlemeler yeniden",
     "return document.querySelectorAll('.preview[data-changed]').length === 4;",
     { timeout: 30000 },
   );
+  // The cards were made again from the analysis with the new placement,
+  // the conversion's result kept.
+  const rows = await s.exec(
+    "return [...document.querySelectorAll(arguments[0] + ' tr.letter')].map((r) => r.cells[3].textContent);",
+    serif,
+  );
+  const byRulesAnalysis = await s.bridge("analyze_font", source, "rules");
+  assert.deepEqual(rows, byRulesAnalysis.value.analysis.chars.map((c) => c.detail));
+  assert.equal(await s.exec("return document.querySelector(arguments[0]).dataset.before;", serif), null);
+  assert.deepEqual(await shownCreated(), byFont);
   // The previews were made again, and the earlier faces let go.
   const facesAfter = await faces();
   assert.equal(facesAfter.length, facesBefore.length);
