@@ -143,7 +143,8 @@ def without_letters(font, code_points, path):
 
 def convert(cli, source, folder, placement):
     run = subprocess.run([cli, "convert", source, "-o", folder, "--no-rename", "--json",
-                          "--placement", placement], capture_output=True, text=True)
+                          "--no-derive", "--placement", placement],
+                         capture_output=True, text=True)
     if run.returncode == 2:
         raise RuntimeError(run.stderr)
     batch = json.loads(run.stdout)

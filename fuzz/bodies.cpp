@@ -124,6 +124,26 @@ void read_everything(const sfnt::Font& font) {
   clone_layout(font);
 }
 
+// A variable font's glyphs at its axes' ends, and the font at its default
+// again afterwards.
+void read_at_locations(sfnt::Font& font) {
+  const std::size_t axes = font.variation_axis_count();
+  if (axes == 0) {
+    return;
+  }
+  for (const std::string& name : font.glyph_order()) {
+    library_step("glyph_variation_regions", [&] { font.glyph_variation_regions(name); });
+  }
+  library_step("named_instance_locations", [&] { font.named_instance_locations(); });
+  for (const double end : {-1.0, 1.0}) {
+    if (library_step("set_location", [&] { font.set_location(std::vector<double>(axes, end)); })) {
+      draw_every_glyph(font);
+    }
+  }
+  font.set_location({});
+  promise(font.location().empty(), "the font is not at its default again");
+}
+
 sfnt::Font reopen(const Bytes& written, std::string_view after) {
   try {
     return sfnt::Font::from_bytes(written);
@@ -145,7 +165,7 @@ std::string free_name(const sfnt::Font& font, std::string name) {
 // the font written afterwards reopens with every glyph of its order.
 void edit_and_write(sfnt::Font& font) {
   const std::vector<std::string> order = font.glyph_order();
-  if (order.empty() || !font.has_glyf()) {
+  if (order.empty() || !font.has_outlines()) {
     return;
   }
   const std::string added = free_name(font, "fuzz.added");
@@ -203,9 +223,17 @@ std::optional<sfnt::Font> opened(std::span<const std::uint8_t> bytes) {
 }
 
 // The analysis, or the library's error for a table read after opening.
+// Analysis and conversion take every outline format the library builds in,
+// as the window asks for them.
+turkify::Options analysis_options() {
+  turkify::Options options;
+  options.outlines = turkify::Outlines::any;
+  return options;
+}
+
 turkify::Analysis analysis_or_error(const sfnt::Font& font) {
   try {
-    return turkify::analyze(font, OUTPUT);
+    return turkify::analyze(font, OUTPUT, analysis_options());
   } catch (const sfnt::Error&) {
     throw;
   } catch (const std::exception& error) {
@@ -226,8 +254,8 @@ bool analyzes(std::span<const std::uint8_t> bytes) {
 void check_analysis(const turkify::Analysis& analysis) {
   dump(app::analysis_json(analysis));
   promise(analysis.chars.size() == 12, "the analysis does not hold twelve letters");
-  promise(!analysis.can_convert || analysis.format == "TrueType",
-          "a font without glyf can be converted");
+  promise(!analysis.can_convert || analysis.format == "TrueType" || analysis.format == "CFF",
+          "a font without glyf or CFF can be converted");
   promise(analysis.can_convert == analysis.message.empty(),
           "the message is empty exactly when the font can be converted");
 }
@@ -307,6 +335,7 @@ void open_font(std::span<const std::uint8_t> bytes) {
     return;
   }
   read_everything(*font);
+  read_at_locations(*font);
   if (const auto written = library_step("to_bytes", [&] { return font->to_bytes(); })) {
     const sfnt::Font again = reopen(*written, "unchanged");
     promise(again.to_bytes() == *written, "writing an unchanged font twice gives other bytes");
@@ -334,11 +363,13 @@ void convert_font(std::span<const std::uint8_t> bytes) {
   // The mode comes from the input's length, so each input has one.
   const bool only_missing = bytes.size() % 2 == 0;
   const bool rename = bytes.size() / 2 % 2 == 0;
-  const auto placement =
-      bytes.size() / 4 % 2 == 0 ? turkify::Placement::rules : turkify::Placement::font;
+  turkify::Options options(bytes.size() / 4 % 2 == 0 ? turkify::Placement::rules
+                                                     : turkify::Placement::font);
+  options.derive_marks = bytes.size() / 8 % 2 == 0;
+  options.outlines = turkify::Outlines::any;
   std::optional<turkify::ConvertedFont> converted;
   try {
-    converted = turkify::convert(std::move(*font), OUTPUT, only_missing, rename, " TR", placement);
+    converted = turkify::convert(std::move(*font), OUTPUT, only_missing, rename, " TR", options);
   } catch (const sfnt::Error&) {
     return; // renaming or writing failed, with the library's Turkish text
   } catch (const std::exception& error) {

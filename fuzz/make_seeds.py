@@ -3,11 +3,14 @@
 cut down with fontTools' subsetter to the base letters, marks and accented
 letters the engine looks at, keeping layout tables, glyph names and names.
 Small seeds let the fuzzer run hundreds of times more inputs a second than
-whole fonts would. One more seed has no stored glyph names (post format 3).
+whole fonts would. One more seed has no stored glyph names (post format 3),
+and four are the CFF seed damaged: a cut INDEX, an offset out of range, a
+subroutine that calls itself and a charstring past the operand stack.
 
 Usage: fuzz/make_seeds.py   (writes fuzz/seeds/; needs python3-fonttools)
 """
 import os
+import struct
 import subprocess
 import sys
 
@@ -29,6 +32,66 @@ def subset(source, target, extra):
                     "--output-file=" + target] + COMMON + extra, check=True)
 
 
+def table_span(data, tag):
+    count = struct.unpack(">H", data[4:6])[0]
+    for i in range(count):
+        record = data[12 + 16 * i:28 + 16 * i]
+        if record[:4] == tag:
+            return struct.unpack(">II", record[8:16])
+    raise KeyError(tag)
+
+
+def with_table_bytes(data, tag, change):
+    """The font with one table's bytes changed in place (same length)."""
+    offset, length = table_span(data, tag)
+    table = bytearray(data[offset:offset + length])
+    change(table)
+    return data[:offset] + bytes(table[:length]) + data[offset + length:]
+
+
+def damaged_cff_seeds(seed):
+    from fontTools.ttLib import TTFont
+    with open(seed, "rb") as f:
+        data = f.read()
+    stem = os.path.join(SEEDS, "Prociono-cff-")
+
+    def cut_charstrings(table):
+        # The CharStrings INDEX's offsets point past the table's end.
+        at = TTFont(seed)["CFF "].cff.topDictIndex[0].rawDict["CharStrings"]
+        table[at + 3:] = b"\xff" * (len(table) - at - 3)
+
+    def offsets_out_of_range(table):
+        # The Name INDEX's last offset far past the table.
+        header_size = table[2]
+        off_size = table[header_size + 2]
+        at = header_size + 3 + off_size
+        table[at:at + off_size] = b"\xff" * off_size
+
+    for name, change in (("cut-index", cut_charstrings),
+                         ("offset-out-of-range", offsets_out_of_range)):
+        with open(stem + name + ".otf", "wb") as f:
+            f.write(with_table_bytes(data, b"CFF ", change))
+
+    def set_program(charstring, program):
+        charstring.program = program
+        charstring.bytecode = None  # compiled again from the program
+
+    def recursion(top):
+        subrs = top.Private.Subrs
+        bias = 107 if len(subrs) < 1240 else 1131
+        set_program(subrs[0], [0 - bias, "callsubr", "return"])
+        set_program(top.CharStrings[top.charset[1]],
+                    [0, 0, "rmoveto", 0 - bias, "callsubr", "endchar"])
+
+    def stack_overflow(top):
+        set_program(top.CharStrings[top.charset[1]], list(range(60)) + ["rlineto", "endchar"])
+
+    for name, change in (("subr-recursion", recursion), ("stack-overflow", stack_overflow)):
+        font = TTFont(seed, recalcBBoxes=False)  # the damage would stop the measuring
+        change(font["CFF "].cff.topDictIndex[0])
+        font.save(stem + name + ".otf")
+
+
 def main():
     os.makedirs(SEEDS, exist_ok=True)
     for name in sorted(os.listdir(FONTS)):
@@ -39,6 +102,7 @@ def main():
                ["--glyph-names"])
     subset(os.path.join(FONTS, "DejaVuSansMono-latin1.ttf"),
            os.path.join(SEEDS, "DejaVuSansMono-post3-seed.ttf"), [])
+    damaged_cff_seeds(os.path.join(SEEDS, "Prociono-seed.otf"))
     return 0
 
 

@@ -7,15 +7,19 @@
   const L = window.KetriloLogic;
   const $ = (id) => document.getElementById(id);
   const PLACEHOLDER_FAMILY = '"Ketrilo Yer Tutucu"';
+  const CARDS_AT_ONCE = 30;
 
   const state = {
     fonts: [], // {id, path, analysis, card, preview, result}
     outputFolder: null,
     busy: false,
     nextId: 1,
-    previewQueue: [],
-    previewRunning: false,
     previewCount: 0, // each preview's faces get names of their own
+    previewRound: 1, // raised when the options change: older previews are stale
+    previewsRunning: 0,
+    converting: false,
+    waiting: [], // dropped paths that came while the page was busy
+    observer: null,
   };
 
   // ---- small DOM helpers -------------------------------------------------
@@ -78,6 +82,9 @@
     state.busy = busy;
     $("drop-status").textContent = status || "";
     refreshControls();
+    if (!busy) {
+      setTimeout(addWaiting, 0);
+    }
   }
 
   function refreshControls() {
@@ -86,6 +93,8 @@
     $("choose-output").disabled = !idle;
     $("reset-output").disabled = !idle;
     $("clear-fonts").disabled = !idle;
+    // What the cards promise must not change under a running job.
+    $("derive-marks").disabled = !idle;
     $("convert").disabled = !idle || state.fonts.length === 0;
     for (const font of state.fonts) {
       font.removeButton.disabled = !idle;
@@ -114,16 +123,19 @@
     if (counts.unsupported > 0) {
       row.appendChild(countPill("unsupported", "Desteklenmiyor", counts.unsupported));
     }
-    row.appendChild(el("span", "mapped", `${analysis.glyph_count} karakter eşlenmiş`));
+    const mapped = el("span", "mapped", `${analysis.glyph_count} harf ve simge`);
+    mapped.title = "Fontun karakter eşleminde kayıtlı kod noktası sayısı";
+    row.appendChild(mapped);
     return row;
   }
 
+  // The letters in words; the engine's glyph name and detail are the row's
+  // tooltip, for those who look for them.
   function letterTable(chars) {
     const head = el("thead", null, null, [
       el("tr", null, null, [
         el("th", "col-letter", "Harf"),
         el("th", "col-status", "Durum"),
-        el("th", "col-glyph", "Glif"),
         el("th", "col-detail", "Açıklama"),
       ]),
     ]);
@@ -132,10 +144,12 @@
       const row = el("tr", `letter status-${entry.status}`, null, [
         el("td", "col-letter", entry.char),
         el("td", "col-status", null, [el("span", "status-dot"), el("span", null, L.statusLabel(entry.status))]),
-        el("td", "col-glyph", entry.glyph_name),
-        el("td", "col-detail", entry.detail),
+        el("td", "col-detail", L.statusSentence(entry)),
       ]);
+      row.title = `${entry.glyph_name} · ${entry.detail}`;
       row.dataset.cp = String(entry.cp);
+      row.dataset.glyph = String(entry.glyph_name);
+      row.dataset.detail = String(entry.detail);
       body.appendChild(row);
     }
     return el("table", "letter-table", null, [head, body]);
@@ -149,10 +163,15 @@
     font.removeButton.setAttribute("aria-label", "Listeden çıkar");
     font.removeButton.addEventListener("click", () => removeFont(font));
 
+    // Names come from the font and the file system: each is isolated from
+    // the text around it (a right-to-left override stays inside) and cut to
+    // fit, the whole of it in the tooltip.
+    const family = a.family || L.fileName(font.path);
     const title = el("div", "card-title", null, [
-      el("h3", "family", a.family || L.fileName(font.path)),
-      el("p", "file", L.fileName(font.path)),
+      el("h3", "family", null, [el("bdi", null, family)]),
+      el("p", "file", null, [el("bdi", null, L.fileName(font.path))]),
     ]);
+    title.firstChild.title = family;
     title.lastChild.title = font.path;
     const head = el("header", "card-head", null, [
       title,
@@ -162,16 +181,18 @@
 
     const body = el("div", "card-body", null, [countsRow(a)]);
     if (a.message) {
-      body.appendChild(el("p", a.can_convert ? "message" : "message message-warn", a.message));
+      const message = el("p", a.can_convert ? "message" : "message message-warn", L.peopleText(a.message));
+      message.title = a.message;
+      body.appendChild(message);
     }
     font.preview = el("section", "preview", null, [
       el("h4", null, "Önizleme"),
       el("p", "note", "Önizleme hazırlanıyor…"),
     ]);
     body.appendChild(font.preview);
-    if (Array.isArray(a.chars) && a.chars.length > 0) {
-      body.appendChild(letterTable(a.chars));
-    }
+    // The letter table is built when the card first comes into view: with
+    // hundreds of cards most of them are never looked at.
+    font.body = body;
 
     // The result of a conversion comes first: after converting, it is what
     // the user looks for.
@@ -183,9 +204,58 @@
     return card;
   }
 
+  // The cards say what a conversion with the current options builds: when
+  // the options change what can be built, each font is analysed again and
+  // its card made anew, then its preview.
+  async function analyzeAgain() {
+    if (state.fonts.length === 0) {
+      return;
+    }
+    const fonts = [...state.fonts];
+    setBusy(true, fonts.length === 1 ? "Font inceleniyor…" : `${fonts.length} font inceleniyor…`);
+    try {
+      const answer = await call(
+        "analyze_fonts",
+        fonts.map((f) => f.path),
+        engineOptions(),
+      );
+      answer.items.forEach((analysis, index) => {
+        const font = fonts[index];
+        if (!state.fonts.includes(font)) {
+          return;
+        }
+        font.analysis = analysis;
+        state.observer?.unobserve(font.card);
+        releaseFaces(font);
+        const card = fontCard(font);
+        font.card.replaceWith(card);
+        font.card = card;
+        font.filled = false;
+        watchPreview(font);
+      });
+    } catch (_error) {
+      // Shown by call().
+    } finally {
+      setBusy(false);
+    }
+    refreshPreviews();
+  }
+
+  // A card that goes lets go of its preview: the faces, the observer and
+  // the preview file the program wrote for it.
+  function releaseFont(font) {
+    font.removed = true;
+    state.observer?.unobserve(font.card);
+    releaseFaces(font);
+    font.card.remove();
+    if (font.previewed) {
+      window.ketrilo.forget_preview(font.path).catch(() => {});
+    }
+  }
+
   function removeFont(font) {
     state.fonts = state.fonts.filter((f) => f !== font);
-    font.card.remove();
+    releaseFont(font);
     refreshControls();
   }
 
@@ -200,21 +270,46 @@
     hideAlert();
     setBusy(true, fresh.length === 1 ? "Font inceleniyor…" : `${fresh.length} font inceleniyor…`);
     try {
-      const answer = await call("analyze_fonts", fresh, placement());
-      const added = [];
-      answer.items.forEach((analysis, index) => {
-        const font = { id: state.nextId++, path: fresh[index], analysis };
-        font.card = fontCard(font);
-        $("font-list").appendChild(font.card);
-        state.fonts.push(font);
-        added.push(font);
-      });
-      queuePreviews(added);
+      const answer = await call("analyze_fonts", fresh, engineOptions());
+      // Cards go in a few dozen at a time, so the page answers input between.
+      const list = $("font-list");
+      for (let start = 0; start < answer.items.length; start += CARDS_AT_ONCE) {
+        if (start > 0) {
+          await new Promise((resolve) => setTimeout(resolve, 0));
+        }
+        const added = answer.items.slice(start, start + CARDS_AT_ONCE).map((analysis, offset) => {
+          const font = { id: state.nextId++, path: fresh[start + offset], analysis };
+          font.card = fontCard(font);
+          return font;
+        });
+        list.append(...added.map((font) => font.card));
+        state.fonts.push(...added);
+        for (const font of added) {
+          watchPreview(font);
+        }
+        refreshControls();
+      }
     } catch (_error) {
       // Shown by call().
     } finally {
       setBusy(false);
     }
+  }
+
+  // Fonts dropped while the page is busy (a conversion, an analysis) wait
+  // for it and are added then, not lost.
+  function queueFonts(paths) {
+    state.waiting.push(...(paths || []));
+    addWaiting();
+  }
+
+  async function addWaiting() {
+    if (state.busy || state.waiting.length === 0) {
+      return;
+    }
+    const paths = state.waiting;
+    state.waiting = [];
+    await addFonts(paths);
   }
 
   async function pickFonts() {
@@ -227,71 +322,103 @@
   }
 
   function clearFonts() {
-    for (const font of state.fonts) {
-      font.card.remove();
-    }
+    const fonts = state.fonts;
     state.fonts = [];
-    state.previewQueue = [];
+    for (const font of fonts) {
+      releaseFont(font);
+    }
     $("batch-summary").hidden = true;
     $("progress-block").hidden = true;
     refreshControls();
   }
 
   // ---- preview -----------------------------------------------------------
+  // Previews are made only for the cards in view, at most two at a time, and
+  // wait while a conversion runs: each preview face added makes the browser
+  // lay text out again, which with hundreds of cards held up every click.
 
-  function queuePreviews(fonts) {
-    for (const font of fonts) {
-      if (!state.previewQueue.includes(font)) {
-        state.previewQueue.push(font);
-      }
-    }
-    if (!state.previewRunning) {
-      runPreviews();
-    }
-  }
+  const PREVIEWS_AT_ONCE = 2;
 
-  function placement() {
-    return L.placementOf($("font-placement").checked);
-  }
-
-  // The cards tell what a conversion with the current placement builds, and
-  // with which marks: each font is analysed again when it changes. A card's
-  // earlier conversion result stays.
-  async function placementChanged() {
-    const fonts = state.fonts.slice();
-    for (const font of fonts) {
-      delete font.preview.dataset.changed; // made again below
-    }
-    if (fonts.length > 0) {
-      try {
-        const answer = await call(
-          "analyze_fonts",
-          fonts.map((f) => f.path),
-          placement(),
-        );
-        answer.items.forEach((analysis, index) => {
-          const font = fonts[index];
-          if (!state.fonts.includes(font)) {
-            return;
+  function observer() {
+    if (!state.observer) {
+      state.observer = new IntersectionObserver(
+        (entries) => {
+          for (const entry of entries) {
+            const font = entry.target.ketriloFont;
+            if (font) {
+              font.inView = entry.isIntersecting;
+              if (font.inView) {
+                fillCard(font);
+              }
+            }
           }
-          const result = font.result;
-          font.analysis = analysis;
-          const card = fontCard(font);
-          font.result.replaceWith(result);
-          font.result = result;
-          font.card.replaceWith(card);
-          font.card = card;
-        });
-        refreshControls();
-      } catch (_error) {
-        // Shown by call().
-      }
+          runPreviews();
+        },
+        { rootMargin: "200px 0px" },
+      );
     }
-    refreshPreviews();
+    return state.observer;
+  }
+
+  // The whole card is watched: what lies inside a card out of view is not
+  // laid out (content-visibility), so its parts have no place to observe.
+  function fillCard(font) {
+    const chars = font.analysis.chars;
+    if (!font.filled && Array.isArray(chars) && chars.length > 0) {
+      font.body.appendChild(letterTable(chars));
+    }
+    font.filled = true;
+  }
+
+  function watchPreview(font) {
+    font.card.ketriloFont = font;
+    observer().observe(font.card);
+  }
+
+  function releaseFaces(font) {
+    for (const face of font.faces || []) {
+      document.fonts.delete(face);
+    }
+    font.faces = [];
+  }
+
+  function nextPreview() {
+    return state.fonts.find(
+      (font) => font.inView && !font.previewing && font.previewRound !== state.previewRound,
+    );
+  }
+
+  function runPreviews() {
+    while (!state.converting && state.previewsRunning < PREVIEWS_AT_ONCE) {
+      const font = nextPreview();
+      if (!font) {
+        return;
+      }
+      font.previewing = true;
+      state.previewsRunning += 1;
+      const round = state.previewRound;
+      showPreview(font, round).finally(() => {
+        font.previewing = false;
+        state.previewsRunning -= 1;
+        runPreviews();
+      });
+    }
+  }
+
+  // The options analysis, conversion and preview share, as the bridge reads
+  // them: a card promises what a conversion with them builds.
+  function engineOptions() {
+    return { ...L.optionsOf($("font-placement").checked), derive_marks: $("derive-marks").checked };
+  }
+
+  // The options of a conversion, as the bridge reads them.
+  function conversionOptions(replaceExisting) {
+    return { ...engineOptions(), replace_existing: replaceExisting };
   }
 
   // The preview shows what a conversion with the current options would add.
   function refreshPreviews() {
+    state.previewRound += 1;
     for (const font of state.fonts) {
       font.preview.replaceChildren(
         el("h4", null, "Önizleme"),
@@ -299,18 +426,7 @@
       );
       delete font.preview.dataset.changed;
     }
-    queuePreviews(state.fonts);
-  }
-
-  async function runPreviews() {
-    state.previewRunning = true;
-    while (state.previewQueue.length > 0) {
-      const font = state.previewQueue.shift();
-      if (state.fonts.includes(font)) {
-        await showPreview(font);
-      }
-    }
-    state.previewRunning = false;
+    runPreviews();
   }
 
   async function loadFace(family, uri) {
@@ -327,14 +443,19 @@
     return el("div", "sample-row", null, [el("span", "sample-label", label), text]);
   }
 
-  async function showPreview(font) {
+  async function showPreview(font, round) {
     const box = font.preview;
     let result;
     try {
-      result = await window.ketrilo.make_preview(font.path, placement());
+      result = await window.ketrilo.make_preview(font.path, engineOptions());
     } catch (error) {
       result = { success: false, error: errorText(error) };
     }
+    font.previewed = true;
+    if (font.removed || round !== state.previewRound) {
+      return; // the card went, or the options changed meanwhile
+    }
+    font.previewRound = round;
     box.replaceChildren(el("h4", null, "Önizleme"));
     if (!result.success) {
       box.appendChild(el("p", "note note-warn", result.error));
@@ -349,10 +470,12 @@
         faces.push(await loadFace(after, result.after_uri));
       }
       // An earlier preview of this font (other options) is not shown again.
-      for (const face of font.faces || []) {
-        document.fonts.delete(face);
-      }
+      releaseFaces(font);
       font.faces = faces;
+      if (font.removed) {
+        releaseFaces(font);
+        return;
+      }
     } catch (_error) {
       box.appendChild(el("p", "note note-warn", "Bu dosya önizlemede gösterilemiyor."));
       box.appendChild(el("p", "note", result.note));
@@ -360,7 +483,13 @@
     }
     box.appendChild(sampleRow("Önce", result.sample, before));
     box.appendChild(sampleRow("Sonra", result.sample, result.changed ? after : before));
-    box.appendChild(el("p", result.changed ? "note" : "note note-muted", result.note));
+    const note = el("p", result.changed ? "note" : "note note-muted", L.peopleText(result.note));
+    note.title = result.note;
+    box.appendChild(note);
+    const lacking = L.lackingAfterAnalysis(font.analysis);
+    if (result.changed && lacking.length > 0) {
+      box.appendChild(el("p", "note lacking", L.lackingText(lacking)));
+    }
     box.dataset.changed = String(result.changed);
   }
 
@@ -392,13 +521,17 @@
 
   // ---- conversion --------------------------------------------------------
 
-  function letterList(className, title, entries, describe) {
+  // A list of letters in words, each with the engine's own text as tooltip.
+  function letterList(className, title, entries, describe, technical) {
     if (!entries || entries.length === 0) {
       return null;
     }
     const list = el("ul", "change-list");
     for (const entry of entries) {
-      list.appendChild(el("li", null, null, [el("span", "change-char", entry.char), el("span", "change-text", describe(entry))]));
+      const item = el("li", null, null, [el("span", "change-text", describe(entry))]);
+      item.title = technical(entry);
+      item.dataset.technical = technical(entry);
+      list.appendChild(item);
     }
     return el("div", `changes ${className}`, null, [el("h5", null, title), list]);
   }
@@ -414,34 +547,116 @@
     }
   }
 
+  function resultMessage(kind, result) {
+    switch (kind) {
+      case "created":
+      case "partial":
+        return L.peopleText(result.message);
+      case "complete":
+        return "Tüm Türkçe harfler zaten var.";
+      case "unchanged":
+        return L.peopleText(result.error);
+      default:
+        return result.error;
+    }
+  }
+
   function showResult(font, result) {
     const kind = L.resultKind(result);
     const box = font.result;
     box.className = `result result-${kind}`;
     box.dataset.kind = kind;
     box.replaceChildren(el("h4", "result-title", L.resultTitle(kind)));
-    box.appendChild(el("p", "result-message", kind === "created" ? result.message : result.error));
-    if (kind === "created") {
+    const message = el("p", "result-message", null, [el("bdi", null, resultMessage(kind, result))]);
+    message.title = String((kind === "created" || kind === "partial" ? result.message : result.error) || "");
+    box.appendChild(message);
+    const lacking = L.stillLacking(result);
+    if (kind === "partial") {
+      box.appendChild(el("p", "lacking", L.lackingText(lacking)));
+    }
+    if (kind === "created" || kind === "partial") {
       box.appendChild(
         el("div", "output", null, [
           el("span", "output-label", "Yeni dosya"),
-          el("code", "output-path", result.output),
+          el("code", "output-path", null, [el("bdi", null, result.output)]),
           button("Klasörü aç", "small open-folder", () => openFolderOf(result.output)),
         ]),
       );
+      if (result.note) {
+        box.appendChild(el("p", "result-note", null, [el("bdi", null, result.note)]));
+      }
     }
-    const created = letterList("created", "Eklenen harfler", result.created, (e) => `${e.glyph} · ${e.how}`);
-    const failed = letterList("failed", "Eklenemeyen harfler", result.failed, (e) => e.reason);
+    const created = letterList("created", "Eklenen harfler", result.created, L.createdSentence, (e) => `${e.glyph} · ${e.how}`);
+    const failed = letterList("failed", "Eklenemeyen harfler", result.failed, L.failedSentence, (e) => e.reason);
     for (const part of [created, failed]) {
       if (part) {
         box.appendChild(part);
       }
     }
-    if (Array.isArray(result.skipped) && result.skipped.length > 0) {
+    if (kind !== "complete" && Array.isArray(result.skipped) && result.skipped.length > 0) {
       const letters = result.skipped.map((e) => e.char).join(" ");
-      box.appendChild(el("p", "skipped", `Zaten var, atlandı: ${letters}`));
+      box.appendChild(el("p", "skipped", `Fontta zaten vardı: ${letters}`));
     }
     box.hidden = false;
+    return kind;
+  }
+
+  // Asks before fonts that lie where the new ones go are replaced. Resolves
+  // to "replace", "beside" (write the new fonts under another name) or null
+  // (do not convert).
+  function askReplace(fonts, others) {
+    const dialog = $("replace-dialog");
+    $("replace-title").textContent = L.replaceTitle(fonts.length);
+    $("replace-list").replaceChildren(
+      ...fonts.map((item) => {
+        const entry = el("li", null, null, [el("bdi", "replace-name", L.fileName(item.output))]);
+        entry.title = item.output;
+        return entry;
+      }),
+    );
+    $("replace-others").hidden = others.length === 0;
+    $("replace-others").textContent = others.length ? L.othersKeptText(others.length) : "";
+    return new Promise((resolve) => {
+      const answers = { "replace-confirm": "replace", "replace-beside": "beside", "replace-cancel": null };
+      const finish = (answer) => {
+        for (const id of Object.keys(answers)) {
+          $(id).onclick = null;
+        }
+        dialog.oncancel = null;
+        dialog.close();
+        resolve(answer);
+      };
+      for (const [id, answer] of Object.entries(answers)) {
+        $(id).onclick = () => finish(answer);
+      }
+      dialog.oncancel = (event) => {
+        event.preventDefault();
+        finish(null);
+      };
+      dialog.showModal();
+      $("replace-cancel").focus();
+    });
+  }
+
+  // Whether existing fonts may be replaced: true when none is in the way or
+  // the user agrees, false to write beside them, null to convert nothing.
+  async function replaceDecision(paths) {
+    let items = [];
+    try {
+      const answer = await window.ketrilo.existing_outputs(paths, state.outputFolder);
+      items = answer && answer.success ? answer.items : [];
+    } catch (_error) {
+      items = []; // the conversion itself still never replaces a non-font
+    }
+    const fonts = items.filter((item) => item.font);
+    if (fonts.length === 0) {
+      return true;
+    }
+    const answer = await askReplace(
+      fonts,
+      items.filter((item) => !item.font),
+    );
+    return answer === null ? null : answer === "replace";
   }
 
   function showProgress(done, total, current) {
@@ -458,20 +673,30 @@
       return;
     }
     hideAlert();
+    $("batch-summary").hidden = true;
+    state.busy = true; // no second conversion while the question is open
+    const replaceExisting = await replaceDecision(fonts.map((f) => f.path));
+    state.busy = false;
+    if (replaceExisting === null) {
+      return;
+    }
     const onlyMissing = $("only-missing").checked;
     const rename = $("rename").checked;
-    const chosenPlacement = placement();
+    const options = conversionOptions(replaceExisting);
     const byPath = new Map(fonts.map((f) => [f.path, f]));
     for (const font of fonts) {
       font.result.hidden = true;
     }
     setBusy(true);
+    state.converting = true; // previews wait: the conversion goes first
+    document.body.dataset.converting = "true"; // the window asks before closing
     $("batch-summary").hidden = true;
     $("progress-block").hidden = false;
 
     let done = 0;
     let converted = 0;
-    for (const group of L.batchGroups(fonts.map((f) => f.path))) {
+    let partial = 0;
+    for (const group of L.batchCalls(fonts.map((f) => f.path))) {
       showProgress(done, fonts.length, L.fileName(group[0]));
       let results;
       try {
@@ -480,7 +705,7 @@
           state.outputFolder,
           onlyMissing,
           rename,
-          chosenPlacement,
+          options,
         );
         results = batch.results;
       } catch (error) {
@@ -491,16 +716,22 @@
         if (result.success === true) {
           converted += 1;
         }
-        showResult(byPath.get(path), result);
+        if (showResult(byPath.get(path), result) === "partial") {
+          partial += 1;
+        }
       });
       done += group.length;
       showProgress(done, fonts.length);
     }
     const summary = $("batch-summary");
-    summary.textContent = L.batchMessage(converted, fonts.length);
-    summary.className = converted > 0 ? "batch-summary ok" : "batch-summary none";
+    summary.textContent = L.batchSummary(converted, partial, fonts.length);
+    summary.className = `batch-summary ${converted === 0 ? "none" : partial > 0 ? "partial" : "ok"}`;
     summary.hidden = false;
+    summary.scrollIntoView({ block: "nearest" });
+    state.converting = false;
+    delete document.body.dataset.converting;
     setBusy(false);
+    runPreviews();
   }
 
   // ---- drag and drop -----------------------------------------------------
@@ -533,7 +764,15 @@
     window.addEventListener("ketrilo:files-dropped", (event) => {
       depth = 0;
       zone.classList.remove("dragging");
-      addFonts(event.detail);
+      queueFonts(event.detail);
+    });
+    window.addEventListener("ketrilo:drop-report", (event) => {
+      const texts = L.dropReportTexts(event.detail);
+      $("drop-report").textContent = texts.folders;
+      $("drop-report").hidden = texts.folders === "";
+      if (texts.skipped) {
+        showAlert(texts.skipped);
+      }
     });
   }
 
@@ -548,7 +787,9 @@
     $("reset-output").addEventListener("click", resetOutputFolder);
     $("convert").addEventListener("click", convertAll);
     $("alert-close").addEventListener("click", hideAlert);
-    $("font-placement").addEventListener("change", placementChanged);
+    // The cards name the marks a conversion with the placement uses.
+    $("font-placement").addEventListener("change", analyzeAgain);
+    $("derive-marks").addEventListener("change", analyzeAgain);
     setupDropTarget();
     showOutputFolder();
     refreshControls();

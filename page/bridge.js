@@ -20,8 +20,9 @@
   });
 
   const shell = Object.freeze({
-    filesDropped(paths) {
+    filesDropped(paths, report) {
       window.dispatchEvent(new CustomEvent("ketrilo:files-dropped", { detail: paths }));
+      window.dispatchEvent(new CustomEvent("ketrilo:drop-report", { detail: report || {} }));
     },
   });
 

@@ -15,10 +15,25 @@
     return STATUS_LABELS[status] || String(status);
   }
 
-  // The last component of a path, whichever separator it uses.
+  // The last component of a path. A backslash separates only in a Windows
+  // path (a drive letter or a share in front); elsewhere it is a letter of
+  // the name.
   function fileName(path) {
     const text = String(path);
-    const cut = Math.max(text.lastIndexOf("/"), text.lastIndexOf("\\"));
+    // A name that is no UTF-8 comes as its file:// address: shown with its
+    // escapes undone where they spell letters.
+    if (text.startsWith("file:///")) {
+      const last = text.slice(text.lastIndexOf("/") + 1);
+      return last.replace(/(%[0-9A-Fa-f]{2})+/g, (run) => {
+        try {
+          return decodeURIComponent(run);
+        } catch (_error) {
+          return "\uFFFD".repeat(run.length / 3);
+        }
+      });
+    }
+    const windows = /^([A-Za-z]:[\\/]|\\\\)/.test(text);
+    const cut = windows ? Math.max(text.lastIndexOf("/"), text.lastIndexOf("\\")) : text.lastIndexOf("/");
     return text.slice(cut + 1);
   }
 
@@ -56,6 +71,23 @@
     return groups;
   }
 
+  // The calls of a whole batch: the groups of batchGroups, consecutive ones
+  // joined so that there are about `calls` of them (each call costs a round
+  // trip and a redraw of the progress), never splitting a group.
+  function batchCalls(paths, calls = 40) {
+    const size = Math.max(1, Math.ceil(paths.length / calls));
+    const joined = [];
+    for (const group of batchGroups(paths)) {
+      const open = joined[joined.length - 1];
+      if (open && open.length + group.length <= size) {
+        open.push(...group);
+      } else {
+        joined.push(group.slice());
+      }
+    }
+    return joined;
+  }
+
   function batchMessage(converted, total) {
     return `${converted}/${total} font dönüştürüldü.`;
   }
@@ -64,26 +96,192 @@
     return `${done} / ${total} font`;
   }
 
-  // How a font's conversion ended, for its card: "created" (a file was
-  // written), "unchanged" (nothing could be added) or "failed".
+  const TURKISH_LETTERS = Object.freeze(["Ç", "ç", "Ğ", "ğ", "İ", "ı", "Ö", "ö", "Ş", "ş", "Ü", "ü"]);
+
+  // The Turkish letters a converted font still lacks: those its conversion
+  // could not build, in the alphabet's order.
+  function stillLacking(result) {
+    const failed = new Set(
+      (result && Array.isArray(result.failed) ? result.failed : []).map((entry) => entry.char),
+    );
+    return TURKISH_LETTERS.filter((letter) => failed.has(letter));
+  }
+
+  // The letters an analysis says a conversion cannot add.
+  function lackingAfterAnalysis(analysis) {
+    const chars = analysis && Array.isArray(analysis.chars) ? analysis.chars : [];
+    const lacking = new Set(
+      chars.filter((c) => c.status === "missing_deps" || c.status === "unsupported").map((c) => c.char),
+    );
+    return TURKISH_LETTERS.filter((letter) => lacking.has(letter));
+  }
+
+  function lackingText(letters) {
+    return `Türkçe için hâlâ eksik: ${letters.join(" ")}`;
+  }
+
+  // How a font's conversion ended, for its card: "created" (a file with
+  // every Turkish letter was written), "partial" (a file was written, but
+  // letters are still missing), "complete" (nothing to add: the font has
+  // all twelve), "unchanged" (nothing could be added) or "failed".
   function resultKind(result) {
     if (result && result.success === true) {
-      return "created";
+      return stillLacking(result).length > 0 ? "partial" : "created";
     }
     if (result && Array.isArray(result.skipped) && Array.isArray(result.failed)) {
-      return "unchanged";
+      return result.failed.length === 0 && result.skipped.length === TURKISH_LETTERS.length
+        ? "complete"
+        : "unchanged";
     }
     return "failed";
   }
 
   const RESULT_TITLES = Object.freeze({
     created: "Dönüştürüldü",
+    partial: "Dönüştürüldü, harfler eksik",
+    complete: "Zaten tamam",
     unchanged: "Değişiklik yapılmadı",
     failed: "Dönüştürülemedi",
   });
 
   function resultTitle(kind) {
     return RESULT_TITLES[kind];
+  }
+
+  // The batch's summary: how many were converted, and how many of those
+  // still lack letters.
+  function batchSummary(converted, partial, total) {
+    const text = batchMessage(converted, total);
+    return partial > 0 ? `${text} ${partial} fontta Türkçe harfler hâlâ eksik.` : text;
+  }
+
+  // ---- words for people ---------------------------------------------------
+  // The engine's texts name glyphs and marks as a font maker would; the page
+  // shows a sentence, and the engine's own text as the tooltip.
+
+  const MARKS = Object.freeze({
+    "\u0327": "çengel",
+    "\u0306": "kısalık işareti",
+    "\u0307": "nokta",
+    "\u0308": "iki nokta",
+  });
+
+  // The base letter and the mark of a Turkish letter ("Ş" → S and the
+  // cedilla); ı has neither.
+  function partsOf(letter) {
+    const parts = String(letter).normalize("NFD");
+    if (parts.length !== 2 || !MARKS[parts[1]]) {
+      return null;
+    }
+    return { base: parts[0], mark: parts[1], word: MARKS[parts[1]] };
+  }
+
+  // Where a mark taken from the font's own letters came from, from the
+  // engine's text ("breve å halkasından türetildi"): "å halkasından yapılan
+  // kısalık işareti"; null for a mark the font has as a glyph.
+  const DERIVED = Object.freeze([
+    [/(\S+) harfinden kesilerek türetildi/, (m, word) => `${m[1]} harfinden kesilen ${word}`],
+    [/(\S+) harfinden türetildi/, (m, word) => `${m[1]} harfinden alınan ${word}`],
+    [/(\S+) halkasından türetildi/, (m, word) => `${m[1]} halkasından yapılan ${word}`],
+    [/derece işaretinden \(°\) türetildi/, (m, word) => `° işaretinden yapılan ${word}`],
+    [/i harfinin noktasından türetildi/, () => "i harfinin noktası"],
+    [/iki noktasının birinden türetildi/, () => "büyük harflerin iki noktasından biri"],
+    [/nokta işaretinden \(\.\) türetildi/, () => "nokta işareti (.)"],
+  ]);
+
+  function derivedMark(text, word) {
+    for (const [pattern, phrase] of DERIVED) {
+      const match = pattern.exec(text);
+      if (match) {
+        return phrase(match, word);
+      }
+    }
+    return null;
+  }
+
+  // "Ş: S ve Ç harfindeki çengel" for a created entry ("S+cedilla @(92,0) via C").
+  function createdSentence(entry) {
+    const parts = partsOf(entry.char);
+    const how = String(entry.how || "");
+    if (!parts) {
+      return `${entry.char}: i harfinin noktası kaldırılarak`;
+    }
+    const derived = derivedMark(how, parts.word);
+    if (derived) {
+      return `${entry.char}: ${parts.base} ve ${derived}`;
+    }
+    const via = / via (\S+)/.exec(how);
+    const donor = via && /^[A-Za-z]$/.test(via[1]) ? (via[1] + parts.mark).normalize("NFC") : null;
+    const from = donor ? `${donor} harfindeki ${parts.word}` : `fonttaki ${parts.word}`;
+    const anchored = how.endsWith(" (çapa)") ? ", fontun kendi konumuyla" : "";
+    return `${entry.char}: ${parts.base} ve ${from}${anchored}`;
+  }
+
+  // Why a letter could not be added, in words ("Ğ: fontta kısalık işareti yok").
+  function failedSentence(entry) {
+    const parts = partsOf(entry.char);
+    const reason = String(entry.reason || "");
+    if (!parts) {
+      return `${entry.char}: i harfinin noktası ayrılamadı`;
+    }
+    if (reason === "taban harf yok") {
+      return `${entry.char}: fontta ${parts.base} harfi yok`;
+    }
+    if (/ işareti yok$/.test(reason)) {
+      return `${entry.char}: fontta ${parts.word} yok`;
+    }
+    return `${entry.char}: ${reason}`;
+  }
+
+  // A letter's row in the analysis table, in words.
+  function statusSentence(entry) {
+    const parts = partsOf(entry.char);
+    switch (entry.status) {
+      case "present":
+        return "Fontta var";
+      case "will_create": {
+        if (!parts) {
+          return "i harfinden yapılacak";
+        }
+        const derived = derivedMark(String(entry.detail || ""), parts.word);
+        return `${parts.base} ve ${derived || `fonttaki ${parts.word}`} ile eklenecek`;
+      }
+      case "missing_deps":
+        if (!parts) {
+          return "Fontta i harfi yok";
+        }
+        return /^Taban harf yok/.test(String(entry.detail || ""))
+          ? `Fontta ${parts.base} harfi yok`
+          : `Fontta ${parts.word} yok`;
+      case "unsupported":
+        return "Yalnızca TrueType fontlara eklenebilir";
+      default:
+        return String(entry.detail || "");
+    }
+  }
+
+  // The program's whole-font texts, in the page's words: one word for
+  // letters ("harf") throughout.
+  const PEOPLE_TEXTS = Object.freeze([
+    [/^Tüm Türkçe karakterler zaten mevcut\.$/, () => "Tüm Türkçe harfler zaten var."],
+    [/^Hiçbir karakter oluşturulamadı\.$/, () => "Hiçbir harf eklenemedi."],
+    [
+      /^Eksik karakterler için gerekli işaret\/taban glifleri bulunamadı\.$/,
+      () => "Eksik harfler eklenemiyor: fontta gereken işaretler ya da temel harfler yok.",
+    ],
+    [/^(\d+) karakter eklendi: (.*)$/s, (m) => `${m[1]} harf eklendi: ${m[2]}`],
+    [/^Önizleme: (\d+) karakter eklendi \(geçici dosya\)\.$/, (m) => `Önizleme: ${m[1]} harf eklendi (geçici dosya).`],
+  ]);
+
+  function peopleText(text) {
+    const value = String(text === undefined || text === null ? "" : text);
+    for (const [pattern, word] of PEOPLE_TEXTS) {
+      const match = pattern.exec(value);
+      if (match) {
+        return word(match);
+      }
+    }
+    return value;
   }
 
   function countsOf(analysis) {
@@ -102,17 +300,63 @@
     return fontPlacement ? "font" : "rules";
   }
 
+  // What a drop held besides fonts: how many fonts each folder gave, and
+  // the files that are not fonts, named in one message.
+  function dropReportTexts(report, shown = 8) {
+    const folders = (report && Array.isArray(report.folders) ? report.folders : []).map(
+      (folder) => `“${fileName(folder.path)}” klasöründen ${folder.fonts} font`,
+    );
+    const skipped = report && Array.isArray(report.skipped) ? report.skipped.map(fileName) : [];
+    const more = skipped.length > shown ? ` ve ${skipped.length - shown} dosya daha` : "";
+    return {
+      folders: folders.length ? `${folders.join(", ")} eklendi.` : "",
+      skipped: skipped.length
+        ? `Font olmadığı için eklenmedi: ${skipped.slice(0, shown).join(", ")}${more}.`
+        : "",
+    };
+  }
+
+  // The heading of the question asked before fonts are replaced.
+  function replaceTitle(count) {
+    return count === 1 ? "Şu font dosyası değiştirilecek" : `Şu ${count} font dosyası değiştirilecek`;
+  }
+
+  // What the question says of files in the way that are not fonts.
+  function othersKeptText(count) {
+    return `Font olmayan ${count} dosyaya dokunulmaz: yeni fontlar onların yanına başka bir adla yazılır.`;
+  }
+
+  // The options analysis, preview and conversion are asked with alike, so
+  // that a card promises what the conversion builds. The window converts
+  // fonts of either outline format (TrueType and CFF).
+  function optionsOf(fontPlacement) {
+    return { placement: placementOf(fontPlacement), outlines: "any" };
+  }
+
   const api = Object.freeze({
+    dropReportTexts,
+    replaceTitle,
+    othersKeptText,
     statusLabel,
     fileName,
     newPaths,
     batchGroups,
+    batchCalls,
     batchMessage,
     progressText,
     resultKind,
     resultTitle,
+    batchSummary,
+    stillLacking,
+    lackingAfterAnalysis,
+    lackingText,
+    createdSentence,
+    failedSentence,
+    statusSentence,
+    peopleText,
     countsOf,
     placementOf,
+    optionsOf,
   });
   if (typeof module === "object" && module.exports) {
     module.exports = api;

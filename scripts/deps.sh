@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Ketrilo needs to build, run and test, skipping
-# what is installed already. Usage: scripts/deps.sh [build|test]
+# what is installed already. Usage: scripts/deps.sh [build|test|windows]
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config nlohmann-json3-dev libfmt-dev libglib2.0-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev
-  python3 python3-fonttools opentype-sanitizer libharfbuzz-bin
-  xvfb xdotool xclip x11-utils webkit2gtk-driver nodejs desktop-file-utils
+  python3 python3-fonttools python3-pil opentype-sanitizer libharfbuzz-bin
+  xvfb xdotool xclip x11-utils webkit2gtk-driver nodejs desktop-file-utils dbus-daemon
   clang-14 libclang-rt-14-dev)
+# The Windows build (scripts/windows.sh): MinGW-w64, Wine to run it, NSIS and
+# zip for the packages, GoogleTest's sources to build with the cross compiler.
+windows_pkgs=(cmake make pkg-config nlohmann-json3-dev libfmt-dev g++ libglib2.0-dev
+  g++-mingw-w64-x86-64-posix wine64 nsis zip googletest python3)
 
-wanted=("${build_pkgs[@]}")
-if [ "${1:-build}" = test ]; then wanted+=("${test_pkgs[@]}"); fi
+case "${1:-build}" in
+  windows) wanted=("${windows_pkgs[@]}") ;;
+  test) wanted=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
+  *) wanted=("${build_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

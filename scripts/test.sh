@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Ketrilo and runs every test: the whole suite built with
 # AddressSanitizer and UndefinedBehaviorSanitizer ({build-dir}-asan), a short
-# run of each fuzz target (clang++ with libFuzzer, {build-dir}-fuzz), and the
+# run of each fuzz target (clang++ with libFuzzer, {build-dir}-fuzz), the
+# Windows build under Wine with its packages (scripts/windows.sh,
+# {build-dir}-windows) where MinGW-w64 and Wine can be installed, and the
 # suite itself last, so that its summary ends the output.
 # Usage: scripts/test.sh [build-dir]
 set -euo pipefail
@@ -26,6 +28,20 @@ CXX=clang++-14 cmake -S . -B "$build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK
 cmake --build "$build-fuzz" --target ketrilo_fuzzers -j "$jobs"
 run "fuzz ($build-fuzz)" ctest --test-dir "$build-fuzz" -L fuzz --output-on-failure -j 3
 cat "$build-fuzz"/fuzz/work/*/summary.txt 2>/dev/null || true
+
+# Installed or to be had from the package sources.
+windows_installable() {
+  local p
+  for p in g++-mingw-w64-x86-64-posix wine64 nsis; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+      apt-cache show "$p" >/dev/null 2>&1 || return 1
+  done
+}
+if windows_installable; then
+  run "Windows ($build-windows)" scripts/windows.sh "$build-windows"
+else
+  echo "Windows derlemesi atlandı: MinGW-w64 ya da Wine kurulamıyor"
+fi
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"

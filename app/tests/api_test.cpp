@@ -8,6 +8,7 @@
 
 #include "app/api.h"
 #include "bridge/internal.h"
+#include "platform/platform.h"
 #include "support.h"
 
 namespace app {
@@ -242,11 +243,12 @@ TEST(OpenUrl, OpensOnlyWebAddressesAndIgnoresTheBrowsersAnswer) {
             (std::vector<std::string>{"http://example.org", "https://example.org/a?b=1"}));
 }
 
-TEST(Dispatcher, ListsTheTenMethodsInOrder) {
+TEST(Dispatcher, ListsTheMethodsInOrder) {
   EXPECT_EQ(Api::method_names(),
             (std::vector<std::string>{"select_fonts", "select_output_folder", "analyze_font",
                                       "analyze_fonts", "convert_font", "convert_fonts",
-                                      "open_folder", "open_path", "open_url", "make_preview"}));
+                                      "existing_outputs", "open_folder", "open_path", "open_url",
+                                      "make_preview", "forget_preview"}));
 }
 
 TEST(Dispatcher, CallsMethodsByNameWithPositionalArguments) {
@@ -285,7 +287,7 @@ TEST(ResourceDir, IsTheProgramFolderWhenThePageIsBesideIt) {
 }
 
 TEST(ResourceDir, JoinsTheRelativePathToTheRunningProgramsFolder) {
-  const auto program_dir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const auto program_dir = platform::program_file().parent_path();
   EXPECT_EQ(resource_path("index.html"),
             (detail::resource_dir_for(program_dir) / "index.html").string());
   EXPECT_TRUE(std::filesystem::path(resource_path("app.js")).is_absolute());

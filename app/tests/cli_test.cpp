@@ -40,7 +40,7 @@ TEST_F(Cli, CallPrintsTheBatchResultAsOneLineOfJson) {
   EXPECT_NE(run.out.find("1/3 font dönüştürüldü."), std::string::npos); // not \u-escaped
   const Json& results = batch["results"];
   EXPECT_EQ(results[0]["path"], "a.ttf");
-  EXPECT_EQ(results[0]["output"], "out/a-TR.ttf");
+  EXPECT_EQ(results[0]["output"], (fs::path("out") / "a-TR.ttf").string());
   EXPECT_EQ(results[1]["path"], "missing.ttf");
   EXPECT_EQ(results[1]["success"], false);
   EXPECT_EQ(results[2]["error"], "Yalnızca TrueType (.ttf) desteklenir.");
@@ -99,9 +99,14 @@ TEST_F(Cli, AnalyzePrintsABlockPerFontAndFailsForAnUnreadableOne) {
   ASSERT_NE(b, std::string::npos) << run.out;
   EXPECT_LT(a, missing);
   EXPECT_LT(missing, b);
-  EXPECT_NE(run.out.find("Desteklenmiyor: Ç ç Ğ ğ İ ı Ö ö Ş ş Ü ü"), std::string::npos);
-  EXPECT_TRUE(run.out.ends_with("3 font incelendi; 1 font dönüştürülebilir; 1 font okunamadı.\n"))
+  // CFF outlines are taken as in the window; --truetype-only leaves them out.
+  EXPECT_NE(run.out.find("b.otf — Prociono, CFF"), std::string::npos) << run.out;
+  EXPECT_TRUE(run.out.ends_with("3 font incelendi; 2 font dönüştürülebilir; 1 font okunamadı.\n"))
       << run.out;
+  const ProgramRun truetype = this->run({"analyze", "--truetype-only", "a.ttf", "b.otf"});
+  EXPECT_NE(truetype.out.find("Desteklenmiyor: Ç ç Ğ ğ İ ı Ö ö Ş ş Ü ü"), std::string::npos);
+  EXPECT_TRUE(truetype.out.ends_with("2 font incelendi; 1 font dönüştürülebilir.\n"))
+      << truetype.out;
 
   const ProgramRun good = this->run({"analyze", "a.ttf"});
   EXPECT_EQ(good.exit_status, 0) << good.out;
@@ -114,8 +119,10 @@ TEST_F(Cli, AnalyzeJsonIsTheBatchAnalysisWithTheWindowsDefaults) {
     Json options;
   } cases[] = {
       {{"analyze", "--json", "a.ttf", "b.otf"},
-       Json{{"placement", "font"}, {"derive_marks", true}}},
-      {{"analyze", "--json", "--placement", "rules", "--no-derive", "a.ttf", "b.otf"}, nullptr},
+       Json{{"placement", "font"}, {"derive_marks", true}, {"outlines", "any"}}},
+      {{"analyze", "--json", "--placement", "rules", "--no-derive", "--truetype-only", "a.ttf",
+        "b.otf"},
+       nullptr},
   };
   for (const auto& c : cases) {
     const ProgramRun run = this->run(c.args);
@@ -133,15 +140,24 @@ TEST_F(Cli, AnalyzeJsonIsTheBatchAnalysisWithTheWindowsDefaults) {
 TEST_F(Cli, ConvertPrintsEachFontThenTheSummary) {
   const ProgramRun run = this->run({"convert", "a.ttf", "-o", "out"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_TRUE(run.out.starts_with("a.ttf → out/a-TR.ttf\n  Eklendi: ")) << run.out;
+  EXPECT_TRUE(
+      run.out.starts_with("a.ttf → " + (fs::path("out") / "a-TR.ttf").string() + "\n  Eklendi: "))
+      << run.out;
   EXPECT_TRUE(run.out.ends_with("1/1 font dönüştürüldü.\n")) << run.out;
   EXPECT_TRUE(fs::is_regular_file(m_temp / "out" / "a-TR.ttf"));
 
-  const ProgramRun mixed = this->run({"convert", "b.otf", "a.ttf"});
+  const ProgramRun mixed = this->run({"convert", "--truetype-only", "b.otf", "a.ttf"});
   EXPECT_EQ(mixed.exit_status, 1);
   EXPECT_TRUE(mixed.out.starts_with("b.otf\n  Hata: Yalnızca TrueType (.ttf) desteklenir.\n"))
       << mixed.out;
   EXPECT_TRUE(fs::is_regular_file(m_temp / "a-TR.ttf"));
+  EXPECT_FALSE(fs::exists(m_temp / "b-TR.otf"));
+
+  // By default the .otf is converted too, its extension kept.
+  const ProgramRun both = this->run({"convert", "b.otf", "a.ttf"});
+  EXPECT_EQ(both.exit_status, 0) << both.out;
+  EXPECT_TRUE(both.out.starts_with("b.otf → b-TR.otf\n  Eklendi: Ş  Scedilla")) << both.out;
+  EXPECT_TRUE(fs::is_regular_file(m_temp / "b-TR.otf"));
 }
 
 TEST_F(Cli, ConvertPassesItsOptionsOn) {
@@ -153,6 +169,9 @@ TEST_F(Cli, ConvertPassesItsOptionsOn) {
 }
 
 TEST_F(Cli, PrintsFileNamesThatAreNotUtf8AsValidJson) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16: a name cannot be bytes that are no UTF-8";
+#endif
   const std::string name = "\xff\xfe.ttf";
   const ProgramRun run = this->run({"analyze", "--json", name});
   EXPECT_EQ(run.exit_status, 1);
@@ -208,7 +227,7 @@ TEST_F(Cli, ConvertPlacesMarksAsTheFontWouldUnlessAskedForRules) {
         std::vector<std::string>{"convert", "--placement", "font", "d.ttf", "-o", "font"}}) {
     const ProgramRun run = this->run(by_font);
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_NE(run.out.find("Eklendi: Ğ  Gbreve  G+uni0306 @(1372,373) (çapa)"), std::string::npos)
+    EXPECT_NE(run.out.find("Eklendi: Ğ  Gbreve  G+Breve @(1372,373) (çapa)"), std::string::npos)
         << run.out;
   }
   const ProgramRun rules = this->run({"convert", "d.ttf", "--placement", "rules", "-o", "rules"});

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <string_view>
+
+#include <fmt/format.h>
 
 #include "app/api.h"
 #include "support.h"
@@ -54,7 +59,7 @@ TEST_F(Conversion, WritesBesideTheSourceWithoutAnOutputFolder) {
   const fs::path source = font("in/my.font.ttf", testing::cedilla_font());
   for (const Json& output_dir : {Json(nullptr), Json("")}) {
     const Json result = m_api.convert_font(source.string(), output_dir);
-    EXPECT_EQ(result["output"], temp("in/my.font-TR.ttf").string()) << output_dir;
+    EXPECT_EQ(result["output"], (temp("in") / "my.font-TR.ttf").string()) << output_dir;
   }
   // Missing trailing arguments take their defaults through the dispatcher too.
   fs::remove(temp("in/my.font-TR.ttf"));
@@ -167,8 +172,8 @@ TEST_F(Conversion, BatchGivesFontsThatWouldShareADestinationNumberedNames) {
   const std::string b = font("b/Sample.ttf", testing::cedilla_font("Second")).string();
   const std::string c = font("c/Sample.ttf", testing::cedilla_font("Third")).string();
   const fs::path out = temp("out");
-  // A file from before the batch is replaced, as for a single conversion.
-  testing::write_bytes(out / "Sample-TR.ttf", {0});
+  // A font from before the batch is replaced, as for a single conversion.
+  testing::write_bytes(out / "Sample-TR.ttf", testing::cedilla_font("Old"));
   const Json batch = m_api.convert_fonts(Json::array({a, b, c}), out.string());
   ASSERT_EQ(batch["converted"], 3);
   EXPECT_EQ(batch["results"][0]["output"], (out / "Sample-TR.ttf").string());
@@ -187,10 +192,103 @@ TEST_F(Conversion, BatchNumbersOnlyAfterAFontWasWritten) {
   const std::string same_b = (temp("b") / "." / "Sample.ttf").string();
   const Json batch = m_api.convert_fonts(Json::array({missing, b, same_b}));
   EXPECT_EQ(batch["results"][0]["success"], false);
-  EXPECT_EQ(batch["results"][1]["output"], temp("b/Sample-TR.ttf").string());
+  EXPECT_EQ(batch["results"][1]["output"], (temp("b") / "Sample-TR.ttf").string());
   // Beside the source too, however the path is spelled.
   EXPECT_TRUE(
       fs::equivalent(batch["results"][2]["output"].get<std::string>(), temp("b/Sample-TR-2.ttf")));
+}
+
+// What lies at "{stem}-TR.ttf" before the conversion decides whether it is
+// replaced: only a font is, and only unless the page declined.
+TEST_F(Conversion, NeverReplacesAFileThatIsNotAFontNorAFontTheUserKept) {
+  const std::vector<std::uint8_t> note = {'b', 'e', 'n', 'i', 'm', '\n'};
+  const std::vector<std::uint8_t> old_font = testing::cedilla_font();
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> prepare; // given the folder
+    Json options;
+    const char* written;
+    const char* note_start; // empty: no note
+  };
+  const std::vector<Case> cases = {
+      {"a text file", [&](const fs::path& d) { testing::write_bytes(d / "Sample-TR.ttf", note); },
+       nullptr, "Sample-TR-2.ttf", "“Sample-TR.ttf” bir font değil, değiştirilmedi"},
+      {"a text file and a taken -2",
+       [&](const fs::path& d) {
+         testing::write_bytes(d / "Sample-TR.ttf", note);
+         testing::write_bytes(d / "Sample-TR-2.ttf", note);
+       },
+       nullptr, "Sample-TR-3.ttf", "“Sample-TR.ttf” bir font değil"},
+      {"a folder", [](const fs::path& d) { fs::create_directories(d / "Sample-TR.ttf"); }, nullptr,
+       "Sample-TR-2.ttf", "“Sample-TR.ttf” bir font değil"},
+      {"an empty file", [&](const fs::path& d) { testing::write_bytes(d / "Sample-TR.ttf", {}); },
+       nullptr, "Sample-TR-2.ttf", "“Sample-TR.ttf” bir font değil"},
+      {"a font", [&](const fs::path& d) { testing::write_bytes(d / "Sample-TR.ttf", old_font); },
+       nullptr, "Sample-TR.ttf", ""},
+      {"a font, replacing declined",
+       [&](const fs::path& d) { testing::write_bytes(d / "Sample-TR.ttf", old_font); },
+       Json{{"placement", "rules"}, {"replace_existing", false}}, "Sample-TR-2.ttf",
+       "“Sample-TR.ttf” korundu; yeni font yanına “Sample-TR-2.ttf” adıyla yazıldı."},
+      {"nothing, replacing declined", [](const fs::path&) {}, Json{{"replace_existing", false}},
+       "Sample-TR.ttf", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path dir = temp(fmt::format("case{}", n++));
+    const fs::path source =
+        font(fmt::format("{}/Sample.ttf", dir.filename().string()), testing::cedilla_font());
+    c.prepare(dir);
+    std::map<fs::path, std::vector<std::uint8_t>> before;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.is_regular_file() && entry.path() != source) {
+        before[entry.path()] = testing::read_bytes(entry.path());
+      }
+    }
+    for (const bool batch : {false, true}) {
+      const Json result = batch
+                              ? m_api.convert_fonts(Json::array({source.string()}), nullptr, true,
+                                                    true, c.options)["results"][0]
+                              : m_api.convert_font(source.string(), nullptr, true, true, c.options);
+      EXPECT_EQ(result["success"], true) << c.what;
+      EXPECT_EQ(result["output"], (dir / c.written).string()) << c.what;
+      EXPECT_EQ(testing::family_of(dir / c.written), "Test Sans TR") << c.what;
+      const std::string told = result.value("note", "");
+      EXPECT_TRUE(told.starts_with(c.note_start)) << c.what << ": " << told;
+      EXPECT_EQ(told.empty(), std::string_view(c.note_start).empty()) << c.what;
+      for (const auto& [path, bytes] : before) {
+        if (path.filename() != "Sample-TR.ttf" || c.written != std::string("Sample-TR.ttf")) {
+          EXPECT_EQ(testing::read_bytes(path), bytes) << c.what << ": " << path;
+        }
+      }
+      fs::remove(dir / c.written);
+      if (c.written == std::string("Sample-TR.ttf") && before.count(dir / c.written)) {
+        testing::write_bytes(dir / c.written, before[dir / c.written]);
+      }
+    }
+  }
+}
+
+TEST_F(Conversion, ExistingOutputsNamesWhatAConversionWouldMeetAndWhetherItIsAFont) {
+  const fs::path a = font("in/A.ttf", testing::cedilla_font());
+  const fs::path b = font("in/B.ttf", testing::cedilla_font());
+  const fs::path c = font("in/C.ttf", testing::cedilla_font());
+  testing::write_bytes(temp("in/A-TR.ttf"), testing::cedilla_font());
+  testing::write_bytes(temp("in/B-TR.ttf"), {'x', 'y', 'z', 'w'});
+  testing::write_bytes(temp("out/C-TR.ttf"), testing::cedilla_font());
+  const Json paths = Json::array({a.string(), b.string(), c.string()});
+  const Json beside = m_api.call("existing_outputs", Json::array({paths}));
+  EXPECT_EQ(
+      beside,
+      (Json{{"success", true},
+            {"items",
+             Json::array({
+                 {{"path", a.string()}, {"output", temp("in/A-TR.ttf").string()}, {"font", true}},
+                 {{"path", b.string()}, {"output", temp("in/B-TR.ttf").string()}, {"font", false}},
+             })}}));
+  const Json into = m_api.existing_outputs(paths, temp("out").string());
+  ASSERT_EQ(into["items"].size(), 1U);
+  EXPECT_EQ(into["items"][0]["output"], temp("out/C-TR.ttf").string());
+  EXPECT_EQ(m_api.existing_outputs(Json::array({7}))["success"], false);
 }
 
 // The "how" texts of a result's created entries.

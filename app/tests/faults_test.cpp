@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -105,19 +107,22 @@ TEST_F(Faults, AnOutputFolderThatCannotBeCreatedIsATurkishFailure) {
   EXPECT_EQ(names_in(m_temp.path()), (std::vector<std::string>{"Sample.ttf", "blocker"}));
 }
 
-TEST_F(Faults, ADestinationThatIsAFolderStaysAsItWas) {
+TEST_F(Faults, ADestinationThatIsAFolderStaysAsItWasAndTheFontGoesBesideIt) {
   const fs::path source = font("in/Sample.ttf", testing::cedilla_font());
   // In the chosen output folder, and beside the source.
   for (const fs::path& occupied : {temp("out/Sample-TR.ttf"), temp("in/Sample-TR.ttf")}) {
     testing::write_bytes(occupied / "kept.txt", {'k'});
   }
   const Json into_folder = m_api.convert_font(source.string(), temp("out").string());
-  expect_failure(into_folder, "output folder");
-  EXPECT_EQ(into_folder["error"], "Dosya yazılamadı: bu bir klasör");
-  expect_failure(m_api.convert_font(source.string()), "beside the source");
-
-  EXPECT_EQ(names_in(temp("out")), std::vector<std::string>{"Sample-TR.ttf"});
-  EXPECT_EQ(names_in(temp("in")), (std::vector<std::string>{"Sample-TR.ttf", "Sample.ttf"}));
+  EXPECT_EQ(into_folder["output"], temp("out/Sample-TR-2.ttf").string());
+  const Json beside = m_api.convert_font(source.string());
+  EXPECT_EQ(beside["output"], temp("in/Sample-TR-2.ttf").string());
+  for (const Json& result : {into_folder, beside}) {
+    EXPECT_EQ(result["note"],
+              "“Sample-TR.ttf” bir font değil, değiştirilmedi; yeni font “Sample-TR-2.ttf” adıyla "
+              "yazıldı.");
+  }
+  EXPECT_EQ(names_in(temp("out")), (std::vector<std::string>{"Sample-TR-2.ttf", "Sample-TR.ttf"}));
   for (const fs::path& occupied : {temp("out/Sample-TR.ttf"), temp("in/Sample-TR.ttf")}) {
     EXPECT_EQ(names_in(occupied), std::vector<std::string>{"kept.txt"}) << occupied;
   }
@@ -198,8 +203,10 @@ TEST_F(Faults, AWriteThatFailsPartWayKeepsTheFileThatWasThere) {
       call_with_file_limit("convert_font", {source.string(), temp("out").string()}, FILE_LIMIT);
   ASSERT_FALSE(run.result.is_discarded()) << run.err;
   expect_failure(run.result, "limited write");
-  EXPECT_TRUE(run.result["error"].get<std::string>().starts_with("Dosya yazılamadı: "))
-      << run.result;
+  const std::string error = run.result["error"];
+  EXPECT_TRUE(error.starts_with("Dosya yazılamadı: ")) << run.result;
+  // It names the folder it could not write into.
+  EXPECT_TRUE(error.ends_with(fmt::format(" (klasör: {})", temp("out").string()))) << error;
   EXPECT_EQ(names_in(temp("out")), std::vector<std::string>{"Sample-TR.ttf"});
   EXPECT_EQ(testing::read_bytes(temp("out/Sample-TR.ttf")), previous);
   EXPECT_EQ(names_in(temp("in")), std::vector<std::string>{"Sample.ttf"});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -97,7 +99,12 @@ TEST_F(GioLauncher, ReportsAPathWithoutAProgramAsATurkishError) {
     Api().open_folder(file.string());
     FAIL() << "no program should open " << file;
   } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("açılamadı"), std::string::npos) << error.what();
+    // Our own Turkish sentence, whatever language GIO's part is in.
+    const std::string text = error.what();
+    EXPECT_TRUE(
+        text.starts_with(fmt::format("“{}” açılamadı: bunu açacak bir uygulama", file.string())))
+        << text;
+    EXPECT_NE(text.find("(sistemin iletisi: "), std::string::npos) << text;
   }
 }
 

@@ -135,9 +135,11 @@ TEST_F(Preview, ShowsTheUnchangedFontWithTheReasonWhenNothingIsBuilt) {
     EXPECT_EQ(result["after_uri"], result["before_uri"]) << source;
     EXPECT_EQ(result["note"], note) << source;
   }
+  // A file that does not open as a font: the reason, and none of its bytes.
   const Json unreadable = m_api.make_preview(not_a_font.string());
-  EXPECT_EQ(unreadable["changed"], false);
-  EXPECT_TRUE(unreadable["note"].get<std::string>().starts_with("Font açılamadı: "));
+  EXPECT_EQ(keys_of(unreadable), (std::vector<std::string>{"success", "error"}));
+  EXPECT_EQ(unreadable["success"], false);
+  EXPECT_TRUE(unreadable["error"].get<std::string>().starts_with("Font açılamadı: "));
   EXPECT_TRUE(files_in(preview_folder()).empty());
 }
 
@@ -167,6 +169,59 @@ TEST_F(Preview, NamesOneFileOnePreviewWhateverPathReachesIt) {
   const fs::path twin = font("twin/Sample.ttf", testing::cedilla_font());
   EXPECT_EQ(m_api.make_preview(twin.string())["changed"], true);
   EXPECT_EQ(files_in(preview_folder()).size(), 2u);
+}
+
+// Conversion works for any name the file system takes, so the preview must
+// too: its name keeps the digest and the ending within 255 bytes.
+TEST_F(Preview, ShortensALongStemToFitTheNameLimitKeepingTheDigest) {
+  for (const std::size_t letters : {118U, 119U, 125U}) { // "ğ" is two bytes
+    std::string stem;
+    for (std::size_t i = 0; i < letters; ++i) {
+      stem += "ğ";
+    }
+    const std::string name = stem + (letters == 125U ? "" : "a") + ".ttf";
+    ASSERT_LE(name.size(), 255U);
+    const fs::path source = font("long/" + name, testing::cedilla_font());
+    const Json result = m_api.make_preview(source.string());
+    EXPECT_EQ(result["changed"], true) << letters << ": " << result.dump();
+  }
+  for (const fs::path& file : files_in(preview_folder())) {
+    const std::string written = file.filename().string();
+    EXPECT_LE(written.size(), 255U);
+    EXPECT_TRUE(written.ends_with("-TR.ttf"));
+    // Cut between letters, never inside one.
+    EXPECT_TRUE(g_utf8_validate(written.data(), static_cast<gssize>(written.size()), nullptr))
+        << written;
+  }
+  EXPECT_EQ(files_in(preview_folder()).size(), 3U);
+}
+
+TEST_F(Preview, ForgettingAFontDeletesItsPreviewFileOnly) {
+  const fs::path a = font("fonts/A.ttf", testing::cedilla_font());
+  const fs::path b = font("fonts/B.ttf", testing::cedilla_font());
+  m_api.make_preview(a.string());
+  m_api.make_preview(b.string());
+  ASSERT_EQ(files_in(preview_folder()).size(), 2U);
+  EXPECT_EQ(m_api.call("forget_preview", Json::array({a.string()})), true);
+  EXPECT_EQ(m_api.forget_preview(a.string()), false); // nothing left to delete
+  EXPECT_EQ(m_api.forget_preview((m_temp / "none.ttf").string()), false);
+  EXPECT_EQ(m_api.forget_preview(7), false);
+  ASSERT_EQ(files_in(preview_folder()).size(), 1U);
+  EXPECT_TRUE(files_in(preview_folder())[0].filename().string().starts_with("B-"));
+  EXPECT_TRUE(fs::exists(a));
+}
+
+TEST_F(Preview, OldPreviewFilesAreRemovedAndNothingElse) {
+  EXPECT_EQ(remove_old_previews(std::chrono::hours(24)), 0); // no folder: none made
+  EXPECT_FALSE(fs::exists(preview_folder()));
+  const fs::path fresh = font("appdata/Ketrilo/preview/Fresh-0123456789-TR.ttf", {1});
+  const fs::path old = font("appdata/Ketrilo/preview/Old-0123456789-TR.ttf", {1});
+  const fs::path other = font("appdata/Ketrilo/preview/notes.txt", {1});
+  const auto two_days_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  fs::last_write_time(old, two_days_ago);
+  fs::last_write_time(other, two_days_ago);
+  EXPECT_EQ(remove_old_previews(std::chrono::hours(24)), 1);
+  EXPECT_EQ(files_in(preview_folder()), (std::vector<fs::path>{fresh, other}));
 }
 
 TEST_F(Preview, FailsForWhatIsNoFile) {

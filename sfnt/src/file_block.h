@@ -10,11 +10,21 @@
 
 namespace sfnt::detail {
 
-// Gives pages from mmap back to the system.
+// Gives pages back to the system.
 struct PageUnmapper {
   std::size_t length = 0;
   void operator()(void* pages) const noexcept;
 };
+
+// Pages asked of the system for a block, with where its bytes start in them
+// and how many fit. Each platform's file makes them; throws std::bad_alloc.
+struct Pages {
+  void* start = nullptr;
+  std::size_t length = 0; // of the pages, for PageUnmapper
+  std::size_t offset = 0; // of the block's first byte
+  std::size_t usable = 0; // bytes from offset on, at least those asked for
+};
+Pages map_pages(std::size_t capacity);
 
 // A block of memory that owns a file's bytes, asked of the system in one
 // piece: a large block is aligned so that it can be backed by 2 MB pages, a

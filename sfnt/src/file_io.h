@@ -1,7 +1,8 @@
 #pragma once
 
 // Reading a font file whole and replacing a file safely, with Turkish texts
-// for what the system reports.
+// for what the system reports. Each platform has its own file of these in
+// platform/; the errno texts are shared.
 
 #include <filesystem>
 #include <span>

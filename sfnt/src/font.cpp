@@ -87,6 +87,9 @@ void Font::append_to_glyph_order(const std::string& name) {
 bool Font::has_glyf() const {
   return m->has_glyf();
 }
+bool Font::has_outlines() const {
+  return m->has_outlines();
+}
 bool Font::has_glyph(const std::string& name) const {
   return m->has_glyph(name);
 }
@@ -101,10 +104,10 @@ void Font::remove_glyph(const std::string& name) {
 }
 
 void Font::draw_glyph(const std::string& name, Pen& pen) const {
-  detail::draw_outline(m->outline(m->glyph(name), &name), pen);
+  m->draw_glyph(name, pen);
 }
 void Font::draw_glyph(const Glyph& glyph, Pen& pen) const {
-  detail::draw_outline(m->outline(glyph, nullptr), pen);
+  m->draw_glyph(glyph, pen);
 }
 
 HorizontalMetrics Font::metrics(const std::string& name) const {
@@ -134,6 +137,9 @@ std::uint16_t Font::variation_axis_count() const {
 }
 std::vector<VariationRegion> Font::glyph_variation_regions(const std::string& name) const {
   return m->glyph_variation_regions(name);
+}
+std::vector<std::vector<double>> Font::named_instance_locations() const {
+  return m->named_instance_locations();
 }
 void Font::set_location(std::vector<double> normalized) {
   m->set_location(std::move(normalized));

@@ -18,12 +18,12 @@ namespace {
 
 // Tables whose content the font object models: setting their bytes by hand
 // would go behind its back.
-constexpr std::string_view MODELLED_TABLES[] = {"head", "maxp", "loca", "glyf", "hhea",
-                                                "hmtx", "cmap", "name", "post"};
+constexpr std::string_view MODELLED_TABLES[] = {"head", "maxp", "loca", "glyf", "CFF ",
+                                                "hhea", "hmtx", "cmap", "name", "post"};
 // Tables that a save may rewrite or leave out because of other changes.
 constexpr std::string_view DERIVED_TABLES[] = {
-    "head", "maxp", "loca", "glyf", "hhea", "hmtx", "cmap", "name", "post", "OS/2", "vhea",
-    "vmtx", "hdmx", "LTSH", "gvar", "DSIG", "TSI0", "TSI1", "TSI2", "TSI3", "TSI5"};
+    "head", "maxp", "loca", "glyf", "CFF ", "hhea", "hmtx", "cmap", "name", "post", "OS/2",
+    "vhea", "vmtx", "hdmx", "LTSH", "gvar", "DSIG", "TSI0", "TSI1", "TSI2", "TSI3", "TSI5"};
 // Tables without which the font object cannot stand.
 constexpr std::string_view STRUCTURAL_TABLES[] = {"head", "maxp", "loca", "glyf", "hhea", "hmtx"};
 
@@ -114,6 +114,8 @@ void FontData::check_core_tables() {
       throw Error("Font dosyası bozuk: loca tablosu yok");
     m_loca = parse_loca(*loca, m_num_glyphs, m_head.index_to_loc_format, m_glyf->size());
     m_has_glyf = true;
+  } else {
+    read_cff();
   }
   if (const auto hhea = source_table("hhea"))
     m_hhea = parse_metrics_header(*hhea, "hhea tablosu");
@@ -389,7 +391,17 @@ void FontData::read_glyph_order() {
   if (const auto post = source_table("post"))
     stored = parse_post_names(*post, m_num_glyphs, GLYPH_ORDER_ROOM);
   const std::size_t named = stored ? stored->size() : 0;
-  m_order = named == m_num_glyphs ? std::move(*stored) : names_without_post(named);
+  std::vector<std::string> charset_names;
+  if (named != m_num_glyphs && m_cff)
+    charset_names = m_cff->glyph_names();
+  if (named == m_num_glyphs) {
+    m_order = std::move(*stored);
+  } else if (charset_names.size() == m_num_glyphs) {
+    // A PostScript-flavoured font names its glyphs in its charset.
+    m_order = std::move(charset_names);
+  } else {
+    m_order = names_without_post(named);
+  }
   for (std::size_t i = 0; i < named && named < m_num_glyphs; ++i)
     m_order[i] = (*stored)[i];
 
@@ -531,17 +543,24 @@ ByteView FontData::glyph_data(std::uint16_t id) const {
 const Glyph& FontData::font_glyph(std::uint16_t id) const {
   auto found = m_decoded.find(id);
   if (found == m_decoded.end()) {
-    Glyph g = decode_glyph(glyph_data(id), std::span(m_order).first(m_num_glyphs), m_order[id]);
+    Glyph g;
+    if (m_cff) {
+      GlyphBuilder builder;
+      m_cff->draw(id, builder);
+      g = builder.glyph();
+    } else {
+      g = decode_glyph(glyph_data(id), std::span(m_order).first(m_num_glyphs), m_order[id]);
+    }
     found = m_decoded.emplace(id, std::move(g)).first;
   }
   return found->second;
 }
 
 const Glyph* FontData::find_glyph(const std::string& name) const {
-  if (!m_has_glyf)
+  if (!has_outlines())
     return nullptr;
   if (const auto put = m_put.find(name); put != m_put.end())
-    return &put->second;
+    return m_location.empty() ? &put->second : &varied_put_glyph(put->first, put->second);
   const auto id = glyph_id(name);
   if (!id || *id >= m_num_glyphs)
     return nullptr;
@@ -551,7 +570,7 @@ const Glyph* FontData::find_glyph(const std::string& name) const {
 }
 
 bool FontData::has_glyph(const std::string& name) const {
-  if (!m_has_glyf)
+  if (!has_outlines())
     return false;
   if (m_put.contains(name))
     return true;
@@ -560,7 +579,7 @@ bool FontData::has_glyph(const std::string& name) const {
 }
 
 const Glyph& FontData::glyph(const std::string& name) const {
-  if (!m_has_glyf)
+  if (!has_outlines())
     throw Error("Fontta glyf tablosu yok");
   const Glyph* g = find_glyph(name);
   if (!g)
@@ -569,11 +588,14 @@ const Glyph& FontData::glyph(const std::string& name) const {
 }
 
 void FontData::put_glyph(const std::string& name, Glyph glyph) {
-  if (!m_has_glyf)
+  if (!has_outlines())
     throw Error("Fontta glyf tablosu yok");
   if (name.empty())
     throw Error("Glif adı boş olamaz");
-  check_storable(glyph, name);
+  if (m_cff)
+    check_cff_storable(glyph, name);
+  else
+    check_storable(glyph, name);
   m_put.insert_or_assign(name, std::move(glyph));
   m_put_variations.erase(name);
   changed();
@@ -588,6 +610,24 @@ void FontData::remove_glyph(const std::string& name) {
   if (has_glyph(name))
     throw Error(in_quotes(name) + " fontun kendi glifi; çıkarılamaz");
   throw Error(in_quotes(name) + " glifi yok");
+}
+
+void FontData::draw_glyph(const std::string& name, Pen& pen) const {
+  if (m_cff) {
+    if (!has_glyph(name))
+      throw Error(in_quotes(name) + " glifi yok");
+    draw_cff_named(name, pen, 0);
+    return;
+  }
+  draw_outline(outline(glyph(name), &name), pen);
+}
+
+void FontData::draw_glyph(const Glyph& glyph, Pen& pen) const {
+  if (m_cff) {
+    draw_cff_glyph(glyph, pen, 0);
+    return;
+  }
+  draw_outline(outline(glyph, nullptr), pen);
 }
 
 Outline FontData::outline(const Glyph& glyph, const std::string* name) const {

@@ -18,6 +18,7 @@
 #include "font_file.h"
 #include "outline.h"
 #include "sfnt/font.h"
+#include "tables/cff.h"
 #include "tables/cmap.h"
 #include "tables/gvar.h"
 #include "tables/head.h"
@@ -57,11 +58,14 @@ public:
   void append_to_glyph_order(const std::string& name);
 
   bool has_glyf() const { return m_has_glyf; }
+  bool has_outlines() const { return m_has_glyf || m_cff.has_value(); }
   bool has_glyph(const std::string& name) const;
   const Glyph& glyph(const std::string& name) const;
   void put_glyph(const std::string& name, Glyph glyph);
   void remove_glyph(const std::string& name);
   detail::Outline outline(const Glyph& glyph, const std::string* name) const;
+  void draw_glyph(const std::string& name, Pen& pen) const;
+  void draw_glyph(const Glyph& glyph, Pen& pen) const;
 
   HorizontalMetrics metrics(const std::string& name) const;
   void set_metrics(const std::string& name, HorizontalMetrics metrics);
@@ -75,6 +79,7 @@ public:
 
   std::uint16_t variation_axis_count() const;
   std::vector<VariationRegion> glyph_variation_regions(const std::string& name) const;
+  std::vector<std::vector<double>> named_instance_locations() const;
   void set_location(std::vector<double> normalized);
   const std::vector<double>& location() const { return m_location; }
   void set_glyph_variations(const std::string& name, std::vector<GlyphVariation> variations);
@@ -131,6 +136,8 @@ private:
   detail::ByteView glyph_data(std::uint16_t id) const;
   // A font glyph at the location set, its points and offsets moved.
   const Glyph& varied_glyph(std::uint16_t id) const;
+  // A glyph the caller put, moved by the variations the caller gave it.
+  const Glyph& varied_put_glyph(const std::string& name, const Glyph& glyph) const;
   void collect_regions(const std::string& name, int depth,
                        std::vector<detail::StoredRegion>& out) const;
   std::uint16_t written_glyph_id(const std::string& name) const;
@@ -158,6 +165,15 @@ private:
   std::vector<GlyphSummary> summarize_glyphs(const std::vector<std::uint16_t>& replaced) const;
   GlyfOutput build_glyf(const std::vector<std::uint16_t>& replaced,
                         std::vector<GlyphSummary>& summary) const;
+  // The CFF store: font glyphs drawn from their charstrings, put glyphs
+  // (composites of font glyphs, or simple ones) drawn and written as new
+  // charstrings.
+  void read_cff();
+  void check_cff_storable(const Glyph& glyph, const std::string& name) const;
+  void draw_cff_named(const std::string& name, Pen& pen, int depth) const;
+  void draw_cff_glyph(const Glyph& glyph, Pen& pen, int depth) const;
+  detail::Bytes build_cff(const std::vector<std::uint16_t>& replaced,
+                          std::vector<GlyphSummary>& summary) const;
   bool source_metrics_changed() const;
   std::vector<detail::LongMetric> written_metrics() const;
   std::optional<std::uint16_t> metrics_source(const std::string& name, int depth) const;
@@ -186,6 +202,7 @@ private:
   std::optional<detail::MetricsView> m_hmtx;
 
   std::optional<detail::ByteView> m_glyf;
+  std::optional<detail::CffTable> m_cff; // a readable CFF table of a font without glyf
 
   // The glyph order: the font's own names, then those the caller appended;
   // and the glyph IDs sorted by name, for lookups. A sorted array costs far
@@ -201,7 +218,8 @@ private:
   mutable std::optional<detail::NameTable> m_names;
   mutable std::optional<Output> m_output;
   mutable std::unordered_map<std::uint16_t, Glyph> m_varied; // at m_location
-  std::optional<detail::GvarTable> m_gvar;                   // read while a location is set
+  mutable std::unordered_map<std::string, Glyph> m_varied_put;
+  std::optional<detail::GvarTable> m_gvar; // read while a location is set
 
   // The caller's changes.
   std::map<std::string, detail::Bytes, std::less<>> m_replaced_tables;

@@ -229,7 +229,13 @@ std::vector<LongMetric> FontData::written_metrics() const {
 // brought up to date with the added glyphs.
 void FontData::build_metrics(const std::vector<GlyphSummary>& summary, bool from_source,
                              Output& out) const {
-  const std::vector<LongMetric> metrics = written_metrics();
+  std::vector<LongMetric> metrics = written_metrics();
+  if (m_cff) {
+    // In a CFF font the side bearing of a glyph is its left edge.
+    for (std::size_t id = m_num_glyphs; id < metrics.size() && id < summary.size(); ++id)
+      if (summary[id].has_outline)
+        metrics[id].side_bearing = summary[id].bounds.x_min;
+  }
   std::uint16_t long_count = 0;
   out.rewritten["hmtx"] = write_long_metrics(metrics, long_count);
 
@@ -457,17 +463,22 @@ FontData::Output FontData::build_output() const {
   const bool added = m_order.size() > m_num_glyphs;
   const std::vector<std::uint16_t> replaced = replaced_glyphs();
   const bool glyphs_changed = added || !replaced.empty();
-  if (glyphs_changed && !m_has_glyf)
-    throw Error("Yalnızca glyf tablolu fontlara glif eklenebilir");
+  if (glyphs_changed && !has_outlines())
+    throw Error("Yalnızca glyf ya da CFF tablolu fontlara glif eklenebilir");
 
   // With the font's own glyphs and metrics as stored, font-wide values are
   // the stored ones brought up to date with the added glyphs.
   const bool from_source = replaced.empty() && !(m_hmtx && source_metrics_changed());
   std::vector<GlyphSummary> summary;
   if (glyphs_changed) {
-    GlyfOutput glyf = build_glyf(replaced, summary);
-    out.rewritten["glyf"] = std::move(glyf.glyf);
-    out.rewritten["loca"] = std::move(glyf.loca);
+    GlyfOutput glyf;
+    if (m_cff) {
+      out.rewritten["CFF "] = build_cff(replaced, summary);
+    } else {
+      glyf = build_glyf(replaced, summary);
+      out.rewritten["glyf"] = std::move(glyf.glyf);
+      out.rewritten["loca"] = std::move(glyf.loca);
+    }
     std::optional<Bounds16> box;
     // A stored box of zeros is a font without outlines.
     if (from_source && m_head.bounds != Bounds16{})
@@ -482,8 +493,9 @@ FontData::Output FontData::build_output() const {
       box->x_max = std::max(box->x_max, g.bounds.x_max);
       box->y_max = std::max(box->y_max, g.bounds.y_max);
     }
-    out.rewritten["head"] =
-        write_head(*table("head"), box.value_or(Bounds16{}), glyf.short_loca ? 0 : 1);
+    const std::int16_t loca_format =
+        m_cff ? m_head.index_to_loc_format : static_cast<std::int16_t>(glyf.short_loca ? 0 : 1);
+    out.rewritten["head"] = write_head(*table("head"), box.value_or(Bounds16{}), loca_format);
     GlyphMaxima maxima = m_maxp.maxima;
     maxima.raise_to(glyf.maxima);
     out.rewritten["maxp"] =

@@ -6,6 +6,7 @@
 
 #include "font_data.h"
 #include "outline.h"
+#include "tables/fvar.h"
 #include "tables/gvar.h"
 #include "tables/hvar.h"
 
@@ -36,8 +37,16 @@ std::uint16_t FontData::variation_axis_count() const {
   return gvar && gvar->size() >= 6 ? load_u16(*gvar, 4) : 0;
 }
 
+std::vector<std::vector<double>> FontData::named_instance_locations() const {
+  const auto fvar = table("fvar");
+  if (!fvar)
+    return {};
+  return detail::named_instance_locations(*fvar, table("avar"));
+}
+
 void FontData::set_location(std::vector<double> normalized) {
   m_varied.clear();
+  m_varied_put.clear();
   if (normalized.empty() ||
       std::all_of(normalized.begin(), normalized.end(), [](double v) { return v == 0; })) {
     m_location.clear();
@@ -67,14 +76,50 @@ const Glyph& FontData::varied_glyph(std::uint16_t id) const {
         c.x += round_delta((*deltas)[i].first);
         c.y += round_delta((*deltas)[i].second);
       }
-    } else {
+    } else if (!g.points.empty()) {
       for (std::size_t i = 0; i < g.points.size(); ++i) {
         g.points[i].x += round_delta((*deltas)[i].first);
         g.points[i].y += round_delta((*deltas)[i].second);
       }
+      // The header's box as the glyph would be stored there.
+      const auto [x_min, x_max] = std::minmax_element(
+          g.points.begin(), g.points.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+      const auto [y_min, y_max] = std::minmax_element(
+          g.points.begin(), g.points.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+      const auto clamp16 = [](std::int32_t v) {
+        return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, INT16_MIN, INT16_MAX));
+      };
+      g.x_min = clamp16(x_min->x);
+      g.x_max = clamp16(x_max->x);
+      g.y_min = clamp16(y_min->y);
+      g.y_max = clamp16(y_max->y);
     }
   }
   return m_varied.emplace(id, std::move(g)).first->second;
+}
+
+const Glyph& FontData::varied_put_glyph(const std::string& name, const Glyph& glyph) const {
+  const auto variations = m_put_variations.find(name);
+  if (variations == m_put_variations.end())
+    return glyph;
+  if (const auto found = m_varied_put.find(name); found != m_varied_put.end())
+    return found->second;
+  Glyph g = glyph;
+  std::vector<std::pair<double, double>> sum(point_count(g));
+  for (const GlyphVariation& v : variations->second) {
+    const double s = region_scalar(v.region, m_location);
+    for (std::size_t i = 0; s != 0 && i < sum.size(); ++i) {
+      sum[i].first += s * v.deltas[i].first;
+      sum[i].second += s * v.deltas[i].second;
+    }
+  }
+  for (std::size_t i = 0; i < sum.size(); ++i) {
+    std::int32_t& x = g.is_composite() ? g.components[i].x : g.points[i].x;
+    std::int32_t& y = g.is_composite() ? g.components[i].y : g.points[i].y;
+    x += round_delta(sum[i].first);
+    y += round_delta(sum[i].second);
+  }
+  return m_varied_put.emplace(name, std::move(g)).first->second;
 }
 
 void FontData::collect_regions(const std::string& name, int depth,

@@ -30,7 +30,7 @@ private:
     Outline outline;
     outline.points.reserve(glyph.points.size());
     for (const GlyphPoint& p : glyph.points)
-      outline.points.push_back({double(p.x), double(p.y), p.on_curve});
+      outline.points.push_back({double(p.x), double(p.y), p.on_curve, p.cubic && !p.on_curve});
     std::size_t previous = 0;
     for (std::size_t i = 0; i < glyph.end_points.size(); ++i) {
       const std::size_t end = glyph.end_points[i];
@@ -108,7 +108,7 @@ private:
     const std::size_t base = parent.points.size();
     count_points(child.points.size());
     for (OutlinePoint& p : child.points)
-      parent.points.push_back({p.x + dx, p.y + dy, p.on_curve});
+      parent.points.push_back({p.x + dx, p.y + dy, p.on_curve, p.cubic});
     for (std::size_t end : child.end_points)
       parent.end_points.push_back(base + end);
   }
@@ -147,13 +147,22 @@ void draw_contour(const OutlinePoint* pts, std::size_t n, Pen& pen) {
   }
   pen.move_to(point_of(pts[first_on]));
   std::vector<Point> pending;
+  bool cubic = false;
   for (std::size_t k = 1; k <= n; ++k) {
     const OutlinePoint& p = pts[(first_on + k) % n];
     if (!p.on_curve) {
       pending.push_back(point_of(p));
+      cubic = cubic || p.cubic;
       continue;
     }
-    if (!pending.empty()) {
+    if (cubic) {
+      // Cubic control points come in pairs; a lone one is drawn as both.
+      const Point c1 = pending.front();
+      const Point c2 = pending.size() > 1 ? pending[1] : c1;
+      pen.curve_to(c1, c2, point_of(p));
+      pending.clear();
+      cubic = false;
+    } else if (!pending.empty()) {
       pending.push_back(point_of(p));
       pen.qcurve_to(pending, false);
       pending.clear();

@@ -26,6 +26,7 @@ struct OutlinePoint {
   double x = 0;
   double y = 0;
   bool on_curve = true;
+  bool cubic = false; // a control point of a cubic curve
 };
 
 struct Outline {

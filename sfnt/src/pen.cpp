@@ -96,8 +96,10 @@ void GlyphBuilder::qcurve_to(const std::vector<Point>& points, bool implied_end)
   }
 }
 
-void GlyphBuilder::curve_to(Point, Point, Point) {
-  throw Error("Kübik eğriler TrueType glifinde saklanamaz");
+void GlyphBuilder::curve_to(Point c1, Point c2, Point end) {
+  m_current.push_back({round_coordinate(c1.x), round_coordinate(c1.y), false, true});
+  m_current.push_back({round_coordinate(c2.x), round_coordinate(c2.y), false, true});
+  m_current.push_back({round_coordinate(end.x), round_coordinate(end.y), true});
 }
 
 void GlyphBuilder::close_path() {

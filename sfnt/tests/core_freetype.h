@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_MULTIPLE_MASTERS_H
 
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,16 @@ public:
   }
 
   long glyph_count() const { return m_face->num_glyphs; }
+
+  // A variable font's instance at these design coordinates, one per axis.
+  void set_design_coordinates(const std::vector<double>& coordinates) {
+    std::vector<FT_Fixed> fixed;
+    for (const double v : coordinates)
+      fixed.push_back(static_cast<FT_Fixed>(v * 65536.0));
+    if (FT_Set_Var_Design_Coordinates(m_face, static_cast<FT_UInt>(fixed.size()), fixed.data()) !=
+        0)
+      throw std::runtime_error("FreeType cannot set the design coordinates");
+  }
 
   // None when FreeType cannot load the glyph.
   std::optional<FreeTypeGlyph> glyph(unsigned id) const {

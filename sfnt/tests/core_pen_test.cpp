@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "font_builder.h"
 #include "sfnt/error.h"
+#include "sfnt/font.h"
 #include "sfnt/pen.h"
 
 namespace sfnt {
@@ -143,11 +145,21 @@ TEST(GlyphBuilder, KeepsOffCurveContourAndOpenContour) {
   EXPECT_TRUE(g.points[3].on_curve);
 }
 
-TEST(GlyphBuilder, GivesEmptyGlyphWithoutContoursAndRefusesCubics) {
+TEST(GlyphBuilder, GivesEmptyGlyphWithoutContoursAndCubicPointsThatGlyfRefuses) {
   GlyphBuilder b;
   EXPECT_EQ(b.glyph().number_of_contours, 0);
   EXPECT_TRUE(b.glyph().points.empty());
-  EXPECT_THROW(b.curve_to({0, 0}, {1, 1}, {2, 2}), Error);
+  b.move_to({0, 0});
+  b.curve_to({0, 10}, {10, 10}, {10, 0});
+  b.close_path();
+  const Glyph g = b.glyph();
+  ASSERT_EQ(g.points.size(), 4u);
+  EXPECT_TRUE(g.points[1].cubic && g.points[2].cubic && !g.points[1].on_curve);
+  RecordingPen drawn;
+  Font font = testing::FontBuilder().rect_glyph("a", 0, 0, 10, 10).open();
+  font.draw_glyph(g, drawn);
+  EXPECT_EQ(drawn.record()[1], (PenStep{"curveTo", {{0, 10}, {10, 10}, {10, 0}}, false}));
+  EXPECT_THROW(font.put_glyph("b", g), Error);
 }
 
 TEST(GlyphBuilder, TakesARecordReplayedStepByStep) {

@@ -491,6 +491,17 @@ TEST(SaveFile, WritesAndReplacesTheDestination) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// The private name the font is first written under must fit too.
+TEST(SaveFile, WritesADestinationWhoseNameHasTheLongestLength) {
+  testing::TempDir dir;
+  Font font = base_font().open();
+  const auto path = dir.path() / (std::string(251, 'a') + ".ttf");
+  font.save(path);
+  EXPECT_EQ(testing::read_file(path), font.to_bytes());
+  font.save(path);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
 TEST(SaveFile, FailureLeavesNothingBehindAndKeepsWhatWasThere) {
   testing::TempDir dir;
   Font font = base_font().open();

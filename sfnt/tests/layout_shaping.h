@@ -15,7 +15,11 @@
 namespace sfnt::testing {
 
 inline bool hb_shape_available() {
+#ifdef _WIN32
+  return false; // a Linux program, which a Windows test cannot start
+#else
   return std::filesystem::exists("/usr/bin/hb-shape");
+#endif
 }
 
 struct ShapedGlyph {

@@ -57,7 +57,7 @@ CharStatus planned_status(const sfnt::Font& font, WorkingSet& working, const Rec
   return status;
 }
 
-CharStatus status_of(const sfnt::Font& font, WorkingSet& working, bool has_glyf,
+CharStatus status_of(const sfnt::Font& font, WorkingSet& working, bool builds,
                      const TurkishChar& letter, const Options& options) {
   const Recipe recipe = find_recipe(letter.cp).value();
   CharStatus status;
@@ -67,22 +67,26 @@ CharStatus status_of(const sfnt::Font& font, WorkingSet& working, bool has_glyf,
   if (recipe.mark_kind) {
     status.mark_kind = mark_kind_of(*recipe.mark_kind);
   }
-  if (_has_usable(font, working.cmap, letter.cp)) {
+  // Outlines the options leave out make every letter unsupported, those the
+  // font has included.
+  if (!builds) {
+    status.status = LetterStatus::unsupported;
+    status.detail = options.outlines == Outlines::any ? texts::ONLY_CFF1 : texts::ONLY_GLYF;
+  } else if (_has_usable(font, working.cmap, letter.cp)) {
     status.glyph_name = working.cmap.at(letter.cp);
     status.status = LetterStatus::present;
     status.detail = texts::PRESENT;
-  } else if (!has_glyf) {
-    status.status = LetterStatus::unsupported;
-    status.detail = texts::ONLY_GLYF;
   } else {
     return planned_status(font, working, recipe, letter, options, std::move(status));
   }
   return status;
 }
 
-std::string summary_message(bool has_glyf, const std::vector<CharStatus>& chars) {
-  if (!has_glyf) {
-    return std::string(texts::ONLY_TRUETYPE_MESSAGE);
+std::string summary_message(bool builds, const Options& options,
+                            const std::vector<CharStatus>& chars) {
+  if (!builds) {
+    return std::string(options.outlines == Outlines::any ? texts::UNSUPPORTED_OUTLINES_MESSAGE
+                                                         : texts::ONLY_TRUETYPE_MESSAGE);
   }
   bool any_will_create = false;
   bool all_present = true;
@@ -127,18 +131,18 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
     analysis.family = file_stem(sfnt::utf8_of(path.filename()));
   }
   analysis.format = outline_format(font);
-  const bool has_glyf = _has_table(font, "glyf");
+  const bool builds = _builds_letters(font, options.outlines);
   WorkingSet working = working_set(font);
   for (const TurkishChar& letter : TURKISH_CHARS) {
-    analysis.chars.push_back(status_of(font, working, has_glyf, letter, options));
+    analysis.chars.push_back(status_of(font, working, builds, letter, options));
   }
 
   analysis.glyph_count = static_cast<std::int64_t>(_cmap_best_size(font));
-  analysis.can_convert = has_glyf && std::any_of(analysis.chars.begin(), analysis.chars.end(),
-                                                 [](const CharStatus& c) {
-                                                   return c.status == LetterStatus::will_create;
-                                                 });
-  analysis.message = summary_message(has_glyf, analysis.chars);
+  analysis.can_convert =
+      builds && std::any_of(analysis.chars.begin(), analysis.chars.end(), [](const CharStatus& c) {
+        return c.status == LetterStatus::will_create;
+      });
+  analysis.message = summary_message(builds, options, analysis.chars);
   return analysis;
 }
 

@@ -13,6 +13,7 @@
 #include "sfnt/error.h"
 #include "sfnt/path_text.h"
 #include "texts.h"
+#include "variations.h"
 
 namespace turkify {
 namespace {
@@ -53,6 +54,7 @@ std::variant<CreatedEntry, std::string> build_letter(sfnt::Font& font, WorkingSe
     if (!made) {
       return std::string(texts::DOTLESS_I_FAILED);
     }
+    _vary_dotless_i(font, working.cmap, made->first, working.cmap.at(recipe.base_cp));
     map_added_glyph(font, letter.cp, made->first);
     enter_letter(working, letter.cp, entered);
     return CreatedEntry{std::string(letter.letter), made->first, made->second};
@@ -68,6 +70,8 @@ std::variant<CreatedEntry, std::string> build_letter(sfnt::Font& font, WorkingSe
                                         {derived->mark_name, double(derived->mark.offset.x),
                                          double(derived->mark.offset.y)}}),
                  derived->base_name);
+      _vary_derived_letter(font, working.source_cmap, recipe, derived->base_name,
+                           derived->mark_name, derived->glyph_name, derived->mark.model);
       map_added_glyph(font, letter.cp, derived->glyph_name);
     } catch (...) {
       _remove_added_glyph(font, derived->mark_name);
@@ -78,6 +82,7 @@ std::variant<CreatedEntry, std::string> build_letter(sfnt::Font& font, WorkingSe
   }
   const CompositePlan& plan = std::get<CompositePlan>(planned);
   _add_glyph(font, plan.glyph_name, composite_glyph(plan), plan.base_name);
+  _vary_composite(font, working.cmap, recipe, letter, options.placement, plan);
   map_added_glyph(font, letter.cp, plan.glyph_name);
   enter_letter(working, letter.cp, plan);
   return CreatedEntry{std::string(letter.letter), plan.glyph_name, composite_how(plan)};
@@ -92,7 +97,7 @@ void create_destination_folder(const std::filesystem::path& destination) {
   std::filesystem::create_directories(folder, error);
   if (error) {
     throw std::runtime_error(
-        texts::folder_not_created(sfnt::utf8_of(folder), sfnt::system_error_text(error.value())));
+        texts::folder_not_created(sfnt::utf8_of(folder), sfnt::system_error_text(error)));
   }
 }
 
@@ -109,6 +114,16 @@ PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
                        recipe.capital, mark.donor_base, recipe.base_cp, rise);
     return {std::move(mark), offset};
   }
+  if (!recipe.capital) {
+    if (auto small = _small_form(font, cmap, mark.mark_name, kind)) {
+      mark = MarkInfo{std::move(*small), 0, 0, std::nullopt};
+    }
+  } else {
+    if (auto capital = _capital_mark(font, cmap, base_name, mark.mark_name, kind)) {
+      return {MarkInfo{std::move(capital->mark_name), 0, 0, std::nullopt}, capital->offset,
+              capital->anchored};
+    }
+  }
   if (auto carried = _carried_mark(font, cmap, base_name, mark, kind)) {
     return {std::move(mark), carried->offset, true};
   }
@@ -118,9 +133,9 @@ PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
     }
     return {std::move(mark), anchored->offset, true};
   }
-  const Offset offset =
-      _position_mark_as_font(font, base_name, mark.mark_name, kind, std::pair{mark.dx, mark.dy},
-                             recipe.capital, mark.donor_base, rise);
+  const Offset offset = _position_mark_as_font(font, cmap, base_name, mark.mark_name, kind,
+                                               std::pair{mark.dx, mark.dy}, recipe.capital,
+                                               mark.donor_base, recipe.base_cp, rise);
   return {std::move(mark), offset};
 }
 
@@ -305,8 +320,8 @@ namespace {
 ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool rename,
                                        const std::string& suffix, const Options& options) {
   ConversionResult result;
-  if (!_has_table(font, "glyf")) {
-    result.message = texts::REFUSAL;
+  if (!_builds_letters(font, options.outlines)) {
+    result.message = options.outlines == Outlines::any ? texts::REFUSAL_OUTLINES : texts::REFUSAL;
     return result;
   }
   WorkingSet working = working_set(font);

@@ -287,11 +287,13 @@ std::pair<double, double> ink_center(const std::vector<sfnt::PenStep>& outline, 
 }
 
 // x of a mark above, once its height is known: capitals on the ink of the
-// base's top band, small letters on the box centre, along the slant.
+// base's top band, small letters on the box centre, along the slant. In a
+// slanted font a small letter's box is widened by its slant and its strokes
+// (u's foot, g's tail), so there it too is measured on its top band.
 int above_x(const Target& t, const Bounds& mark, int y) {
   double center = middle(t.base.x_min, t.base.x_max);
   double from_y = middle(t.base.y_min, t.base.y_max);
-  if (t.capital) {
+  if (t.capital || t.slant != 0) {
     std::tie(center, from_y) = ink_center(_record_outline(t.font, t.base_name), t.base, false);
   }
   const double mark_center_y = y + middle(mark.y_min, mark.y_max);
@@ -300,9 +302,10 @@ int above_x(const Target& t, const Bounds& mark, int y) {
 }
 
 // Where the same-case dieresis sits over its base, for marks without a
-// donor height: its bottom, its base's top and its width.
+// donor height: its bottom and top, its base's top and its width.
 struct Seat {
   double mark_bottom;
+  double mark_top;
   double base_top;
   double width;
 };
@@ -315,20 +318,23 @@ std::optional<Seat> dieresis_seat(const Target& t, bool capital) {
     }
     if (auto taken = take_mark(t.font, t.cmap, MARK_DIERESIS, letter.cp, letter.base_cp)) {
       const Bounds mark = bounds_of(taken->contours);
-      return Seat{mark.y_min, taken->donor_base.y_max, width(mark)};
+      return Seat{mark.y_min, mark.y_max, taken->donor_base.y_max, width(mark)};
     }
   }
   return std::nullopt;
 }
 
-// The height of a mark without a donor height: its bottom where the
-// same-case dieresis has its own, never nearer the base than half that
-// dieresis's gap; without a dieresis, the rules' gap scaled to the em.
+// The height of a mark without a donor height: its middle at the middle
+// of the same-case dieresis (a breve cut from a ring is taller than the
+// designer's, so its bottom would stand too high), its bottom never nearer
+// the base than half that dieresis's gap; without a dieresis, the rules'
+// gap scaled to the em.
 int seated_y(const Target& t, const Bounds& mark) {
   double bottom = 0;
   if (const auto seat = dieresis_seat(t, t.capital)) {
     const double gap = seat->mark_bottom - seat->base_top;
-    bottom = std::max(seat->mark_bottom, t.base.y_max + gap / 2);
+    bottom = std::max(middle(seat->mark_bottom, seat->mark_top) - height(mark) / 2,
+                      t.base.y_max + gap / 2);
   } else {
     const double gap = (t.capital ? GAP_CAPITAL : GAP_SMALL) * t.em / RULES_UNITS_PER_EM;
     bottom = t.base.y_max + gap;
@@ -606,7 +612,17 @@ std::optional<TakenMark> take_mark(const sfnt::Font& font, const CodepointMap& c
     taken.base_paths = paths(base);
     const Bounds& b = taken.donor_base;
     const bool below = mark_kind == MARK_CEDILLA;
-    if (const auto match = match_contours(nodes(base), nodes(accented), MATCH_TOLERANCE)) {
+    // Matching tries every point of the letter as the base's first, and each
+    // start point of each contour: a letter of more contours or points than
+    // any drawn one is only read by position.
+    const auto small = [](const OutlineContour& c) { return c.nodes.size() <= MAX_MATCHED_POINTS; };
+    const bool matchable = accented.size() > base.size() &&
+                           accented.size() <= MAX_MATCHED_CONTOURS &&
+                           std::all_of(accented.begin(), accented.end(), small) &&
+                           std::all_of(base.begin(), base.end(), small);
+    const auto match =
+        matchable ? match_contours(nodes(base), nodes(accented), MATCH_TOLERANCE) : std::nullopt;
+    if (match) {
       for (const std::size_t k : match->rest) {
         taken.contours.push_back(moved(accented[k], -match->offset.x, -match->offset.y));
       }

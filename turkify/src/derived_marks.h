@@ -19,10 +19,12 @@
 namespace turkify {
 
 // Shares of the em and of the base that decide what counts as a mark.
-inline constexpr double MATCH_TOLERANCE = 1;        // font units, per point
-inline constexpr double TOP_SLACK_SHARE = 0.02;     // of the em, below the base's top
-inline constexpr double CEDILLA_CUT_SHARE = 0.02;   // of the em, above the base's bottom
-inline constexpr double CEDILLA_REACH_SHARE = 0.03; // of the em, below the base's bottom
+inline constexpr double MATCH_TOLERANCE = 1;            // font units, per point
+inline constexpr std::size_t MAX_MATCHED_CONTOURS = 64; // beyond, letters are read by position
+inline constexpr std::size_t MAX_MATCHED_POINTS = 2000; // per contour, likewise
+inline constexpr double TOP_SLACK_SHARE = 0.02;         // of the em, below the base's top
+inline constexpr double CEDILLA_CUT_SHARE = 0.02;       // of the em, above the base's bottom
+inline constexpr double CEDILLA_REACH_SHARE = 0.03;     // of the em, below the base's bottom
 inline constexpr double MAX_WIDTH_OF_BASE = 1.25;
 inline constexpr double MAX_WIDTH_SHARE = 0.5; // of the em
 inline constexpr double MAX_HEIGHT_OF_BASE = 0.6;

@@ -40,6 +40,10 @@ bool _has_table(const sfnt::Font& font, std::string_view tag) {
   return font.has_table(tag);
 }
 
+bool _builds_letters(const sfnt::Font& font, Outlines outlines) {
+  return font.has_glyf() || (outlines == Outlines::any && font.has_outlines());
+}
+
 CodepointMap _cmap_best(const sfnt::Font& font) {
   auto best = font.best_unicode_map();
   return best ? std::move(*best) : CodepointMap{};
@@ -58,7 +62,7 @@ bool _glyph_empty(const sfnt::Font& font, const std::string& name) {
   if (!_in_glyph_order(font, name) && !font.has_glyph(name)) {
     return true;
   }
-  if (!font.has_glyf()) {
+  if (!font.has_outlines()) {
     return true;
   }
   return font.glyph(name).number_of_contours == 0;
@@ -132,7 +136,7 @@ void _set_cmap(sfnt::Font& font, std::uint32_t cp, const std::string& name) {
 }
 
 std::optional<Bounds> _bounds_of_glyph(const sfnt::Font& font, const std::string& name) {
-  if (!font.has_glyf()) {
+  if (!font.has_outlines()) {
     throw sfnt::Error(std::string(texts::NO_OUTLINE_TABLE));
   }
   if (!font.has_glyph(name)) {
@@ -213,6 +217,28 @@ void _clone_layout(sfnt::Font& font,
   sfnt::clone_glyph_layout(font, clones);
 }
 
+std::uint16_t _variation_axis_count(const sfnt::Font& font) {
+  return font.variation_axis_count();
+}
+
+std::vector<sfnt::VariationRegion> _variation_regions(const sfnt::Font& font,
+                                                      const std::string& name) {
+  return font.glyph_variation_regions(name);
+}
+
+std::vector<std::vector<double>> _named_instance_locations(const sfnt::Font& font) {
+  return font.named_instance_locations();
+}
+
+void _set_location(sfnt::Font& font, std::vector<double> location) {
+  font.set_location(std::move(location));
+}
+
+void _set_glyph_variations(sfnt::Font& font, const std::string& name,
+                           std::vector<sfnt::GlyphVariation> variations) {
+  font.set_glyph_variations(name, std::move(variations));
+}
+
 sfnt::HorizontalMetrics _metrics(const sfnt::Font& font, const std::string& name) {
   return font.metrics(name);
 }
@@ -238,6 +264,10 @@ std::optional<sfnt::CaretSlope> _caret_slope(const sfnt::Font& font) {
   return sfnt::caret_slope(font);
 }
 
+bool _declared_italic(const sfnt::Font& font) {
+  return sfnt::declared_italic(font);
+}
+
 std::optional<sfnt::MarkAnchors> _mark_anchors(const sfnt::Font& font, const std::string& base,
                                                const std::string& mark) {
   const auto base_id = font.glyph_id(base);
@@ -245,7 +275,37 @@ std::optional<sfnt::MarkAnchors> _mark_anchors(const sfnt::Font& font, const std
   if (!base_id || !mark_id || !font.has_table("GPOS")) {
     return std::nullopt;
   }
+  if (!font.location().empty()) {
+    return sfnt::mark_to_base_anchors_at(font.table_bytes("GPOS"),
+                                         font.has_table("GDEF") ? font.table_bytes("GDEF")
+                                                                : std::span<const std::uint8_t>(),
+                                         *base_id, *mark_id, font.location());
+  }
   return sfnt::mark_to_base_anchors(font.table_bytes("GPOS"), *base_id, *mark_id);
+}
+
+std::vector<sfnt::VariationRegion> _layout_variation_regions(const sfnt::Font& font) {
+  if (!font.has_table("GDEF")) {
+    return {};
+  }
+  return sfnt::layout_variation_regions(font.table_bytes("GDEF"));
+}
+
+std::vector<std::string> _substitutes(const sfnt::Font& font, const std::string& name,
+                                      std::span<const std::string_view> features) {
+  const auto id = font.glyph_id(name);
+  if (!id || !font.has_table("GSUB")) {
+    return {};
+  }
+  const std::vector<std::string>& order = font.glyph_order();
+  std::vector<std::string> names;
+  for (const std::uint16_t substitute :
+       sfnt::single_substitutes(font.table_bytes("GSUB"), *id, features)) {
+    if (substitute < order.size()) {
+      names.push_back(order[substitute]);
+    }
+  }
+  return names;
 }
 
 std::vector<sfnt::NameRecord> _name_records(const sfnt::Font& font) {

@@ -15,6 +15,7 @@
 #include "geometry.h"
 #include "sfnt/font.h"
 #include "sfnt/layout.h"
+#include "turkify/options.h"
 
 namespace turkify {
 
@@ -38,6 +39,10 @@ sfnt::Font _open_font(const std::filesystem::path& path);
 void _save_font(const sfnt::Font& font, const std::filesystem::path& destination);
 
 bool _has_table(const sfnt::Font& font, std::string_view tag);
+// Whether letters are built into the font with these options: always into
+// TrueType outlines, into any other the font library extends (CFF) only
+// when the options take any.
+bool _builds_letters(const sfnt::Font& font, Outlines outlines);
 
 // A copy of the font's best Unicode map; empty when it has none.
 CodepointMap _cmap_best(const sfnt::Font& font);
@@ -106,10 +111,32 @@ std::uint16_t _units_per_em(const sfnt::Font& font);
 // post italicAngle in degrees (0 without post), and the hhea caret slope.
 double _italic_angle(const sfnt::Font& font);
 std::optional<sfnt::CaretSlope> _caret_slope(const sfnt::Font& font);
-// Where the font's GPOS attaches `mark` to `base`; none without GPOS, for a
-// name outside the glyph order, or when no mark-to-base lookup does.
+// OS/2 fsSelection or head macStyle says italic.
+bool _declared_italic(const sfnt::Font& font);
+// Where the font's GPOS attaches `mark` to `base`, at the font's location
+// when one is set; none without GPOS, for a name outside the glyph order,
+// or when no mark-to-base lookup does.
 std::optional<sfnt::MarkAnchors> _mark_anchors(const sfnt::Font& font, const std::string& base,
                                                const std::string& mark);
+
+// Glyph variations of a variable font (normalized coordinates, one per
+// axis; 0 axes for a font that does not vary).
+std::uint16_t _variation_axis_count(const sfnt::Font& font);
+std::vector<sfnt::VariationRegion> _variation_regions(const sfnt::Font& font,
+                                                      const std::string& name);
+std::vector<std::vector<double>> _named_instance_locations(const sfnt::Font& font);
+// The regions the layout tables' values vary in (GDEF's item variation
+// store).
+std::vector<sfnt::VariationRegion> _layout_variation_regions(const sfnt::Font& font);
+// The font's own glyphs read at `location` until it is set back to empty.
+void _set_location(sfnt::Font& font, std::vector<double> location);
+void _set_glyph_variations(sfnt::Font& font, const std::string& name,
+                           std::vector<sfnt::GlyphVariation> variations);
+
+// The forms the font's GSUB uses for a glyph in a setting: what the single
+// substitutions of the features `features` put for it; none without GSUB.
+std::vector<std::string> _substitutes(const sfnt::Font& font, const std::string& name,
+                                      std::span<const std::string_view> features);
 
 // Naming table.
 std::vector<sfnt::NameRecord> _name_records(const sfnt::Font& font);

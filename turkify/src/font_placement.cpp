@@ -163,8 +163,37 @@ std::optional<std::string> combining_mark(const sfnt::Font& font, const Codepoin
   return std::nullopt;
 }
 
+// The suffixes of the capital forms of marks, as font editors name them.
+constexpr std::array<std::string_view, 3> CAPITAL_SUFFIXES{".case", ".cap", ".uc"};
+constexpr std::array<std::string_view, 2> CAPITAL_FEATURES{"case", "ccmp"};
+
+bool is_capital_name(std::string_view name) {
+  for (const std::string_view suffix : CAPITAL_SUFFIXES) {
+    if (name.ends_with(suffix)) {
+      return true;
+    }
+  }
+  return !name.empty() && name.front() >= 'A' && name.front() <= 'Z';
+}
+
+bool usable_mark(const sfnt::Font& font, const std::string& name) {
+  return _has_glyph(font, name) && _in_glyph_order(font, name) && !_glyph_empty(font, name);
+}
+
 double middle(double low, double high) {
   return (low + high) / 2;
+}
+
+// Whether the donor's mark lies more than DONOR_DISAGREEMENT of the em from
+// where the anchors `from` of its base put that mark: then the difference of
+// two anchors would carry an offset the font's anchors do not stand for.
+// Only a mark the anchors are for is compared: a combining mark's box may
+// hold points that a spacing one's does not.
+bool donor_disagrees(const sfnt::Font& font, const MarkInfo& mark, const sfnt::MarkAnchors& from) {
+  const double limit = DONOR_DISAGREEMENT * _units_per_em(font);
+  const double dx = mark.dx - (from.base_x - from.mark_x);
+  const double dy = mark.dy - (from.base_y - from.mark_y);
+  return std::max(std::abs(dx), std::abs(dy)) > limit;
 }
 
 } // namespace
@@ -199,6 +228,11 @@ InkBand ink_band(const Bounds& base, bool below) {
   return {base.y_max - depth, base.y_max, base.y_max - depth / 2};
 }
 
+InkBand g_body_band(const Bounds& base) {
+  const double top = base.y_max;
+  return {top * G_BODY_LOW, top * G_BODY_HIGH, top * (G_BODY_LOW + G_BODY_HIGH) / 2};
+}
+
 std::optional<std::pair<double, double>> ink_x_extent(const std::vector<sfnt::PenStep>& steps,
                                                       double y_low, double y_high) {
   InkExtent ink(y_low, y_high);
@@ -225,6 +259,24 @@ std::optional<std::pair<double, double>> ink_x_extent(const std::vector<sfnt::Pe
     }
   }
   return ink.extent();
+}
+
+std::optional<double> stem_slope(const std::vector<sfnt::PenStep>& steps, const Bounds& bounds) {
+  const double height = bounds.y_max - bounds.y_min;
+  if (height <= 0) {
+    return std::nullopt;
+  }
+  const double low = bounds.y_min + STEM_LOW * height;
+  const double high = bounds.y_min + STEM_HIGH * height;
+  const double band = STEM_BAND * height;
+  const auto below = ink_x_extent(steps, low - band, low + band);
+  const auto above = ink_x_extent(steps, high - band, high + band);
+  if (!below || !above) {
+    return std::nullopt;
+  }
+  const double left = (above->first - below->first) / (high - low);
+  const double right = (above->second - below->second) / (high - low);
+  return (left + right) / 2;
 }
 
 double slanted(double center, double slant, double from_y, double to_y) {
@@ -263,6 +315,9 @@ std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const Codepoin
     const auto to = _mark_anchors(font, base_name, probe);
     const auto from = _mark_anchors(font, *mark.donor_base, probe);
     if (to && from) {
+      if (probe == mark.mark_name && donor_disagrees(font, mark, *from)) {
+        return std::nullopt;
+      }
       return AnchoredMark{
           mark.mark_name,
           {mark.dx + to->base_x - from->base_x, mark.dy + to->base_y - from->base_y}};
@@ -271,26 +326,173 @@ std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const Codepoin
   return std::nullopt;
 }
 
-Offset _position_mark_as_font(const sfnt::Font& font, const std::string& base_name,
-                              const std::string& mark_name, std::string_view mark_kind,
+double _font_slant(const sfnt::Font& font, const CodepointMap& cmap) {
+  const double declared = slant_of(_italic_angle(font), _caret_slope(font));
+  if (declared != 0) {
+    return declared;
+  }
+  std::vector<double> slopes;
+  for (const std::uint32_t cp : STEM_LETTERS) {
+    const auto entry = cmap.find(cp);
+    if (entry == cmap.end() || entry->second.empty() || !_has_glyph(font, entry->second)) {
+      continue;
+    }
+    const auto bounds = _bounds_of_glyph(font, entry->second);
+    if (!bounds) {
+      continue;
+    }
+    if (const auto slope = stem_slope(_record_outline(font, entry->second), *bounds)) {
+      slopes.push_back(*slope);
+    }
+  }
+  if (slopes.empty()) {
+    return 0;
+  }
+  const bool obvious =
+      std::all_of(slopes.begin(), slopes.end(), [](double s) { return s >= OBVIOUS_SLANT; }) ||
+      std::all_of(slopes.begin(), slopes.end(), [](double s) { return s <= -OBVIOUS_SLANT; });
+  if (!obvious && !_declared_italic(font)) {
+    return 0;
+  }
+  std::sort(slopes.begin(), slopes.end());
+  const std::size_t n = slopes.size();
+  return n % 2 == 1 ? slopes[n / 2] : (slopes[n / 2 - 1] + slopes[n / 2]) / 2;
+}
+
+std::optional<std::string> _capital_form(const sfnt::Font& font, const CodepointMap& cmap,
+                                         const std::string& mark_name, std::string_view mark_kind) {
+  if (is_capital_name(mark_name)) {
+    return std::nullopt;
+  }
+  std::vector<std::string> forms{mark_name};
+  if (auto combining = combining_mark(font, cmap, mark_kind);
+      combining && *combining != mark_name) {
+    forms.push_back(*combining);
+  }
+  for (const std::string& form : forms) {
+    for (const std::string& substitute : _substitutes(font, form, CAPITAL_FEATURES)) {
+      if (substitute != mark_name && usable_mark(font, substitute)) {
+        return substitute;
+      }
+    }
+  }
+  for (const std::string& form : forms) {
+    for (const std::string_view suffix : CAPITAL_SUFFIXES) {
+      const std::string name = form + std::string(suffix);
+      if (usable_mark(font, name)) {
+        return name;
+      }
+    }
+  }
+  // Capitalised names belong to the plain names of the kind ("Breve" for
+  // "breve"), not to "uni0306".
+  for (const std::string& form : forms) {
+    if (form.empty() || form.front() < 'a' || form.front() > 'z' ||
+        !_is_mark_candidate(cmap, mark_kind, form)) {
+      continue;
+    }
+    std::string name = form;
+    name.front() = static_cast<char>(name.front() - 'a' + 'A');
+    if (usable_mark(font, name)) {
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> _small_form(const sfnt::Font& font, const CodepointMap& cmap,
+                                       const std::string& mark_name, std::string_view mark_kind) {
+  const auto plain = _find_glyph_by_candidates(font, cmap, mark_candidates(mark_kind));
+  if (!plain || *plain == mark_name) {
+    return std::nullopt;
+  }
+  if (is_capital_name(mark_name) || _capital_form(font, cmap, *plain, mark_kind) == mark_name) {
+    return plain;
+  }
+  return std::nullopt;
+}
+
+std::optional<CapitalMark> _capital_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                                         const std::string& base_name, const std::string& mark_name,
+                                         std::string_view mark_kind) {
+  const auto form = _capital_form(font, cmap, mark_name, mark_kind);
+  if (!form) {
+    return std::nullopt;
+  }
+  if (const auto anchors = _mark_anchors(font, base_name, *form)) {
+    return CapitalMark{*form, offset_between(*anchors), true};
+  }
+  // A form drawn clear of the base (above its top, below its bottom for a
+  // cedilla) is drawn at its height over capitals, as its own donor at (0, 0).
+  const auto base = _bounds_of_glyph(font, base_name);
+  const auto mark = _bounds_of_glyph(font, *form);
+  const bool drawn_in_place =
+      base && mark &&
+      (mark_kind == MARK_CEDILLA ? mark->y_max <= base->y_min : mark->y_min >= base->y_max);
+  return CapitalMark{
+      *form,
+      _position_mark_as_font(font, cmap, base_name, *form, mark_kind,
+                             drawn_in_place ? std::optional{std::pair{0, 0}} : std::nullopt, true,
+                             drawn_in_place ? std::optional{*form} : std::nullopt),
+      false};
+}
+
+// Where the mark's centre goes over a base: the centre of the base's ink in
+// its band (in g's body band for g), carried along the slant to the mark
+// centre's height.
+std::optional<double> ink_target(const sfnt::Font& font, const std::string& base_name,
+                                 std::string_view mark_kind, bool g_body, double slant,
+                                 double mark_center_y) {
+  const auto base = _bounds_of_glyph(font, base_name);
+  if (!base) {
+    return std::nullopt;
+  }
+  const InkBand band = g_body ? g_body_band(*base) : ink_band(*base, mark_kind == MARK_CEDILLA);
+  const auto ink = ink_x_extent_of(font, base_name, band);
+  const double center = ink ? middle(ink->first, ink->second) : middle(base->x_min, base->x_max);
+  return slanted(center, slant, band.y_measured, mark_center_y);
+}
+
+Offset _position_mark_as_font(const sfnt::Font& font, const CodepointMap& cmap,
+                              const std::string& base_name, const std::string& mark_name,
+                              std::string_view mark_kind,
                               std::optional<std::pair<int, int>> donor_xy, bool capital,
-                              const std::optional<std::string>& donor_base, int donor_rise) {
+                              const std::optional<std::string>& donor_base,
+                              std::optional<std::uint32_t> base_cp, int donor_rise) {
   const auto base = _bounds_of_glyph(font, base_name);
   const auto mark = _bounds_of_glyph(font, mark_name);
   const bool has_donor_base = donor_base && !donor_base->empty();
-  const int y = vertical_offset(mark_kind, base, mark, donor_xy, has_donor_base, capital,
-                                font_vertical_rules(_units_per_em(font)), donor_rise);
+  int y = vertical_offset(mark_kind, base, mark, donor_xy, has_donor_base, capital,
+                          font_vertical_rules(_units_per_em(font)), donor_rise);
   if (!base) {
     return {0, y};
   }
-  const InkBand band = ink_band(*base, mark_kind == MARK_CEDILLA);
-  const auto ink = ink_x_extent_of(font, base_name, band);
-  const double base_center =
-      ink ? middle(ink->first, ink->second) : middle(base->x_min, base->x_max);
+  // A donor base much taller or shorter than this one (A for U): the mark
+  // keeps its distance above the base rather than its height. (A mark that
+  // is its own donor keeps the height it is drawn at.)
+  if (mark_kind != MARK_CEDILLA && has_donor_base && *donor_base != mark_name && donor_xy &&
+      _has_glyph(font, *donor_base)) {
+    if (const auto donor = _bounds_of_glyph(font, *donor_base)) {
+      const double rise = base->y_max - donor->y_max;
+      if (std::abs(rise) > DONOR_HEIGHT_DIFFERENCE * _units_per_em(font)) {
+        y = donor_xy->second + truncate_toward_zero(rise);
+      }
+    }
+  }
   const double mark_center_x = mark ? middle(mark->x_min, mark->x_max) : 0;
-  const double mark_center_y = y + (mark ? middle(mark->y_min, mark->y_max) : 0);
-  const double slant = slant_of(_italic_angle(font), _caret_slope(font));
-  const double target = slanted(base_center, slant, band.y_measured, mark_center_y);
+  const double mark_middle_y = mark ? middle(mark->y_min, mark->y_max) : 0;
+  const double slant = _font_slant(font, cmap);
+  const bool g_body = base_cp == 'g' && base->y_max > 0;
+  double target = *ink_target(font, base_name, mark_kind, g_body, slant, y + mark_middle_y);
+  // Under the letter the designer's own donor says, in part, where the
+  // cedilla sits from the foot's ink: its offset from the donor base's ink
+  // centre, weighed against the plain centre.
+  if (mark_kind == MARK_CEDILLA && has_donor_base && donor_xy && _has_glyph(font, *donor_base)) {
+    if (const auto donor_target = ink_target(font, *donor_base, mark_kind, false, slant,
+                                             donor_xy->second + mark_middle_y)) {
+      target += DONOR_RELATION_WEIGHT * (donor_xy->first + mark_center_x - *donor_target);
+    }
+  }
   return {round_half_even(target - mark_center_x), y};
 }
 

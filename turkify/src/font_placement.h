@@ -27,6 +27,29 @@ namespace turkify {
 // whose ink the mark is centred on: there the mark meets the letter, and a
 // G's spur or an S's lower bowl do not pull it aside.
 inline constexpr double INK_BAND_SHARE = 0.12;
+// g's body, whose ink a mark above g is centred on: the band between these
+// shares of its height above the baseline, below its ear and above its
+// descender.
+inline constexpr double G_BODY_LOW = 0.25;
+inline constexpr double G_BODY_HIGH = 0.75;
+// How much of a donor's cedilla's offset from its base's ink centre a new
+// letter keeps (the rest from its own base's ink centre): the share that
+// put most cedillas where designers put them.
+inline constexpr double DONOR_RELATION_WEIGHT = 0.5;
+// How far, in ems, a donor's mark may lie from where its base's anchors put
+// it before its place is no longer carried to other bases.
+inline constexpr double DONOR_DISAGREEMENT = 0.02;
+// How much, in ems, a donor base's top may differ from the new base's before
+// a mark above keeps its distance above the base rather than its height.
+inline constexpr double DONOR_HEIGHT_DIFFERENCE = 0.03;
+// Where a stem's lean is measured (shares of the glyph's height, clear of
+// serifs and an italic l's foot), and the band around each height.
+inline constexpr double STEM_LOW = 0.3;
+inline constexpr double STEM_HIGH = 0.7;
+inline constexpr double STEM_BAND = 0.01;
+// The lean (run over rise) of stems a font that does not call itself
+// italic must show, in every stem measured, to be taken as slanted.
+inline constexpr double OBVIOUS_SLANT = 0.0875; // tan 5°
 // The em the fixed rules' gaps and tolerances were written for.
 inline constexpr double RULES_UNITS_PER_EM = 1000;
 
@@ -48,6 +71,10 @@ inline constexpr std::array<CombiningMark, 4> COMBINING_MARKS{{
 // Horizontal run per unit of height: -tan(italic angle), or the caret's run
 // over its rise when the angle is 0; 0 for an upright font.
 double slant_of(double italic_angle, std::optional<sfnt::CaretSlope> caret);
+// The slope of a stem's edges, run over rise, measured between
+// STEM_LOW and STEM_HIGH of the glyph's height; none for a glyph without
+// ink at both heights.
+std::optional<double> stem_slope(const std::vector<sfnt::PenStep>& steps, const Bounds& bounds);
 // The fixed rules' constants scaled to the em, a donor at (0, 0) counting.
 VerticalRules font_vertical_rules(double units_per_em);
 
@@ -61,6 +88,8 @@ struct InkBand {
   bool operator==(const InkBand&) const = default;
 };
 InkBand ink_band(const Bounds& base, bool below);
+// g's body band: G_BODY_LOW to G_BODY_HIGH of its height above the baseline.
+InkBand g_body_band(const Bounds& base);
 // Leftmost and rightmost x of the outline where its y lies in
 // [y_low, y_high]: lines and quadratic curves exactly, cubic ones closely.
 // None when no part of the outline lies there.
@@ -70,6 +99,11 @@ std::optional<std::pair<double, double>> ink_x_extent(const std::vector<sfnt::Pe
 double slanted(double center, double slant, double from_y, double to_y);
 
 // On a font.
+
+// The font's slant: as post and hhea declare it, else, where the font calls
+// itself italic or its stems lean obviously, the median lean of the stems
+// of l, I and H.
+double _font_slant(const sfnt::Font& font, const CodepointMap& cmap);
 
 // The mark as the font's mark-to-base anchors place it on the base: the
 // mark found, or else the font's combining mark of the kind (which then is
@@ -87,18 +121,52 @@ std::optional<AnchoredMark> _anchored_mark(const sfnt::Font& font, const Codepoi
 // The mark where its donor carries it, moved by as much as the font's
 // anchors for the mark's class lie apart on the donor's base and on `base`:
 // the designer's own placement carried over to the new base. Tried with the
-// mark's class, then with the combining mark's. None without a donor base
-// or without anchors on both bases.
+// mark's class, then with the combining mark's. None without a donor base,
+// without anchors on both bases, or when the donor's mark lies more than
+// DONOR_DISAGREEMENT of the em from where its own base's anchors put it.
 std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const CodepointMap& cmap,
                                           const std::string& base_name, const MarkInfo& mark,
                                           std::string_view mark_kind);
 
+// The capital form of a mark, which designers set over capitals: what the
+// single substitutions of GSUB's `case` and `ccmp` put for the mark or for
+// the combining mark of its kind, else a glyph named as a capital form of
+// either ("breve.case", "uni0306.cap", "dotaccent.uc", or the name
+// capitalised: "Breve"). None when the font has none, or when the mark is
+// itself one.
+std::optional<std::string> _capital_form(const sfnt::Font& font, const CodepointMap& cmap,
+                                         const std::string& mark_name, std::string_view mark_kind);
+
+// For a small letter whose mark came as a capital form (from a capital
+// donor): the kind's plain mark (its first direct candidate). None when the
+// mark is no capital form or the font has no plain one.
+std::optional<std::string> _small_form(const sfnt::Font& font, const CodepointMap& cmap,
+                                       const std::string& mark_name, std::string_view mark_kind);
+
+// A capital letter's mark in its capital form, placed on the base by the
+// form's own anchors where GPOS attaches it, else by the rules as the font
+// would have them (the form's own height, no donor's). None without a
+// capital form.
+struct CapitalMark {
+  std::string mark_name;
+  Offset offset;
+  bool anchored = false;
+  bool operator==(const CapitalMark&) const = default;
+};
+std::optional<CapitalMark> _capital_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                                         const std::string& base_name, const std::string& mark_name,
+                                         std::string_view mark_kind);
+
 // The offset by the rules as the font would have them: centred on the
-// base's ink in its band, along the slant, with scaled gaps and the donor's
-// height whenever there is a donor.
-Offset _position_mark_as_font(const sfnt::Font& font, const std::string& base_name,
-                              const std::string& mark_name, std::string_view mark_kind,
+// base's ink in its band (g's on its body, under its ear), along the slant,
+// with scaled gaps and the donor's height whenever there is a donor; a
+// cedilla keeps part of its donor's offset from the donor base's ink.
+Offset _position_mark_as_font(const sfnt::Font& font, const CodepointMap& cmap,
+                              const std::string& base_name, const std::string& mark_name,
+                              std::string_view mark_kind,
                               std::optional<std::pair<int, int>> donor_xy, bool capital,
-                              const std::optional<std::string>& donor_base, int donor_rise = 0);
+                              const std::optional<std::string>& donor_base,
+                              std::optional<std::uint32_t> base_cp = std::nullopt,
+                              int donor_rise = 0);
 
 } // namespace turkify

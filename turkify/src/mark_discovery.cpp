@@ -53,6 +53,7 @@ std::vector<std::uint32_t> collect_engine_code_points() {
   }
   const std::span<const std::uint32_t> derived = derivation_code_points();
   cps.insert(cps.end(), derived.begin(), derived.end());
+  cps.insert(cps.end(), STEM_LETTERS.begin(), STEM_LETTERS.end());
   std::sort(cps.begin(), cps.end());
   cps.erase(std::unique(cps.begin(), cps.end()), cps.end());
   return cps;

@@ -96,10 +96,13 @@ inline constexpr std::array<DonorBase, 22> _DONOR_BASE_CP{{
     {0x0130, 0x0049}, {0x017F, std::nullopt},
 }};
 
+// The letters whose stems show a font's slant where it declares none.
+inline constexpr std::array<std::uint32_t, 3> STEM_LETTERS{'l', 'I', 'H'};
+
 // Every code point the engine looks up in a font's map, sorted: the letters
 // and their bases, i and ı, the marks' direct candidates, the donors and
-// their bases. A map of these entries alone answers each lookup of the
-// engine as the font's whole map does.
+// their bases, and the stem letters. A map of these entries alone answers
+// each lookup of the engine as the font's whole map does.
 std::span<const std::uint32_t> engine_code_points();
 
 // The donor search order: `preferred`, then the kind's row, each code point

@@ -12,6 +12,7 @@ namespace turkify::texts {
 // Analysis: per-letter details.
 inline constexpr std::string_view PRESENT = "Zaten var";
 inline constexpr std::string_view ONLY_GLYF = "Yalnızca TTF (glyf)";
+inline constexpr std::string_view ONLY_CFF1 = "Yalnızca TTF (glyf) ve OTF (CFF)";
 inline constexpr std::string_view FROM_I = "i'den üretilecek";
 inline constexpr std::string_view DOT_NOT_CUT = "i'den nokta ayrılamadı";
 inline constexpr std::string_view CEDILLA_NOT_FOUND = "Sedil bulunamadı";
@@ -25,12 +26,18 @@ inline constexpr std::string_view FORMAT_CFF = "CFF";
 inline constexpr std::string_view FORMAT_OTHER = "Diğer";
 inline constexpr std::string_view ONLY_TRUETYPE_MESSAGE =
     "Bu sürüm yalnızca TrueType (.ttf) destekler. OTF için dönüştürüp tekrar deneyin.";
+inline constexpr std::string_view UNSUPPORTED_OUTLINES_MESSAGE =
+    "Bu fontun çizimleri (CFF2 ya da okunamayan CFF) desteklenmiyor; yalnızca TrueType (.ttf) ve "
+    "CFF çizimli OpenType (.otf) fontlar dönüştürülebilir.";
 inline constexpr std::string_view ALL_PRESENT_MESSAGE = "Tüm Türkçe karakterler zaten mevcut.";
 inline constexpr std::string_view MISSING_DEPS_MESSAGE =
     "Eksik karakterler için gerekli işaret/taban glifleri bulunamadı.";
 
 // Conversion results and entries.
 inline constexpr std::string_view REFUSAL = "Yalnızca TrueType (.ttf) desteklenir.";
+inline constexpr std::string_view REFUSAL_OUTLINES =
+    "Yalnızca TrueType (.ttf) ve CFF çizimli OpenType (.otf) desteklenir; CFF2 (değişken) ya da "
+    "okunamayan CFF çizimleri desteklenmez.";
 inline constexpr std::string_view NOTHING_CREATED = "Hiçbir karakter oluşturulamadı.";
 inline constexpr std::string_view ALREADY_THERE = "zaten var";
 inline constexpr std::string_view DOTLESS_I_FAILED = "ı üretilemedi (i'den nokta ayrılamadı)";

@@ -187,7 +187,7 @@ TEST(Analyze, GivesTheWholeRecord) {
   TempDir dir;
   const auto path = dir.write("Test.ttf", b.build());
   const std::string expected =
-      R"j({"path":")j" + path.string() +
+      R"j({"path":")j" + testing::json_spelling(path) +
       R"j(","family":"Test Sans","format":"TrueType","glyph_count":15,"can_convert":true,)j"
       R"j("message":"","chars":[)j"
       R"j({"cp":199,"char":"Ç","glyph_name":"Ccedilla","status":"will_create","detail":"işaret: cedilla"},)j"

@@ -89,7 +89,7 @@ TEST(Convert, BuildsChainsMapsRenamesAndSaves) {
   const auto result = json_of(convert(source, destination));
   // ç, Ş and ş take the cedilla and its height from the Ç and ç built before them.
   const std::string expected =
-      R"j({"success":true,"output":")j" + destination.string() +
+      R"j({"success":true,"output":")j" + testing::json_spelling(destination) +
       R"j(","created":[)j"
       R"j({"char":"Ç","glyph":"Ccedilla","how":"C+cedilla @(170,-78)"},)j"
       R"j({"char":"ç","glyph":"ccedilla","how":"c+cedilla @(90,-78) via C"},)j"

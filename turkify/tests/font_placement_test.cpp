@@ -12,6 +12,7 @@
 #include "conversion.h"
 #include "external_tools.h"
 #include "font_placement.h"
+#include "gsub_builder.h"
 #include "mark_discovery.h"
 #include "mark_lookup.h"
 #include "test_fonts.h"
@@ -199,6 +200,62 @@ TEST(Anchors, CarryADonorsMarkToTheNewBase) {
   EXPECT_EQ(how.at("Ğ"), "G+breve @(130,222) via a (çapa)");
 }
 
+// Over capitals the font's capital marks: GSUB's `case` form of the
+// combining breve, placed by its own anchors, and forms found by name.
+TEST(CapitalForms, TakeTheCaseSubstitutionWithItsOwnAnchors) {
+  FontBuilder b = combining_breve_font();
+  b.rect_glyph("brevecomb.cap", -240, 600, -20, 680, 0); // flatter, found by its name
+  b.rect_glyph("brevecomb.alt", -240, 560, -20, 640, 0);
+  const sfnt::Font plain = b.open();
+  b.raw_table("GSUB",
+              sfnt::testing::single_substitution_gsub(
+                  "case", {{*plain.glyph_id("brevecomb"), *plain.glyph_id("brevecomb.alt")}}));
+  with_mark_lookup(b, {{"brevecomb.alt", -130, 450}}, {{"G", 350, 712}, {"g", 240, 500}});
+  const auto how = created(b.open(), Placement::font);
+  // The substitution wins over the name; only capitals take it.
+  EXPECT_EQ(how.at("Ğ"), "G+brevecomb.alt @(480,262) (çapa)");
+  EXPECT_EQ(how.at("ğ").find("brevecomb"), std::string::npos) << how.at("ğ");
+  EXPECT_EQ(created(b.open(), Placement::rules).at("Ğ"), "G+breve @(258,252)");
+}
+
+TEST(CapitalForms, FoundByNameKeepTheirHeightWhenDrawnClearOfTheBase) {
+  FontBuilder b = latin_font();
+  add_marks(b);
+  // Dotaccent lies above I (top 700) as drawn; dieresis.uc overlaps O's top
+  // (710) and goes a capital's gap above it.
+  b.rect_glyph("Dotaccent", 100, 740, 200, 820, 300);
+  b.rect_glyph("dieresis.uc", 20, 520, 280, 600, 300);
+  const auto how = created(b.open(), Placement::font);
+  EXPECT_EQ(how.at("İ"), "I+Dotaccent @(0,0)");
+  EXPECT_EQ(how.at("Ö"), "O+dieresis.uc @(190,250)"); // 710 + 60 - 520
+  // ö, built after Ö, takes the plain dieresis rather than Ö's capital one.
+  EXPECT_EQ(how.at("ö"), "o+dieresis @(100,-10)");
+  const auto rules = created(b.open(), Placement::rules);
+  EXPECT_EQ(rules.at("İ").find("Dotaccent"), std::string::npos) << rules.at("İ");
+  EXPECT_EQ(rules.at("Ö").find(".uc"), std::string::npos) << rules.at("Ö");
+}
+
+TEST(Anchors, LeaveADonorThatDisagreesWithItsOwnAnchors) {
+  // a's anchor puts the combining breve at (380, 0). ă carrying it 10 units
+  // higher is carried to g; ă carrying it 40 right and 40 up (more than 2 %
+  // of the em) is not, and g takes the breve where its own anchor says.
+  const struct {
+    int dx, dy;
+    const char* g;
+  } cases[] = {
+      {380, 10, "g+brevecomb @(370,10) via a (çapa)"},
+      {420, 40, "g+brevecomb @(370,0) via a (çapa)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.g);
+    FontBuilder b = combining_breve_font();
+    b.rect_glyph("a", 40, -10, 440, 500, 700).map('a', "a");
+    b.composite("abreve", {{"a", 0, 0}, {"brevecomb", c.dx, c.dy}}, 700).map(0x0103, "abreve");
+    with_mark_lookup(b, {{"brevecomb", -130, 500}}, {{"a", 250, 500}, {"g", 240, 500}});
+    EXPECT_EQ(created(b.open(), Placement::font).at("ğ"), c.g);
+  }
+}
+
 TEST(FontRules, CentreTheMarkOnTheInkNearItWithoutTheBiasTable) {
   FontBuilder b = latin_font();
   add_marks(b);
@@ -214,6 +271,30 @@ TEST(FontRules, CentreTheMarkOnTheInkNearItWithoutTheBiasTable) {
   const auto rules = created(b.open(), Placement::rules);
   EXPECT_EQ(rules.at("Ğ"), "G+breve @(258,252)");
   EXPECT_EQ(rules.at("Ç"), "C+cedilla @(170,0)");
+}
+
+TEST(FontRules, CentreTheBreveOnGsBodyUnderItsEar) {
+  FontBuilder b = latin_font();
+  add_marks(b);
+  // A bowl 40..440 with an ear reaching to 560 at its top: the top band
+  // (434..520) would give 300, the body band (130..390) gives 240.
+  b.simple_glyph("g", {rect(40, 0, 440, 500), rect(440, 420, 560, 520), rect(300, -200, 440, 0)},
+                 700);
+  EXPECT_EQ(created(b.open(), Placement::font).at("ğ"), "g+breve @(110,40)"); // 240 - 130
+  EXPECT_EQ(created(b.open(), Placement::rules).at("ğ"), "g+breve @(206,40)");
+}
+
+TEST(FontRules, KeepHalfOfTheDonorCedillasOffsetFromItsBasesInk) {
+  FontBuilder b = latin_font();
+  add_marks(b);
+  // Ç's cedilla centre lies at 120 + 150 = 270, 50 left of C's foot (320).
+  b.composite("Ccedilla", {{"C", 0, 0}, {"cedilla", 120, -5}}, 700).map(0x00C7, "Ccedilla");
+  const auto how = created(b.open(), Placement::font);
+  // S's foot centre 300, moved by half of -50: 275 - 150.
+  EXPECT_EQ(how.at("Ş"), "S+cedilla @(125,-5) via C");
+  // ç by anchors would be the same; here c's foot 240, 25 left: 215 - 150.
+  EXPECT_EQ(how.at("ç"), "c+cedilla @(65,-5) via C");
+  EXPECT_EQ(created(b.open(), Placement::rules).at("Ş"), "S+cedilla @(140,-5) via C");
 }
 
 TEST(FontRules, MoveTheCentreAlongTheItalicAngle) {
@@ -252,6 +333,43 @@ TEST(FontRules, FollowTheCaretSlopeWhenTheItalicAngleIsZero) {
   EXPECT_EQ(created(font, Placement::font).at("Ö"), "O+dieresis @(223,210)");
 }
 
+// A stem from (x, 0) leaning by `slope` up to `top`, 100 wide.
+sfnt::testing::Contour leaning_stem(int x, int top, double slope) {
+  const int run = static_cast<int>(std::lround(slope * top));
+  return {{x, 0}, {x + 100, 0}, {x + 100 + run, top}, {x + run, top}};
+}
+
+TEST(FontRules, EstimateTheSlantFromTheStemsWhereTheFontDeclaresNone) {
+  // O 40..640, its band measured at 666.8, the dieresis centred at 820:
+  // 340 + slant x 153.2 - 150.
+  const struct {
+    double slope;
+    bool italic_bit;
+    const char* o;
+  } cases[] = {
+      {0.2, false, "O+dieresis @(221,210)"},  // obviously slanted
+      {0.05, false, "O+dieresis @(190,210)"}, // a lean of 3°: upright unless declared
+      {0.05, true, "O+dieresis @(198,210)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.slope) + (c.italic_bit ? " italic" : ""));
+    FontBuilder b = latin_font();
+    add_marks(b);
+    b.simple_glyph("I", {leaning_stem(100, 700, c.slope)}, 400);
+    b.simple_glyph("l", {leaning_stem(100, 750, c.slope)}, 400).map('l', "l");
+    b.simple_glyph("H", {leaning_stem(40, 700, c.slope), leaning_stem(500, 700, c.slope)}, 700)
+        .map('H', "H");
+    std::vector<std::uint8_t> bytes = b.build();
+    if (c.italic_bit) {
+      bytes[b.table_layout().at("head").first + 45] |= 0x02; // macStyle Italic
+    }
+    const sfnt::Font font = sfnt::Font::from_bytes(bytes);
+    ASSERT_EQ(font.italic_angle(), 0);
+    EXPECT_EQ(created(font, Placement::font).at("Ö"), c.o);
+    EXPECT_EQ(created(font, Placement::rules).at("Ö"), "O+dieresis @(190,210)");
+  }
+}
+
 TEST(FontRules, TakeADonorsHeightAtZeroAndFromADonorOfTheSameCase) {
   FontBuilder b = latin_font();
   add_marks(b);
@@ -266,9 +384,31 @@ TEST(FontRules, TakeADonorsHeightAtZeroAndFromADonorOfTheSameCase) {
   // way takes its height.
   EXPECT_EQ(rules.at("ö"), "o+dieresis @(100,-10) via a");
   EXPECT_EQ(font.at("ö"), "o+dieresis @(100,0) via a");
-  // ç: Ç comes first in the donor order, ţ is of ç's own case.
+  // ç: Ç comes first in the donor order, ţ is of ç's own case (whose
+  // cedilla sits 60 right of t's foot: c's foot 240 + 30 - 150).
   EXPECT_EQ(rules.at("ç"), "c+cedilla @(90,-5) via C");
-  EXPECT_EQ(font.at("ç"), "c+cedilla @(90,-7) via t");
+  EXPECT_EQ(font.at("ç"), "c+cedilla @(120,-7) via t");
+}
+
+TEST(FontRules, KeepTheMarksDistanceAboveADonorBaseOfAnotherHeight) {
+  // Ä carries the dieresis at 250 over A; U's top is 700. A 20 taller (2 %
+  // of the em) lends its height, A 60 taller its distance above the base.
+  const struct {
+    int a_top;
+    const char* u;
+  } cases[] = {
+      {720, "U+dieresis @(180,250) via A"},
+      {760, "U+dieresis @(180,190) via A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a_top);
+    FontBuilder b = latin_font();
+    add_marks(b);
+    b.rect_glyph("A", 20, 0, 680, c.a_top, 700).map('A', "A");
+    b.composite("Adieresis", {{"A", 0, 0}, {"dieresis", 200, 250}}, 700).map(0x00C4, "Adieresis");
+    EXPECT_EQ(created(b.open(), Placement::font).at("Ü"), c.u);
+    EXPECT_EQ(created(b.open(), Placement::rules).at("Ü"), "U+dieresis @(180,250) via A");
+  }
 }
 
 TEST(FontRules, AreThoseOfTheFixedRulesForPlainUprightLetters) {
@@ -277,9 +417,14 @@ TEST(FontRules, AreThoseOfTheFixedRulesForPlainUprightLetters) {
   add_marks(b);
   const auto font = created(b.open(), Placement::font);
   const auto rules = created(b.open(), Placement::rules);
-  for (const char* letter : {"Ç", "ç", "İ", "Ö", "ö", "Ü", "ü"}) {
+  for (const char* letter : {"Ç", "ç", "İ", "Ö", "Ü"}) {
     EXPECT_EQ(font.at(letter), rules.at(letter)) << letter;
   }
+  // ö and ü take the new Ö's dieresis: a donor of the other case, so at
+  // its distance above the base in both placements (not 210, its height).
+  EXPECT_EQ(font.at("ö"), "o+dieresis @(100,10) via O");
+  EXPECT_EQ(rules.at("ö"), "o+dieresis @(100,10) via O");
+  EXPECT_EQ(font.at("ü"), "u+dieresis @(100,10) via o");
 }
 
 TEST(PlacementNames, AreRulesAndFont) {
@@ -328,6 +473,9 @@ const std::map<std::string, std::string> DECOMPOSED{
 // Where HarfBuzz shows the same mark glyph (over capitals DejaVu swaps in
 // its capital marks, which may hang elsewhere), both put it at one place.
 TEST(RealFontAnchors, PutTheMarkWhereHarfBuzzPutsTheCombiningMark) {
+#ifdef _WIN32
+  GTEST_SKIP() << "hb-shape is a Linux program, which a Windows test cannot start";
+#endif
   if (!std::filesystem::exists("/usr/bin/hb-shape")) {
     GTEST_SKIP() << "hb-shape is not installed";
   }

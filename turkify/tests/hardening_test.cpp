@@ -348,7 +348,7 @@ TEST(DamagedFonts, AnEmptyFileIsAFontThatCannotBeOpened) {
   TempDir dir;
   const fs::path source = dir.write("Bos.ttf", Bytes{});
   EXPECT_EQ(json_of(analyze(source)).dump(),
-            R"({"path":")" + source.string() +
+            R"({"path":")" + testing::json_spelling(source) +
                 R"(","family":"","format":"","glyph_count":0,"can_convert":false,)"
                 R"("message":"Font açılamadı: Bu dosya bir font değil","chars":[],"present":0,)"
                 R"("will_create":0,"missing_deps":0})");

@@ -116,14 +116,14 @@ TEST(OnePlan, AnIThatCannotBeCutIsMissingItsDependencies) {
   EXPECT_EQ(humor.message, "Eksik karakterler için gerekli işaret/taban glifleri bulunamadı.");
 }
 
-// DejaVu Sans attaches its combining breve to G by its anchors: placed as
-// the font would, Ğ is built with uni0306 and the analysis names it.
+// DejaVu Sans attaches its capital breve to G by its anchors: placed as the
+// font would, Ğ is built with it and the analysis names it.
 TEST(OnePlan, TheAnalysisNamesTheMarkOfThePlacementChosen) {
   const sfnt::Font font = sfnt::Font::open(testing::testdata_font("DejaVuSans-latin-marks.ttf"));
   const CharStatus by_rules = letter_of(analyze(font, "font.ttf", Placement::rules), 0x011E);
   const CharStatus as_font = letter_of(analyze(font, "font.ttf", Placement::font), 0x011E);
   EXPECT_EQ(by_rules.detail, "işaret: breve");
-  EXPECT_EQ(as_font.detail, "işaret: uni0306");
+  EXPECT_EQ(as_font.detail, "işaret: Breve"); // its capital form
   EXPECT_EQ(as_font.mark_kind, MarkKind::breve);
 }
 

@@ -1,5 +1,6 @@
 // Analysis over the developers' font set, against the statuses its manifest
-// expects. Skipped when the set is not beside the project.
+// expects, and with marks derived against what conversion builds. Skipped
+// when the set is not beside the project.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis.h"
+#include "repertoire.h"
 #include "result_json.h"
 #include "test_fonts.h"
+#include "turkify/convert.h"
 
 namespace turkify {
 namespace {
@@ -75,6 +78,58 @@ TEST(SharedFonts, UnreadableFilesGiveTheOpenFailure) {
     EXPECT_EQ(analysis.message.rfind("Font açılamadı: ", 0), 0u) << analysis.message;
     EXPECT_TRUE(analysis.chars.empty());
   }
+}
+
+TEST(SharedFonts, WithDerivedMarksAnalysisPromisesWhatConversionBuilds) {
+  const auto folder = testing::shared_font("manifest.json");
+  if (!folder) {
+    GTEST_SKIP() << testing::NO_SHARED_FONTS;
+  }
+  int derived = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder->parent_path())) {
+    if (entry.path().extension() != ".ttf") {
+      continue;
+    }
+    std::optional<sfnt::Font> font;
+    try {
+      font.emplace(sfnt::Font::open(entry.path()));
+    } catch (const sfnt::Error&) {
+      continue; // the set's damaged files
+    }
+    for (const Placement placement : {Placement::rules, Placement::font}) {
+      SCOPED_TRACE(entry.path().filename().string() +
+                   (placement == Placement::font ? " (font)" : " (rules)"));
+      Options options(placement);
+      options.derive_marks = true;
+      const Analysis plain = analyze(*font, entry.path(), Options(placement));
+      const Analysis analysis = analyze(*font, entry.path(), options);
+      std::vector<std::string> promised;
+      for (std::size_t k = 0; k < analysis.chars.size(); ++k) {
+        const CharStatus& c = analysis.chars[k];
+        // What the search finds is said as without the option.
+        if (plain.chars[k].status != LetterStatus::missing_deps) {
+          EXPECT_EQ(c.status, plain.chars[k].status) << c.char_;
+          EXPECT_EQ(c.detail, plain.chars[k].detail) << c.char_;
+        }
+        // ı has no mark: whether it can be cut is not this option's matter.
+        if (c.status == LetterStatus::will_create && c.cp != 0x0131) {
+          promised.push_back(c.char_);
+        }
+      }
+      const ConvertedFont converted =
+          convert(sfnt::Font::open(entry.path()), "out-TR.ttf", true, true, " TR", options);
+      std::vector<std::string> created;
+      const nlohmann::ordered_json converted_json = testing::json_of(converted.result);
+      for (const auto& e : converted_json.value("created", nlohmann::ordered_json::array())) {
+        if (e["char"] != "ı") {
+          created.push_back(e["char"]);
+        }
+        derived += e["how"].get<std::string>().ends_with("türetildi)");
+      }
+      EXPECT_EQ(promised, created) << testing::json_of(converted.result).dump();
+    }
+  }
+  EXPECT_GT(derived, 20);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "font_builder.h"
 
 namespace turkify::testing {
@@ -61,6 +63,12 @@ inline std::optional<std::filesystem::path> shared_font(const std::string& file)
     return std::nullopt;
   }
   return path;
+}
+
+// A path as it stands inside a JSON text (a Windows path's backslashes doubled).
+inline std::string json_spelling(const std::filesystem::path& path) {
+  const std::string quoted = nlohmann::ordered_json(path.string()).dump();
+  return quoted.substr(1, quoted.size() - 2);
 }
 
 inline constexpr const char* NO_SHARED_FONTS =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -81,10 +82,18 @@ public:
                      const Json& rename, const BatchObserver& on_item);
   Json convert_fonts(const Json& paths, const Json& output_dir, const Json& only_missing,
                      const Json& rename, const Json& options, const BatchObserver& on_item);
+  // The destinations of a conversion of `paths` into `output_dir` (beside
+  // each source when null) that exist already: {"success": true, "items":
+  // [{"path", "output", "font"}]}; "font" false marks a file that is not a
+  // font, which a conversion never replaces.
+  Json existing_outputs(const Json& paths, const Json& output_dir = nullptr);
   Json open_folder(const Json& path);
   Json open_path(const Json& path);
   Json open_url(const Json& url);
   Json make_preview(const Json& path, const Json& options = nullptr);
+  // Deletes the preview file made for the font at `path`, when there is
+  // one; true when a file was deleted. The page calls it when a card goes.
+  Json forget_preview(const Json& path);
 
   // Calls a method by name with positional arguments (missing trailing ones
   // take their defaults). Throws CallError for an unknown method or a JSON
@@ -106,6 +115,9 @@ std::string resource_path(const std::string& relative);
 // Preview folder ("preview" in "Ketrilo" in the per-user data directory),
 // created with its parents.
 std::filesystem::path preview_dir();
+// Deletes the preview files older than `age` from the preview folder (which
+// it does not create) and returns how many went; the folder stays bounded.
+int remove_old_previews(std::chrono::seconds age);
 // "data:font/ttf;base64,..." ("font/otf" for a .otf extension, any case).
 std::string font_data_uri(const std::filesystem::path& path);
 // Truthiness of a JSON flag: null, false, 0, "", [] and {} are false.

@@ -11,6 +11,7 @@
 
 #include "app/records_json.h"
 #include "internal.h"
+#include "platform/platform.h"
 #include "sfnt/path_text.h"
 #include "turkify/analyze.h"
 #include "turkify/convert.h"
@@ -151,7 +152,7 @@ bool starts_with_web_scheme(const std::string& url) {
 } // namespace
 
 Api::Api(DialogHost* dialogs, Launcher* launcher)
-    : m_dialogs(dialogs), m_launcher(launcher ? launcher : &detail::default_launcher()) {}
+    : m_dialogs(dialogs), m_launcher(launcher ? launcher : &platform::default_launcher()) {}
 
 Json Api::select_fonts() {
   if (!m_dialogs) {
@@ -293,6 +294,10 @@ const std::vector<Method>& methods() {
        1,
        {nullptr, true, true, nullptr},
        [](Api& api, const Args& a) { return api.convert_fonts(a[0], a[1], a[2], a[3], a[4]); }},
+      {"existing_outputs",
+       1,
+       {nullptr},
+       [](Api& api, const Args& a) { return api.existing_outputs(a[0], a[1]); }},
       {"open_folder", 1, {}, [](Api& api, const Args& a) { return api.open_folder(a[0]); }},
       {"open_path", 1, {}, [](Api& api, const Args& a) { return api.open_path(a[0]); }},
       {"open_url", 1, {}, [](Api& api, const Args& a) { return api.open_url(a[0]); }},
@@ -300,6 +305,7 @@ const std::vector<Method>& methods() {
        1,
        {nullptr},
        [](Api& api, const Args& a) { return api.make_preview(a[0], a[1]); }},
+      {"forget_preview", 1, {}, [](Api& api, const Args& a) { return api.forget_preview(a[0]); }},
   };
   return METHODS;
 }

@@ -1,8 +1,12 @@
 // Conversion calls: one font, and a batch with its summary.
 
 #include <algorithm>
+#include <array>
+#include <fstream>
 #include <optional>
 #include <set>
+#include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -35,21 +39,73 @@ std::optional<fs::path> requested_destination(const fs::path& source, const Json
          sfnt::path_from_utf8(turkify::tr_file_name(detail::file_name_of(source)));
 }
 
-// The destinations written so far in one batch. A later font that would land
-// on one of them gets "{stem}-TR-2{extension}" (then -3, ...) instead, so no
-// converted font of the batch replaces another. Files that were there before
-// the batch are replaced, as for a single font.
-class BatchDestinations {
+// What lies at a destination already. Only a font is ever replaced: the
+// user's own file that happens to carry the name is kept.
+enum class Existing { nothing, font, other };
+
+bool has_font_signature(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::array<char, 4> head{};
+  if (!in.read(head.data(), head.size())) {
+    return false;
+  }
+  const std::string_view tag(head.data(), head.size());
+  return tag == std::string_view("\0\1\0\0", 4) || tag == "true" || tag == "OTTO" ||
+         tag == "ttcf" || tag == "wOFF" || tag == "wOF2";
+}
+
+Existing existing_at(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  if (error || !fs::exists(status)) {
+    return Existing::nothing;
+  }
+  return fs::is_regular_file(path, error) && has_font_signature(path) ? Existing::font
+                                                                      : Existing::other;
+}
+
+fs::path default_destination(const fs::path& source) {
+  return source.parent_path() /
+         sfnt::path_from_utf8(turkify::tr_file_name(detail::file_name_of(source)));
+}
+
+// The options of a conversion call: the engine's, and whether fonts that
+// lie at a destination already may be replaced ("replace_existing", true
+// unless given as false), which is the bridge's own choice.
+struct ConversionOptions {
+  turkify::Options engine;
+  bool replace_fonts = true;
+};
+
+ConversionOptions conversion_options(const Json& value) {
+  if (!value.is_object() || !value.contains("replace_existing")) {
+    return {detail::options_arg(value), true};
+  }
+  Json engine = value;
+  engine.erase("replace_existing");
+  return {detail::options_arg(engine), truthy(value.at("replace_existing"))};
+}
+
+// Where the fonts of one call go. A destination that holds something other
+// than a font, or a font when replacing was declined, or that an earlier font
+// of the same batch was written to, gives way to "{stem}-TR-2{extension}"
+// (then -3, ...), the first such name that is free.
+class Destinations {
 public:
   struct Choice {
     std::optional<fs::path> passed; // what the engine is given
     fs::path written;               // where the font lands
+    std::string note;               // why it is not the usual name, for the user
   };
 
-  Choice choose(const fs::path& source, const std::optional<fs::path>& requested) const {
+  Choice choose(const fs::path& source, const std::optional<fs::path>& requested,
+                bool replace_fonts) const {
     const fs::path wanted = requested.value_or(default_destination(source));
-    if (!taken(wanted)) {
-      return {requested, wanted};
+    const Existing existing = existing_at(wanted);
+    const bool taken = this->taken(wanted);
+    if (!taken &&
+        (existing == Existing::nothing || (existing == Existing::font && replace_fonts))) {
+      return {requested, wanted, {}};
     }
     const std::string name = detail::file_name_of(source);
     const std::string stem = turkify::file_stem(name);
@@ -57,8 +113,9 @@ public:
     for (int n = 2;; ++n) {
       fs::path candidate = wanted.parent_path() /
                            sfnt::path_from_utf8(fmt::format("{}-TR-{}{}", stem, n, extension));
-      if (!taken(candidate)) {
-        return {candidate, candidate};
+      if (!this->taken(candidate) && existing_at(candidate) == Existing::nothing) {
+        return {candidate, candidate,
+                note_for(wanted, candidate, taken ? Existing::nothing : existing)};
       }
     }
   }
@@ -69,9 +126,19 @@ public:
   }
 
 private:
-  static fs::path default_destination(const fs::path& source) {
-    return source.parent_path() /
-           sfnt::path_from_utf8(turkify::tr_file_name(detail::file_name_of(source)));
+  static std::string note_for(const fs::path& wanted, const fs::path& written, Existing existing) {
+    const std::string was = detail::file_name_of(wanted);
+    const std::string now = detail::file_name_of(written);
+    switch (existing) {
+    case Existing::other:
+      return fmt::format("“{}” bir font değil, değiştirilmedi; yeni font “{}” adıyla yazıldı.", was,
+                         now);
+    case Existing::font:
+      return fmt::format("“{}” korundu; yeni font yanına “{}” adıyla yazıldı.", was, now);
+    case Existing::nothing:
+      break;
+    }
+    return {};
   }
 
   // One key per file, however the path was spelled (relative, with "..", or
@@ -108,29 +175,44 @@ private:
   std::vector<fs::path> m_files; // as written, to ask the file system
 };
 
+// A font that cannot be written: the error says which folder, as the
+// library's text names only the reason.
+template <class Body> Json write_naming_folder(const fs::path& destination, Body&& body) {
+  try {
+    return body();
+  } catch (const std::exception& error) {
+    const std::string_view text = error.what();
+    if (!text.starts_with("Dosya yazılamadı")) {
+      throw;
+    }
+    throw std::runtime_error(
+        fmt::format("{} (klasör: {})", text,
+                    sfnt::utf8_of(destination.parent_path().empty() ? fs::path(".")
+                                                                    : destination.parent_path())));
+  }
+}
+
 bool succeeded(const Json& result) {
   const auto found = result.find("success");
   return found != result.end() && *found == true;
 }
 
-// convert_font, optionally steering the destination away from the batch's
-// earlier outputs.
 Json convert_one(const Json& path, const Json& output_dir, const Json& only_missing,
-                 const Json& rename, const Json& options, BatchDestinations* batch) {
+                 const Json& rename, const Json& options, Destinations& destinations) {
   return detail::failure_on_error([&] {
-    const turkify::Options chosen = detail::options_arg(options);
+    const ConversionOptions chosen = conversion_options(options);
     const fs::path source = detail::path_arg(path);
-    std::optional<fs::path> destination = requested_destination(source, output_dir);
-    std::optional<fs::path> written;
-    if (batch) {
-      BatchDestinations::Choice choice = batch->choose(source, destination);
-      destination = std::move(choice.passed);
-      written = std::move(choice.written);
-    }
-    Json result = conversion_json(
-        turkify::convert(source, destination, truthy(only_missing), truthy(rename), " TR", chosen));
-    if (batch && succeeded(result)) {
-      batch->mark_written(*written);
+    Destinations::Choice choice = destinations.choose(
+        source, requested_destination(source, output_dir), chosen.replace_fonts);
+    Json result = write_naming_folder(choice.written, [&] {
+      return conversion_json(turkify::convert(source, choice.passed, truthy(only_missing),
+                                              truthy(rename), " TR", chosen.engine));
+    });
+    if (succeeded(result)) {
+      destinations.mark_written(choice.written);
+      if (!choice.note.empty()) {
+        result["note"] = choice.note;
+      }
     }
     return result;
   });
@@ -140,7 +222,8 @@ Json convert_one(const Json& path, const Json& output_dir, const Json& only_miss
 
 Json Api::convert_font(const Json& path, const Json& output_dir, const Json& only_missing,
                        const Json& rename, const Json& options) {
-  return convert_one(path, output_dir, only_missing, rename, options, nullptr);
+  Destinations destinations;
+  return convert_one(path, output_dir, only_missing, rename, options, destinations);
 }
 
 Json Api::convert_fonts(const Json& paths, const Json& output_dir, const Json& only_missing,
@@ -156,13 +239,13 @@ Json Api::convert_fonts(const Json& paths, const Json& output_dir, const Json& o
 Json Api::convert_fonts(const Json& paths, const Json& output_dir, const Json& only_missing,
                         const Json& rename, const Json& options, const BatchObserver& on_item) {
   const Json& sources = detail::batch_paths(paths, "convert_fonts");
-  BatchDestinations destinations;
+  Destinations destinations;
   Json results = Json::array();
   int converted = 0;
   for (const Json& path : sources) {
     Json entry;
     entry["path"] = path;
-    const Json result = convert_one(path, output_dir, only_missing, rename, options, &destinations);
+    const Json result = convert_one(path, output_dir, only_missing, rename, options, destinations);
     entry.update(result);
     if (succeeded(result)) {
       ++converted;
@@ -180,6 +263,30 @@ Json Api::convert_fonts(const Json& paths, const Json& output_dir, const Json& o
   batch["results"] = std::move(results);
   batch["message"] = fmt::format("{}/{} font dönüştürüldü.", converted, total);
   return batch;
+}
+
+Json Api::existing_outputs(const Json& paths, const Json& output_dir) {
+  return detail::failure_on_error([&] {
+    Json items = Json::array();
+    for (const Json& path : detail::batch_paths(paths, "existing_outputs")) {
+      const fs::path source = detail::path_arg(path);
+      const fs::path wanted =
+          requested_destination(source, output_dir).value_or(default_destination(source));
+      const Existing existing = existing_at(wanted);
+      if (existing == Existing::nothing) {
+        continue;
+      }
+      Json item;
+      item["path"] = path;
+      item["output"] = sfnt::utf8_of(wanted);
+      item["font"] = existing == Existing::font;
+      items.push_back(std::move(item));
+    }
+    Json result;
+    result["success"] = true;
+    result["items"] = std::move(items);
+    return result;
+  });
 }
 
 } // namespace app

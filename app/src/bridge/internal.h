@@ -46,7 +46,4 @@ std::filesystem::path resource_dir_for(const std::filesystem::path& program_dir)
 // The per-user application data directory (APPDATA when set and not empty).
 std::filesystem::path app_data_dir();
 
-// The GIO launcher that Api uses when it is given none.
-Launcher& default_launcher();
-
 } // namespace app::detail

@@ -1,5 +1,6 @@
 // Before/after preview: the preview folder, font data URIs and make_preview.
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,8 +14,9 @@
 #include <fmt/format.h>
 
 #include "app/api.h"
-#include "glib_loader.h"
 #include "internal.h"
+#include "platform/platform.h"
+#include "sfnt/path_text.h"
 #include "turkify/analyze.h"
 #include "turkify/convert.h"
 
@@ -24,44 +26,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct GFreeDeleter {
-  void operator()(void* memory) const { detail::glib().free(memory); }
-};
-using GlibText = std::unique_ptr<char, GFreeDeleter>;
-
-std::optional<std::string> nonempty_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') {
-    return std::nullopt;
-  }
-  return std::string(value);
-}
-
-fs::path home_dir() {
-  return fs::path(detail::glib().get_home_dir());
-}
-
-// The platform's own per-user data folder, used when APPDATA is not set.
-fs::path platform_data_dir() {
-#ifdef _WIN32
-  return home_dir() / "AppData" / "Roaming";
-#else
-  if (auto xdg = nonempty_env("XDG_DATA_HOME")) {
-    return fs::path(*xdg);
-  }
-  return home_dir() / ".local" / "share";
-#endif
-}
-
-std::vector<unsigned char> read_file(const fs::path& path) {
+std::vector<std::uint8_t> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    throw std::runtime_error(fmt::format("Dosya okunamadı: {}", path.string()));
+    throw std::runtime_error(fmt::format("Dosya okunamadı: {}", sfnt::utf8_of(path)));
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   if (in.bad()) {
-    throw std::runtime_error(fmt::format("Dosya okunamadı: {}", path.string()));
+    throw std::runtime_error(fmt::format("Dosya okunamadı: {}", sfnt::utf8_of(path)));
   }
   return bytes;
 }
@@ -79,16 +52,32 @@ std::string lower_ascii(std::string text) {
 // has one preview name however it is reached, and same-named fonts in
 // different folders do not share one.
 std::string path_digest(const fs::path& canonical) {
-  const std::string text = canonical.string();
-  GlibText hex(detail::glib().compute_checksum_for_string(G_CHECKSUM_MD5, text.data(),
-                                                          static_cast<gssize>(text.size())));
-  return std::string(hex.get(), 10);
+  return platform::md5_hex(sfnt::utf8_of(canonical)).substr(0, 10);
+}
+
+// File names are at most 255 bytes on the usual file systems. A long stem is
+// cut, never inside a UTF-8 sequence, so that the digest, which tells the
+// fonts apart, and the ending always fit.
+constexpr std::size_t NAME_MAX_BYTES = 255;
+
+std::string stem_that_fits(std::string stem, std::size_t room) {
+  if (stem.size() <= room) {
+    return stem;
+  }
+  std::size_t cut = room;
+  while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  stem.resize(cut);
+  return stem;
 }
 
 fs::path preview_file_for(const fs::path& source) {
   const fs::path canonical = fs::canonical(fs::absolute(source));
-  const std::string stem = turkify::file_stem(detail::file_name_of(canonical));
-  return preview_dir() / fmt::format("{}-{}-TR.ttf", stem, path_digest(canonical));
+  const std::string ending = fmt::format("-{}-TR.ttf", path_digest(canonical));
+  const std::string stem = stem_that_fits(turkify::file_stem(detail::file_name_of(canonical)),
+                                          NAME_MAX_BYTES - ending.size());
+  return preview_dir() / sfnt::path_from_utf8(stem + ending);
 }
 
 Json preview_result(const std::string& before, const std::string& after, bool changed,
@@ -113,10 +102,10 @@ bool names_regular_file(const fs::path& path) {
 namespace detail {
 
 fs::path app_data_dir() {
-  if (auto appdata = nonempty_env("APPDATA")) {
-    return fs::path(*appdata);
+  if (auto appdata = platform::environment("APPDATA")) {
+    return sfnt::path_from_utf8(*appdata);
   }
-  return platform_data_dir();
+  return platform::user_data_dir();
 }
 
 } // namespace detail
@@ -126,16 +115,16 @@ fs::path preview_dir() {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) {
-    throw std::runtime_error(fmt::format("Önizleme klasörü oluşturulamadı: {}", folder.string()));
+    throw std::runtime_error(
+        fmt::format("Önizleme klasörü oluşturulamadı: {}", sfnt::utf8_of(folder)));
   }
   return folder;
 }
 
 std::string font_data_uri(const fs::path& path) {
-  const std::vector<unsigned char> bytes = read_file(path);
+  const std::vector<std::uint8_t> bytes = read_file(path);
   const bool otf = lower_ascii(turkify::file_extension(detail::file_name_of(path))) == ".otf";
-  GlibText base64(detail::glib().base64_encode(bytes.data(), bytes.size()));
-  return fmt::format("data:{};base64,{}", otf ? "font/otf" : "font/ttf", base64.get());
+  return fmt::format("data:{};base64,{}", otf ? "font/otf" : "font/ttf", platform::base64(bytes));
 }
 
 Json Api::make_preview(const Json& path, const Json& options) {
@@ -145,8 +134,13 @@ Json Api::make_preview(const Json& path, const Json& options) {
     if (!names_regular_file(source)) {
       return detail::failure("Font bulunamadı.");
     }
-    const std::string before = font_data_uri(source);
     const turkify::Analysis analysis = turkify::analyze(source, chosen);
+    // The bytes of a file go to the page only when it is a font: a page that
+    // went wrong could otherwise read any file through a preview.
+    if (analysis.format.empty()) {
+      return detail::failure(analysis.message);
+    }
+    const std::string before = font_data_uri(source);
     if (!analysis.can_convert) {
       return preview_result(before, before, false, analysis.message);
     }
@@ -155,11 +149,44 @@ Json Api::make_preview(const Json& path, const Json& options) {
     if (converted.form != turkify::ConversionResult::Form::success) {
       return preview_result(before, before, false, converted.message);
     }
-    const std::string after = font_data_uri(converted.output);
+    const std::string after = font_data_uri(sfnt::path_from_utf8(converted.output));
     const std::string note =
         fmt::format("Önizleme: {} karakter eklendi (geçici dosya).", converted.created.size());
     return preview_result(before, after, true, note);
   });
+}
+
+Json Api::forget_preview(const Json& path) {
+  try {
+    const fs::path source = detail::path_arg(path);
+    if (!names_regular_file(source)) {
+      return false;
+    }
+    std::error_code error;
+    return fs::remove(preview_file_for(source), error);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int remove_old_previews(std::chrono::seconds age) {
+  const fs::path folder = detail::app_data_dir() / "Ketrilo" / "preview";
+  const auto cutoff = fs::file_time_type::clock::now() - age;
+  std::error_code error;
+  int removed = 0;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code ignored;
+    const fs::path file = it->path();
+    const std::string name = detail::file_name_of(file);
+    if (!it->is_regular_file(ignored) || !name.ends_with("-TR.ttf")) {
+      continue;
+    }
+    const auto written = fs::last_write_time(file, ignored);
+    if (!ignored && written < cutoff && fs::remove(file, ignored)) {
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 } // namespace app

@@ -1,9 +1,9 @@
 // The resource directory: where the page files are found.
 
-#include <system_error>
-
 #include "app/api.h"
 #include "internal.h"
+#include "platform/platform.h"
+#include "sfnt/path_text.h"
 
 namespace app {
 
@@ -13,9 +13,8 @@ namespace {
 
 // The folder of the running program, as an absolute path.
 fs::path program_dir() {
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (error) {
+  const fs::path program = platform::program_file();
+  if (program.empty()) {
     return fs::current_path();
   }
   return program.parent_path();
@@ -36,7 +35,7 @@ fs::path resource_dir_for(const fs::path& program_dir) {
 } // namespace detail
 
 std::string resource_path(const std::string& relative) {
-  return (detail::resource_dir_for(program_dir()) / relative).string();
+  return sfnt::utf8_of(detail::resource_dir_for(program_dir()) / sfnt::path_from_utf8(relative));
 }
 
 } // namespace app

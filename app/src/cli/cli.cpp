@@ -18,9 +18,9 @@ namespace app::cli {
 namespace {
 
 constexpr std::string_view HELP = R"(Kullanım:
-  ketrilo-cli analyze FONT... [--placement font|rules] [--no-derive] [--json]
+  ketrilo-cli analyze FONT... [--placement font|rules] [--no-derive] [--truetype-only] [--json]
   ketrilo-cli convert FONT... [-o KLASÖR] [--all] [--no-rename] [--placement font|rules]
-                      [--no-derive] [--json]
+                      [--no-derive] [--truetype-only] [--json]
   ketrilo-cli call YÖNTEM [ARGÜMAN ...]
   ketrilo-cli --help | --version
 
@@ -45,6 +45,8 @@ Seçenekler:
   --placement YERLEŞİM İşaretlerin yeri: "font" (varsayılan) fontun kendi işaret
                        çapaları ve eğimiyle, "rules" sabit kurallarla.
   --no-derive          Eksik işaretleri fontun kendi harflerinden türetmez.
+  --truetype-only      Yalnızca TrueType (.ttf) fontlara harf ekler; CFF çizimli
+                       OpenType (.otf) fontlar desteklenmez olarak kalır.
   --json               Okunur çıktı yerine analyze_fonts / convert_fonts
                        sonucunu JSON olarak yazar.
   -h, --help           Bu yardımı gösterir.
@@ -70,6 +72,7 @@ struct Options {
   bool no_rename = false;
   std::string placement = "font";
   bool derive = true;
+  bool truetype_only = false;
   bool json = false;
 };
 
@@ -96,6 +99,8 @@ Options parse_options(std::string_view command, const std::vector<std::string>& 
       only_fonts = true;
     } else if (arg == "--json") {
       options.json = true;
+    } else if (arg == "--truetype-only") {
+      options.truetype_only = true;
     } else if (converting && (arg == "-o" || arg == "--output")) {
       if (i + 1 == args.size()) {
         throw UsageError(fmt::format("{} bir klasör bekler.", arg));
@@ -130,9 +135,12 @@ Json font_list(const Options& options) {
   return paths;
 }
 
-// The options object the bridge methods take, as the window passes it.
+// The options object the bridge methods take, as the window passes it
+// (both outline formats, unless only TrueType is asked for).
 Json engine_options(const Options& options) {
-  return Json{{"placement", options.placement}, {"derive_marks", options.derive}};
+  return Json{{"placement", options.placement},
+              {"derive_marks", options.derive},
+              {"outlines", options.truetype_only ? "truetype" : "any"}};
 }
 
 std::string text_of(const Json& object, const char* key) {

@@ -51,10 +51,57 @@ std::string dump_for_page(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+namespace {
+
+bool is_utf8(const std::string& text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+}
+
+template <class Change> Json map_texts(const Json& value, const Change& change) {
+  if (value.is_string()) {
+    return change(value.get_ref<const std::string&>());
+  }
+  if (value.is_array() || value.is_object()) {
+    Json copy = value;
+    for (auto& item : copy) {
+      item = map_texts(item, change);
+    }
+    return copy;
+  }
+  return value;
+}
+
+} // namespace
+
+Json paths_for_page(const Json& value) {
+  return map_texts(value, [](const std::string& text) -> Json {
+    if (is_utf8(text) || text.empty() || text[0] != '/') {
+      return text;
+    }
+    GCharPtr uri(g_filename_to_uri(text.c_str(), nullptr, nullptr));
+    return uri ? std::string(uri.get()) : text;
+  });
+}
+
+Json paths_from_page(const Json& value) {
+  return map_texts(value, [](const std::string& text) -> Json {
+    if (!text.starts_with("file:///")) {
+      return text;
+    }
+    GCharPtr path(g_filename_from_uri(text.c_str(), nullptr, nullptr));
+    // Only names that are no UTF-8 travel as addresses; others stay as sent.
+    if (!path || is_utf8(path.get())) {
+      return text;
+    }
+    return std::string(path.get());
+  });
+}
+
 BridgeReply answer_bridge_message(const BridgeCall& call, const std::string& message_json) {
   try {
     const auto message = parse_message(message_json);
-    return {true, dump_for_page(call(message.method, message.args))};
+    return {true,
+            dump_for_page(paths_for_page(call(message.method, paths_from_page(message.args))))};
   } catch (const std::exception& e) {
     return {false, valid_utf8(e.what())};
   } catch (...) {
@@ -62,8 +109,10 @@ BridgeReply answer_bridge_message(const BridgeCall& call, const std::string& mes
   }
 }
 
-std::string files_dropped_script(const std::vector<std::string>& paths) {
-  return fmt::format("window.ketriloShell?.filesDropped({});", dump_for_page(Json(paths)));
+std::string files_dropped_script(const std::vector<std::string>& paths, const Json& report) {
+  return fmt::format("window.ketriloShell?.filesDropped({}, {});",
+                     dump_for_page(paths_for_page(Json(paths))),
+                     dump_for_page(paths_for_page(report)));
 }
 
 } // namespace app::desktop

@@ -23,6 +23,13 @@ struct BridgeReply {
 // method lets out becomes a rejection with its (valid UTF-8) message.
 BridgeReply answer_bridge_message(const BridgeCall& call, const std::string& message_json);
 
+// File names are bytes; the page's texts are UTF-8. An absolute path that is
+// no UTF-8 goes to the page as its file:// address (every byte kept, escaped)
+// and such an address coming back is the path again. Every other text passes
+// unchanged.
+Json paths_for_page(const Json& value);
+Json paths_from_page(const Json& value);
+
 // The method a message names, or an empty text when it names none.
 std::string bridge_method_of(const std::string& message_json);
 
@@ -34,7 +41,9 @@ std::string dump_for_page(const Json& value);
 std::string valid_utf8(const std::string& text);
 
 // Script that hands dropped files to the page as if they were picked in the
-// open-files dialog.
-std::string files_dropped_script(const std::vector<std::string>& paths);
+// open-files dialog; `report` (a JSON object) says what the drop held
+// besides: folders with their font counts, files that are not fonts.
+std::string files_dropped_script(const std::vector<std::string>& paths,
+                                 const Json& report = Json::object());
 
 } // namespace app::desktop

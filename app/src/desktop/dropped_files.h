@@ -5,9 +5,25 @@
 
 namespace app::desktop {
 
-// The local files named by a dropped URI list, as paths, in the order given
-// and without repeats. Folders, missing files and non-file URIs are left
-// out, as the open-files dialog would not offer them.
+// What a drop of a URI list hands over.
+struct Dropped {
+  struct Folder {
+    std::string path;
+    int fonts = 0; // how many of `fonts` were found in it
+  };
+  std::vector<std::string> fonts;   // font files, in the order given, each once
+  std::vector<Folder> folders;      // dropped folders, with their font count
+  std::vector<std::string> skipped; // dropped files that are not fonts
+};
+
+// The local files named by a dropped URI list. A dropped folder adds the
+// font files inside it and its subfolders, in name order. A font file is
+// one the open-fonts dialog would offer (.ttf or .otf, in any case); other
+// dropped files are listed as skipped, while other files inside folders,
+// missing files and URIs that name no local file are left out.
+Dropped dropped_files(const std::vector<std::string>& uris);
+
+// The font files of dropped_files, as the page gets them.
 std::vector<std::string> dropped_file_paths(const std::vector<std::string>& uris);
 
 } // namespace app::desktop

@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "bridge_guard.h"
 #include "dropped_files.h"
 #include "glib_ptr.h"
 #include "gtk_dialog_host.h"
@@ -20,6 +21,26 @@ namespace {
 
 constexpr const char* BRIDGE_CHANNEL = "ketrilo";
 
+// The page is served from a scheme of the program's own, so that the CSP's
+// 'self' is the page's own files and not every local file, as it would be
+// for a file:// page.
+constexpr const char* PAGE_SCHEME = "ketrilo";
+constexpr const char* PAGE_URI = "ketrilo://app/index.html";
+
+// The type of a page file, by its extension.
+const char* page_file_type(const std::string& name) {
+  static const std::pair<const char*, const char*> TYPES[] = {
+      {".html", "text/html"},    {".css", "text/css"}, {".js", "text/javascript"},
+      {".svg", "image/svg+xml"}, {".ttf", "font/ttf"}, {".png", "image/png"},
+  };
+  for (const auto& [extension, type] : TYPES) {
+    if (g_str_has_suffix(name.c_str(), extension)) {
+      return type;
+    }
+  }
+  return "application/octet-stream";
+}
+
 std::string read_text_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -30,42 +51,48 @@ std::string read_text_file(const std::string& path) {
   return text.str();
 }
 
-std::string file_uri(const std::string& path) {
-  GError* raw_error = nullptr;
-  GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, &raw_error));
-  GErrorPtr error(raw_error);
-  if (!uri) {
-    throw std::runtime_error("Arayüz dosyasının adresi kurulamadı: " + path);
-  }
-  return uri.get();
-}
+// One application per user session: a second start hands its files to the
+// first and ends.
+constexpr const char* APPLICATION_ID = "org.ketrilo.Ketrilo";
 
 class GtkWindowHost : public WindowHost {
 public:
-  explicit GtkWindowHost(bool automation) : m_automation(automation) {}
+  explicit GtkWindowHost(bool automation)
+      : m_automation(automation),
+        m_app(gtk_application_new(APPLICATION_ID, G_APPLICATION_HANDLES_OPEN)) {}
 
   DialogHost& dialogs() override { return m_dialogs; }
 
   void open_window(const WindowSettings& settings, BridgeCall bridge) override {
     m_settings = settings;
-    m_bridge = std::move(bridge);
+    m_bridge = [this, call = std::move(bridge)](const std::string& method, const Json& args) {
+      m_guard.check(method, args);
+      Json result = call(method, args);
+      m_guard.note(method, result);
+      return result;
+    };
     if (!g_file_test(settings.page.c_str(), G_FILE_TEST_IS_REGULAR)) {
       throw std::runtime_error("Arayüz dosyası bulunamadı: " + settings.page);
     }
     m_bridge_source = read_text_file(settings.bridge_script);
-    m_page_uri = file_uri(settings.page);
+    m_page_dir = take_string(g_path_get_dirname(settings.page.c_str()));
+    m_page_uri = PAGE_URI;
+    register_page_scheme();
     if (m_automation) {
       // WebDriver creates the view through the automation session; a window
       // made before it would not be the one the session drives.
       WebKitWebContext* context = webkit_web_context_get_default();
       webkit_web_context_set_automation_allowed(context, TRUE);
       g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
-    } else {
-      build_window();
+      g_application_hold(G_APPLICATION(m_app.get())); // until the session's window exists
     }
+    g_signal_connect(m_app.get(), "activate", G_CALLBACK(on_activate), this);
+    g_signal_connect(m_app.get(), "open", G_CALLBACK(on_open), this);
   }
 
-  void run() override { gtk_main(); }
+  int run(int argc, char** argv) override {
+    return g_application_run(G_APPLICATION(m_app.get()), argc, argv);
+  }
 
 private:
   WebKitUserContentManager* make_content_manager() {
@@ -114,7 +141,8 @@ private:
     if (!gtk_window_set_icon_from_file(gtk_window, m_settings.icon.c_str(), nullptr)) {
       gtk_window_set_icon_name(gtk_window, "ketrilo");
     }
-    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_application_add_window(m_app.get(), gtk_window); // the program ends with it
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), this);
     return window;
   }
 
@@ -129,8 +157,12 @@ private:
     m_window = make_window();
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     m_dialogs.set_parent(GTK_WINDOW(m_window));
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
     webkit_web_view_load_uri(m_view, m_page_uri.c_str());
     gtk_widget_show_all(m_window);
+    if (m_automation) {
+      g_application_release(G_APPLICATION(m_app.get()));
+    }
     gtk_widget_grab_focus(GTK_WIDGET(m_view));
     return m_view;
   }
@@ -206,13 +238,192 @@ private:
     }
   }
 
-  void deliver_dropped_files(const std::vector<std::string>& paths) {
-    const auto script = files_dropped_script(paths);
+  // Files handed over before the page has loaded wait for it.
+  void hand_over(const Dropped& dropped) {
+    if (!m_page_loaded) {
+      m_pending.fonts.insert(m_pending.fonts.end(), dropped.fonts.begin(), dropped.fonts.end());
+      m_pending.folders.insert(m_pending.folders.end(), dropped.folders.begin(),
+                               dropped.folders.end());
+      m_pending.skipped.insert(m_pending.skipped.end(), dropped.skipped.begin(),
+                               dropped.skipped.end());
+      return;
+    }
+    deliver_dropped_files(dropped);
+  }
+
+  void deliver_dropped_files(const Dropped& dropped) {
+    Json report = Json::object();
+    report["folders"] = Json::array();
+    for (const auto& folder : dropped.folders) {
+      report["folders"].push_back({{"path", folder.path}, {"fonts", folder.fonts}});
+    }
+    report["skipped"] = dropped.skipped;
+    for (const auto& path : dropped.fonts) {
+      m_guard.allow(path);
+    }
+    const auto script = files_dropped_script(dropped.fonts, report);
     webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
   }
 
+  void register_page_scheme() {
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(context, PAGE_SCHEME, on_page_request, this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(
+        webkit_web_context_get_security_manager(context), PAGE_SCHEME);
+  }
+
+  // Only the files directly in the page's folder, by plain name, from the
+  // program's own host name.
+  void serve(WebKitURISchemeRequest* request) {
+    const std::string host = [&] {
+      GUri* uri =
+          g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+      std::string name = uri && g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+      if (uri) {
+        g_uri_unref(uri);
+      }
+      return name;
+    }();
+    const std::string name = [&] {
+      std::string path = webkit_uri_scheme_request_get_path(request);
+      return path.empty() ? std::string() : path.substr(1);
+    }();
+    const bool plain = !name.empty() && name.find('/') == std::string::npos &&
+                       name.find('\\') == std::string::npos && name[0] != '.';
+    GCharPtr file(g_build_filename(m_page_dir.c_str(), name.c_str(), nullptr));
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (host != "app" || !plain || !g_file_get_contents(file.get(), &contents, &length, nullptr)) {
+      GError* error =
+          g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Sayfa dosyası yok: %s", name.c_str());
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(contents, static_cast<gssize>(length), g_free);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(length),
+                                     page_file_type(name));
+    g_object_unref(stream);
+  }
+
+  static void on_page_request(WebKitURISchemeRequest* request, gpointer self) {
+    static_cast<GtkWindowHost*>(self)->serve(request);
+  }
+
+  // Closing while a conversion runs asks first; the page says whether one
+  // runs (body data-converting).
+  void ask_before_closing() {
+    webkit_web_view_evaluate_javascript(m_view, "document.body.dataset.converting === 'true'", -1,
+                                        nullptr, nullptr, nullptr, on_converting_known, this);
+  }
+
+  void confirm_close() {
+    GtkWidget* dialog =
+        gtk_message_dialog_new(GTK_WINDOW(m_window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                               GTK_BUTTONS_NONE, "Dönüştürme sürüyor");
+    gtk_window_set_title(GTK_WINDOW(dialog), "Ketrilo kapatılsın mı?");
+    gtk_message_dialog_format_secondary_text(
+        GTK_MESSAGE_DIALOG(dialog),
+        "Pencere şimdi kapanırsa henüz dönüştürülmemiş fontlar dönüştürülmez.");
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Vazgeç", GTK_RESPONSE_CANCEL, "_Yine de kapat",
+                           GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    g_signal_connect(dialog, "response", G_CALLBACK(on_close_answer), this);
+    gtk_widget_show(dialog);
+  }
+
+  void close_now() {
+    if (m_window != nullptr) {
+      m_view = nullptr;
+      gtk_widget_destroy(std::exchange(m_window, nullptr));
+    }
+  }
+
   // Signal handlers: no exception may cross into GLib.
+
+  static void on_activate(GApplication*, gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
+    if (host->m_automation) {
+      return; // the automation session makes the window
+    }
+    try {
+      host->build_window();
+      gtk_window_present(GTK_WINDOW(host->m_window));
+    } catch (const std::exception& e) {
+      std::cerr << "ketrilo: " << e.what() << '\n';
+    }
+  }
+
+  // Files given on the command line, of this start or of a later one.
+  static void on_open(GApplication* app, GFile** files, gint count, const gchar*, gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
+    try {
+      std::vector<std::string> uris;
+      for (gint i = 0; i < count; ++i) {
+        uris.push_back(take_string(g_file_get_uri(files[i])));
+      }
+      if (host->m_view == nullptr) {
+        on_activate(app, self);
+      } else if (host->m_window != nullptr) {
+        gtk_window_present(GTK_WINDOW(host->m_window));
+      }
+      host->hand_over(dropped_files(uris));
+    } catch (const std::exception& e) {
+      std::cerr << "Verilen dosyalar alınamadı: " << e.what() << '\n';
+    }
+  }
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
+    if (event != WEBKIT_LOAD_FINISHED || host->m_page_loaded) {
+      return;
+    }
+    host->m_page_loaded = true;
+    Dropped pending = std::exchange(host->m_pending, {});
+    if (!pending.fonts.empty() || !pending.folders.empty() || !pending.skipped.empty()) {
+      try {
+        host->deliver_dropped_files(pending);
+      } catch (const std::exception& e) {
+        std::cerr << "Verilen dosyalar alınamadı: " << e.what() << '\n';
+      }
+    }
+  }
+
+  static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
+    if (host->m_closing_confirmed || host->m_view == nullptr) {
+      return FALSE;
+    }
+    host->ask_before_closing();
+    return TRUE;
+  }
+
+  static void on_converting_known(GObject* view, GAsyncResult* result, gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
+    GError* raw_error = nullptr;
+    GObjectPtr<JSCValue> value(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
+    GErrorPtr error(raw_error);
+    const bool converting =
+        value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
+    if (converting) {
+      host->confirm_close();
+    } else {
+      host->m_closing_confirmed = true;
+      host->close_now();
+    }
+  }
+
+  static void on_close_answer(GtkDialog* dialog, gint response, gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    if (response == GTK_RESPONSE_ACCEPT) {
+      host->m_closing_confirmed = true;
+      host->close_now();
+    }
+  }
 
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
                                     WebKitScriptMessageReply* reply, gpointer self) {
@@ -271,7 +482,7 @@ private:
     auto* host = static_cast<GtkWindowHost*>(self);
     if (host->m_drag_context.get() != context) {
       host->m_drag_context.reset(GDK_DRAG_CONTEXT(g_object_ref(context)));
-      host->m_dragged_paths.clear();
+      host->m_dragged = {};
     }
     gchar** uris = gtk_selection_data_get_uris(data);
     if (uris == nullptr) {
@@ -282,7 +493,7 @@ private:
       list.emplace_back(*uri);
     }
     g_strfreev(uris);
-    host->m_dragged_paths = dropped_file_paths(list);
+    host->m_dragged = dropped_files(list);
   }
 
   // A drop of local files goes to the page as a file selection; WebKit
@@ -290,14 +501,16 @@ private:
   static gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time,
                                gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
-    if (host->m_drag_context.get() != context || host->m_dragged_paths.empty()) {
+    const Dropped& held = host->m_dragged;
+    if (host->m_drag_context.get() != context ||
+        (held.fonts.empty() && held.folders.empty() && held.skipped.empty())) {
       return FALSE;
     }
     host->m_drag_context.reset();
-    const auto paths = std::exchange(host->m_dragged_paths, {});
+    const Dropped dropped = std::exchange(host->m_dragged, {});
     gtk_drag_finish(context, TRUE, FALSE, time);
     try {
-      host->deliver_dropped_files(paths);
+      host->hand_over(dropped);
     } catch (const std::exception& e) {
       std::cerr << "Bırakılan dosyalar alınamadı: " << e.what() << '\n';
     }
@@ -325,17 +538,23 @@ private:
   }
 
   bool m_automation;
+  GObjectPtr<GtkApplication> m_app;
+  bool m_page_loaded = false;
+  bool m_closing_confirmed = false;
+  Dropped m_pending; // files given before the page had loaded
   WindowSettings m_settings;
-  BridgeCall m_bridge;
+  BridgeCall m_bridge; // guarded by m_guard
+  BridgeGuard m_guard;
   std::string m_bridge_source;
   std::string m_page_uri;
+  std::string m_page_dir; // the folder of the page's files
   GtkDialogHost m_dialogs;
   GObjectPtr<WebKitUserContentManager> m_content;
   GtkWidget* m_window = nullptr;   // owned by GTK's list of toplevels
   WebKitWebView* m_view = nullptr; // owned by m_window
   // The files of the drag in progress, and that drag.
   GObjectPtr<GdkDragContext> m_drag_context;
-  std::vector<std::string> m_dragged_paths;
+  Dropped m_dragged;
 };
 
 } // namespace

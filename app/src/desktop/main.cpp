@@ -1,7 +1,8 @@
 // ketrilo: the desktop program. One bridge object, one main window showing
-// the local page; the program ends when the window closes. It takes no
-// command-line options.
+// the local page; the program ends when the window closes. Its arguments are
+// font files (or folders) to add; a second start hands them to the first.
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -35,16 +36,17 @@ bool automation_requested() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
   try {
+    // The preview folder holds what recent runs showed, not every font ever seen.
+    app::remove_old_previews(std::chrono::hours(24));
     auto host = app::desktop::make_gtk_window_host(automation_requested());
     app::Api api(&host->dialogs());
     host->open_window(main_window_settings(),
                       [&api](const std::string& method, const app::Json& args) {
                         return api.call(method, args);
                       });
-    host->run();
-    return EXIT_SUCCESS;
+    return host->run(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "ketrilo: " << e.what() << '\n';
     return EXIT_FAILURE;

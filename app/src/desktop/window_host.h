@@ -31,8 +31,10 @@ public:
   // `bridge`. Throws std::runtime_error (Turkish) when the page files cannot
   // be read.
   virtual void open_window(const WindowSettings& settings, BridgeCall bridge) = 0;
-  // Runs the event loop until the main window is closed.
-  virtual void run() = 0;
+  // Runs the application until the main window is closed; `argv` may name
+  // font files to add. A second start hands its files to the running one
+  // and ends. Returns the exit status.
+  virtual int run(int argc, char** argv) = 0;
 };
 
 } // namespace app::desktop

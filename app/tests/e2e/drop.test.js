@@ -42,10 +42,11 @@ test("dropped font files become analysis cards, folders among them are left out"
   await h.dragFiles(app.display, [fonts[0], folder, fonts[1]]);
   await s.waitForScript("iki kart", "return document.querySelectorAll('.font-card').length === 2;");
   assert.deepEqual(await cards(s), [fonts[0], fonts[1]]);
-  const rows = await s.exec(
-    "return document.querySelectorAll('.font-card')[0].querySelectorAll('tr.letter').length;",
+  // The letter table of a card in view.
+  await s.waitForScript(
+    "harf tablosu",
+    "return document.querySelectorAll('.font-card')[0].querySelectorAll('tr.letter').length === 12;",
   );
-  assert.equal(rows, 12);
   assert.equal(await s.command("GET", "/url"), await s.exec("return location.href;"));
   assert.match(await s.command("GET", "/url"), /index\.html$/);
 });
@@ -56,4 +57,50 @@ test("a later drop adds only the fonts not in the list yet", async () => {
   await s.waitForScript("üç kart", "return document.querySelectorAll('.font-card').length === 3;");
   assert.deepEqual(await cards(s), fonts);
   assert.equal(await s.exec("return document.getElementById('drop-zone').classList.contains('dragging');"), false);
+});
+
+test("a dropped folder adds the fonts inside it with a count; what is not a font is named once", async () => {
+  const s = app.session;
+  await s.click("#clear-fonts");
+  const root = path.join(sandbox.work, "Arşiv");
+  fs.mkdirSync(path.join(root, "alt", "daha alt"), { recursive: true });
+  fs.copyFileSync(h.testdata("AtariSmall.ttf"), path.join(root, "A.ttf"));
+  fs.copyFileSync(h.testdata("AtariSmall.ttf"), path.join(root, "alt", "B.TTF"));
+  fs.copyFileSync(h.testdata("Prociono.otf"), path.join(root, "alt", "daha alt", "C.otf"));
+  fs.writeFileSync(path.join(root, "alt", "okubeni.txt"), "x");
+  const notes = path.join(sandbox.work, "notlar.txt");
+  const picture = path.join(sandbox.work, "resim.png");
+  fs.writeFileSync(notes, "x");
+  fs.writeFileSync(picture, "x");
+  await h.dragFiles(app.display, [root, notes, picture]);
+  await s.waitForScript("üç kart", "return document.querySelectorAll('.font-card').length === 3;");
+  assert.deepEqual(
+    (await cards(s)).map((p) => path.relative(root, p)),
+    ["A.ttf", path.join("alt", "B.TTF"), path.join("alt", "daha alt", "C.otf")],
+  );
+  assert.equal(await s.text("#drop-report"), "“Arşiv” klasöründen 3 font eklendi.");
+  assert.equal(await s.text("#alert-text"), "Font olmadığı için eklenmedi: notlar.txt, resim.png.");
+});
+
+test("a font dropped during a conversion is added once the conversion is done", async () => {
+  const s = app.session;
+  // A font where a new one goes: the conversion first asks, and the drop
+  // comes while it waits for the answer.
+  const root = path.join(sandbox.work, "Arşiv");
+  fs.copyFileSync(h.testdata("AtariSmall.ttf"), path.join(root, "A-TR.ttf"));
+  await s.click("#convert");
+  await s.waitForScript("soru", "return document.getElementById('replace-dialog').open;");
+  await h.dragFiles(app.display, [fonts[0]]);
+  await h.sleep(500);
+  assert.equal(await s.exec("return document.querySelectorAll('.font-card').length;"), 3);
+  await s.click("#replace-confirm");
+  await s.waitForScript("dördüncü kart", "return document.querySelectorAll('.font-card').length === 4;", {
+    timeout: 30000,
+  });
+  assert.ok((await cards(s)).includes(fonts[0]));
+  // It came after the conversion: the three converted have results, it has none yet.
+  const results = await s.exec(
+    "return [...document.querySelectorAll('.font-card')].map((c) => c.querySelector('.result').hidden);",
+  );
+  assert.deepEqual(results, [false, false, false, true]);
 });

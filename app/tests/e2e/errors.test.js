@@ -73,7 +73,8 @@ test("a font removed from disk before conversion fails with the reason, the othe
   await s.waitForScript("toplu sonuç", "return !document.getElementById('batch-summary').hidden;", {
     timeout: 60000,
   });
-  assert.equal(await s.text("#batch-summary"), "1/3 font dönüştürüldü.");
+  // The converted one (AtariSmall) still lacks letters and the summary says so.
+  assert.equal(await s.text("#batch-summary"), "1/3 font dönüştürüldü. 1 fontta Türkçe harfler hâlâ eksik.");
   const gone = await s.exec(
     "const r = document.querySelector(arguments[0] + ' .result'); return [r.dataset.kind, r.querySelector('.result-message').textContent];",
     card("silinecek.ttf"),
@@ -114,8 +115,35 @@ test("a bridge call that fails rejects the page's promise with the Turkish messa
   assert.equal(unknown.error.name, "Error");
   assert.match(unknown.error.message, /yok_boyle_bir_yontem/);
   // A failure the method catches is an ordinary result, not a rejection.
-  const missing = await s.bridge("analyze_font", path.join(fontsDir, "yok.ttf"));
+  // (The font picked earlier and removed from disk since.)
+  const missing = await s.bridge("analyze_font", path.join(fontsDir, "silinecek.ttf"));
   assert.equal(missing.value.success, true);
   assert.match(missing.value.analysis.message, /^Font açılamadı: /);
   await s.screenshot(h.artifactPath("window-errors.png"));
+});
+
+test("the window's bridge refuses files and folders the user did not hand over", async () => {
+  const s = app.session;
+  const picked = path.join(fontsDir, "hostile.ttf");
+  const secret = path.join(sandbox.home, "gizli.txt");
+  fs.writeFileSync(secret, "parola\n");
+  const refused = /^Bu dosya ya da klasör bu oturumda seçilmedi ya da bırakılmadı: /;
+  const calls = [
+    ["make_preview", secret],
+    ["analyze_fonts", [picked, secret]],
+    ["convert_font", picked, path.join(sandbox.home, ".config", "autostart")],
+    ["convert_fonts", [picked], sandbox.home],
+    ["open_path", "/etc"],
+    ["forget_preview", secret],
+  ];
+  for (const [method, ...args] of calls) {
+    const answer = await s.bridge(method, ...args);
+    assert.match(answer.error?.message ?? "", refused, `${method} ${JSON.stringify(args)}`);
+  }
+  assert.deepEqual(fs.readdirSync(sandbox.home).sort(), ["gizli.txt"]);
+  // What was picked still works, and a preview of a file that is no font hands over no bytes.
+  const preview = await s.bridge("make_preview", path.join(fontsDir, "bozuk.ttf"));
+  assert.equal(preview.value.success, false);
+  assert.equal(JSON.stringify(preview.value).includes("base64"), false);
+  assert.equal((await s.bridge("make_preview", picked)).value.success, true);
 });

@@ -15,8 +15,8 @@ h.requireEnvironment();
 
 const SOURCES = {
   "FreeSerif-ascii-marks.ttf": "FreeSerif-ascii-marks.ttf", // every letter can be built
-  "Humor-Sans.ttf": "Humor-Sans.ttf", // no mark, an i of one contour: nothing can be built
-  "Prociono.otf": "Prociono.otf", // CFF: refused
+  "Humor-Sans.ttf": "Humor-Sans.ttf", // ı cannot be cut; İ takes its dot from the period
+  "Prociono.otf": "Prociono.otf", // CFF: Ş and ş built into charstrings
   "Şık Ünlü.TTF": "AtariSmall.ttf", // Turkish name, upper-case extension
 };
 
@@ -51,7 +51,8 @@ after(async () => {
 test("the window opens on the local page with its title and size", async () => {
   const s = app.session;
   assert.equal(await s.command("GET", "/title"), "Ketrilo — Türkçe Font");
-  assert.match(await s.command("GET", "/url"), /^file:\/\/.*\/index\.html$/);
+  // Served from the program's own scheme, not from file://.
+  assert.equal(await s.command("GET", "/url"), "ketrilo://app/index.html");
   const rect = await s.command("GET", "/window/rect");
   assert.deepEqual([rect.width, rect.height], [1080, 720]);
   const [window] = h.windowsNamed(app.display, "Ketrilo — Türkçe Font");
@@ -86,19 +87,29 @@ test("fonts picked in the native dialog appear as cards that show the bridge's a
     Object.keys(SOURCES).sort(),
   );
 
-  // The page analyses with its placement box, ticked at start.
-  const analysis = await s.bridge("analyze_fonts", shown, "font");
+  // The page analyses with its options as it starts, both outline formats taken.
+  const analysis = await s.bridge("analyze_fonts", shown, {
+    placement: "font",
+    derive_marks: true,
+    outlines: "any",
+  });
   for (const [index, item] of analysis.value.items.entries()) {
+    // A card's letter table is made when it comes into view.
+    await s.exec("document.querySelectorAll('.font-card')[arguments[0]].scrollIntoView();", index);
+    await s.waitForScript(
+      "harf tablosu",
+      `return document.querySelectorAll('.font-card')[${index}].querySelectorAll('tr.letter').length === ${item.chars.length};`,
+    );
     const view = await s.exec(
       `const c = document.querySelectorAll('.font-card')[arguments[0]];
        return {
          family: c.querySelector('.family').textContent,
          format: c.querySelector('.badge.format').textContent,
          counts: [...c.querySelectorAll('.pill')].map((p) => p.textContent),
-         message: c.querySelector('.message')?.textContent ?? '',
+         message: c.querySelector('.message')?.title ?? '',
          rows: [...c.querySelectorAll('tr.letter')].map((r) =>
            [r.cells[0].textContent, r.className.replace('letter status-', ''),
-            r.cells[2].textContent, r.cells[3].textContent]),
+            r.dataset.glyph, r.dataset.detail]),
        };`,
       index,
     );
@@ -119,7 +130,10 @@ test("fonts picked in the native dialog appear as cards that show the bridge's a
   }
   const byName = new Map(analysis.value.items.map((i) => [path.basename(i.path), i]));
   assert.equal(byName.get("Prociono.otf").format, "CFF");
-  assert.ok(byName.get("Prociono.otf").chars.every((c) => c.status === "unsupported"));
+  assert.deepEqual(
+    byName.get("Prociono.otf").chars.filter((c) => c.status !== "present").map((c) => [c.char, c.status]),
+    [["Ş", "will_create"], ["ş", "will_create"]],
+  );
   assert.equal(byName.get("FreeSerif-ascii-marks.ttf").will_create, 12);
 });
 
@@ -151,7 +165,8 @@ test("converting shows progress font by font and each font's result", async () =
     "return !document.getElementById('batch-summary').hidden;",
     { timeout: 60000 },
   );
-  assert.equal(await s.text("#batch-summary"), "2/4 font dönüştürüldü.");
+  assert.equal(await s.text("#batch-summary"), "4/4 font dönüştürüldü. 2 fontta Türkçe harfler hâlâ eksik.");
+  assert.equal(await s.exec("return document.getElementById('batch-summary').className;"), "batch-summary partial");
 
   const progress = await s.exec("return window.__progress;");
   const done = progress.map((t) => Number(t.split(" / ")[0]));
@@ -166,39 +181,55 @@ test("converting shows progress font by font and each font's result", async () =
                 title: r.querySelector('.result-title').textContent,
                 message: r.querySelector('.result-message').textContent,
                 output: r.querySelector('.output-path')?.textContent ?? null,
+                lacking: r.querySelector('.lacking')?.textContent ?? null,
+                background: getComputedStyle(r).backgroundColor,
                 created: [...r.querySelectorAll('.changes.created li')].map((li) => li.textContent),
                 failed: [...r.querySelectorAll('.changes.failed li')]
-                          .map((li) => [...li.children].map((c) => c.textContent)) };`,
+                          .map((li) => [li.textContent, li.title]) };`,
       card(name),
     );
 
   const serif = await result("FreeSerif-ascii-marks.ttf");
   assert.equal(serif.kind, "created");
   assert.equal(serif.hidden, false);
-  assert.equal(serif.message, "12 karakter eklendi: FreeSerif-ascii-marks-TR.ttf");
+  assert.equal(serif.message, "12 harf eklendi: FreeSerif-ascii-marks-TR.ttf");
+  assert.equal(serif.created[0], "Ç: C ve fonttaki çengel");
   assert.equal(serif.output, path.join(outDir, "FreeSerif-ascii-marks-TR.ttf"));
   assert.equal(serif.created.length, 12);
   assert.match(h.familyOf(serif.output), / TR$/);
 
   const turkish = await result("Şık Ünlü.TTF");
-  assert.equal(turkish.kind, "created");
+  // AtariSmall has no breve, and its ring is of squares: written, but not
+  // called complete. İ takes the dot of its i.
+  assert.equal(turkish.kind, "partial");
+  assert.equal(turkish.title, "Dönüştürüldü, harfler eksik");
+  assert.equal(turkish.lacking, "Türkçe için hâlâ eksik: Ğ ğ");
+  assert.ok(turkish.created.includes("İ: I ve i harfinin noktası"), turkish.created.join());
+  assert.equal(serif.lacking, null);
+  assert.notEqual(turkish.background, serif.background);
   assert.equal(turkish.output, path.join(outDir, "Şık Ünlü-TR.TTF"));
   assert.ok(fs.existsSync(turkish.output));
 
   const humor = await result("Humor-Sans.ttf");
-  assert.equal(humor.kind, "unchanged");
-  assert.equal(humor.message, "Hiçbir karakter oluşturulamadı.");
-  // Every letter was tried and failed, each with its own reason.
-  assert.equal(humor.failed.length, 12);
-  assert.deepEqual(humor.failed[5], ["ı", "ı üretilemedi (i'den nokta ayrılamadı)"]);
-  assert.deepEqual(humor.failed[2], ["Ğ", "breve işareti yok"]);
+  assert.equal(humor.kind, "partial");
+  assert.deepEqual(humor.created, ["İ: I ve nokta işareti (.)"]);
+  // Every other letter was tried and failed, each with its own reason.
+  assert.equal(humor.failed.length, 11);
+  // In words, with the engine's reason as the tooltip.
+  assert.deepEqual(humor.failed[4], ["ı: i harfinin noktası ayrılamadı", "ı üretilemedi (i'den nokta ayrılamadı)"]);
+  assert.deepEqual(humor.failed[2], ["Ğ: fontta kısalık işareti yok", "breve işareti yok"]);
 
   const cff = await result("Prociono.otf");
-  assert.equal(cff.kind, "failed");
-  assert.equal(cff.title, "Dönüştürülemedi");
-  assert.equal(cff.message, "Yalnızca TrueType (.ttf) desteklenir.");
+  assert.equal(cff.kind, "created");
+  assert.equal(cff.message, "2 harf eklendi: Prociono-TR.otf");
+  assert.equal(cff.output, path.join(outDir, "Prociono-TR.otf"));
 
-  assert.deepEqual(fs.readdirSync(outDir).sort(), ["FreeSerif-ascii-marks-TR.ttf", "Şık Ünlü-TR.TTF"]);
+  assert.deepEqual(fs.readdirSync(outDir).sort(), [
+    "FreeSerif-ascii-marks-TR.ttf",
+    "Humor-Sans-TR.ttf",
+    "Prociono-TR.otf",
+    "Şık Ünlü-TR.TTF",
+  ]);
   for (const [name, digest] of digests) {
     assert.equal(sha(path.join(fontsDir, name)), digest, `${name} değişmemeli`);
   }
@@ -209,11 +240,7 @@ test("converting shows progress font by font and each font's result", async () =
 test("the preview sets the sample before and after conversion in the font itself", async () => {
   const s = app.session;
   const serif = card("FreeSerif-ascii-marks.ttf");
-  await s.waitForScript(
-    "önizlemeler",
-    "return document.querySelectorAll('.preview[data-changed]').length === 4;",
-    { timeout: 30000 },
-  );
+  await h.previewAll(s);
   const view = await s.exec(
     `const p = document.querySelector(arguments[0] + ' .preview');
      const samples = [...p.querySelectorAll('.sample')];
@@ -225,7 +252,7 @@ test("the preview sets the sample before and after conversion in the font itself
     serif,
   );
   assert.equal(view.changed, "true");
-  assert.equal(view.note, "Önizleme: 12 karakter eklendi (geçici dosya).");
+  assert.equal(view.note, "Önizleme: 12 harf eklendi (geçici dosya).");
   assert.deepEqual(view.texts, ["ÇĞİÖŞÜ çğıöşü", "ÇĞİÖŞÜ çğıöşü"]);
   assert.ok(view.faces.length >= 5 && view.faces.every((f) => f === "loaded"), view.faces.join());
   // Before, the twelve letters are the placeholder's equal boxes; after,
@@ -239,10 +266,7 @@ test("the preview sets the sample before and after conversion in the font itself
     "const p = document.querySelector(arguments[0] + ' .preview'); return [p.dataset.changed, p.querySelector('.note').textContent];",
     card("Prociono.otf"),
   );
-  assert.deepEqual(cff, [
-    "false",
-    "Bu sürüm yalnızca TrueType (.ttf) destekler. OTF için dönüştürüp tekrar deneyin.",
-  ]);
+  assert.deepEqual(cff, ["true", "Önizleme: 2 harf eklendi (geçici dosya)."]);
   await s.exec("document.querySelector(arguments[0] + ' .preview').scrollIntoView({ block: 'center' });", serif);
   await h.sleep(300);
   await s.screenshot(h.artifactPath("window-preview.png"));
@@ -263,11 +287,12 @@ test("the placement box, ticked at start, decides where the preview and the conv
   const source = path.join(fontsDir, "FreeSerif-ascii-marks.ttf");
   const shownCreated = () =>
     s.exec(
-      "return [...document.querySelectorAll(arguments[0] + ' .changes.created .change-text')].map((e) => e.textContent);",
+      "return [...document.querySelectorAll(arguments[0] + ' .changes.created li')].map((e) => e.dataset.technical);",
       serif,
     );
   const bridgeCreated = async (placement) => {
-    const answer = await s.bridge("convert_font", source, path.join(sandbox.work, placement), true, true, placement);
+    // Into the folder picked earlier: the window's bridge writes nowhere else.
+    const answer = await s.bridge("convert_font", source, outDir, true, true, placement);
     return answer.value.created.map((e) => `${e.glyph} · ${e.how}`);
   };
   const byFont = await bridgeCreated("font");
@@ -281,33 +306,21 @@ test("the placement box, ticked at start, decides where the preview and the conv
   const faces = () =>
     s.exec("return [...document.fonts].map((f) => f.family).filter((f) => f.startsWith('ketrilo-onizleme'));");
   const facesBefore = await faces();
-  await s.exec("document.querySelector(arguments[0]).dataset.before = '1';", serif);
   await s.click("#font-placement");
-  await s.waitForScript(
-    "önizlemeler yeniden",
-    "return document.querySelectorAll('.preview[data-changed]').length === 4;",
-    { timeout: 30000 },
-  );
-  // The cards were made again from the analysis with the new placement,
-  // the conversion's result kept.
-  const rows = await s.exec(
-    "return [...document.querySelectorAll(arguments[0] + ' tr.letter')].map((r) => r.cells[3].textContent);",
-    serif,
-  );
-  const byRulesAnalysis = await s.bridge("analyze_font", source, "rules");
-  assert.deepEqual(rows, byRulesAnalysis.value.analysis.chars.map((c) => c.detail));
-  assert.equal(await s.exec("return document.querySelector(arguments[0]).dataset.before;", serif), null);
-  assert.deepEqual(await shownCreated(), byFont);
+  await h.previewAll(s);
   // The previews were made again, and the earlier faces let go.
   const facesAfter = await faces();
   assert.equal(facesAfter.length, facesBefore.length);
   assert.ok(facesAfter.every((f) => !facesBefore.includes(f)), facesAfter.join());
   assert.equal(
     await s.exec("return document.querySelector(arguments[0] + ' .preview .note').textContent;", serif),
-    "Önizleme: 12 karakter eklendi (geçici dosya).",
+    "Önizleme: 12 harf eklendi (geçici dosya).",
   );
 
   await s.click("#convert");
+  // The fonts of the first conversion are there: the page asks before replacing them.
+  await s.waitForScript("değiştirme sorusu", "return document.getElementById('replace-dialog').open;");
+  await s.click("#replace-confirm");
   await s.waitForScript("toplu sonuç", "return !document.getElementById('batch-summary').hidden;", {
     timeout: 60000,
   });

@@ -487,6 +487,23 @@ async function dragFiles(display, files, { x = 360, y = 200 } = {}) {
   }
 }
 
+// ---- previews -------------------------------------------------------------------------
+
+// Previews are made only for cards in view: brings each card into view in
+// turn and waits until its preview is there.
+async function previewAll(session, { timeout = 15000 } = {}) {
+  const count = await session.exec("return document.querySelectorAll('.font-card').length;");
+  for (let index = 0; index < count; index += 1) {
+    await session.exec("document.querySelectorAll('.font-card')[arguments[0]].scrollIntoView();", index);
+    await session.waitForScript(
+      `önizleme ${index + 1}/${count}`,
+      `return document.querySelectorAll('.font-card')[${index}].querySelector('.preview[data-changed]') !== null;`,
+      { timeout },
+    );
+  }
+  await session.exec("window.scrollTo(0, 0);");
+}
+
 // ---- fonts made for a test ----------------------------------------------------------
 
 // A copy of `source` whose family (name IDs 1, 4, 16) is `family`.
@@ -529,6 +546,7 @@ module.exports = {
   cancelDialog,
   fontWithFamily,
   familyOf,
+  previewAll,
   xdotool,
   windowsNamed,
 };

@@ -115,21 +115,21 @@ async function nothingInjected(s) {
 
 test("glyph names, error texts and file names are shown as the text they are", async () => {
   const s = app.session;
-  // As the program hands over dropped files.
-  await s.exec(
-    "window.dispatchEvent(new CustomEvent('ketrilo:files-dropped', { detail: arguments[0] }));",
-    paths,
-  );
+  await h.dragFiles(app.display, paths);
   await s.waitForScript("üç kart", "return document.querySelectorAll('.font-card').length === 3;");
-  const row = (file, cp, column) =>
-    s.exec(
-      "return document.querySelector(arguments[0] + ' tr.letter[data-cp=\"' + arguments[1] + '\"] .' + arguments[2]).textContent;",
+  // A card's letter table is made once the card is in view.
+  const row = async (file, cp, column) => {
+    await s.exec("document.querySelector(arguments[0]).scrollIntoView();", card(file));
+    await s.waitForScript("harf tablosu", `return document.querySelector(${JSON.stringify(card(file))} + ' tr.letter') !== null;`);
+    return s.exec(
+      "return document.querySelector(arguments[0] + ' tr.letter[data-cp=\"' + arguments[1] + '\"]').dataset[arguments[2]];",
       card(file),
       String(cp),
       column,
     );
-  assert.equal(await row("names.ttf", 0xc7, "col-glyph"), PRESENT);
-  assert.equal(await row("names.ttf", 0x15e, "col-detail"), `işaret: ${MARK}`);
+  };
+  assert.equal(await row("names.ttf", 0xc7, "glyph"), PRESENT);
+  assert.equal(await row("names.ttf", 0x15e, "detail"), `işaret: ${MARK}`);
   const damagedMessage = await s.exec(
     "return document.querySelector(arguments[0] + ' .message').textContent;",
     card("damaged.ttf"),
@@ -147,7 +147,7 @@ test("the results of converting them show the same texts as text", async () => {
   });
   const changes = (file, kind) =>
     s.exec(
-      "return Array.from(document.querySelectorAll(arguments[0] + ' .changes.' + arguments[1] + ' .change-text'), (e) => e.textContent);",
+      "return Array.from(document.querySelectorAll(arguments[0] + ' .changes.' + arguments[1] + ' li'), (e) => e.dataset.technical);",
       card(file),
       kind,
     );

@@ -39,7 +39,7 @@ test("the installed layout holds the program, its page, a desktop entry and an i
   }
   assert.equal(fs.existsSync(path.join(prefix, "bin", "index.html")), false);
   const entry = fs.readFileSync(path.join(prefix, "share/applications/ketrilo.desktop"), "utf8");
-  assert.match(entry, /^Exec=ketrilo$/m);
+  assert.match(entry, /^Exec=ketrilo %F$/m); // files go to the open window
   assert.match(entry, /^Icon=ketrilo$/m);
   const validator = spawnSync("desktop-file-validate", [path.join(prefix, "share/applications/ketrilo.desktop")], {
     encoding: "utf8",
@@ -53,14 +53,15 @@ test("the installed program shows its page from share/ketrilo and answers bridge
   const app = await h.launch({ sandbox, binary: path.join(prefix, "bin", "ketrilo") });
   try {
     const s = app.session;
-    assert.equal(
-      decodeURIComponent(await s.command("GET", "/url")),
-      `file://${path.join(prefix, "share", "ketrilo", "index.html")}`,
-    );
+    // The page files exist only in share/ketrilo here; the window serves
+    // them under its own scheme.
+    assert.equal(await s.command("GET", "/url"), "ketrilo://app/index.html");
     assert.equal(await s.text("h1"), "Ketrilo");
-    const answer = await s.bridge("analyze_font", h.testdata("AtariSmall.ttf"));
-    assert.equal(answer.value.success, true);
-    assert.equal(answer.value.analysis.chars.length, 12);
+    const answer = await s.bridge("analyze_fonts", []);
+    assert.deepEqual(answer.value, { success: true, items: [] });
+    // A font the user did not hand over is refused, in Turkish.
+    const refused = await s.bridge("analyze_font", h.testdata("AtariSmall.ttf"));
+    assert.match(refused.error.message, /bu oturumda seçilmedi/);
     // The page's own style sheet loaded (the drop zone is not unstyled).
     const border = await s.exec(
       "return getComputedStyle(document.getElementById('drop-zone')).borderTopStyle;",

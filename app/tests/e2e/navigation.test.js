@@ -5,6 +5,8 @@
 
 const assert = require("node:assert/strict");
 const { after, before, test } = require("node:test");
+const fs = require("node:fs");
+const path = require("node:path");
 const h = require("./harness");
 
 h.requireEnvironment();
@@ -96,4 +98,36 @@ test("the page's policy blocks remote content and inline handlers", async () => 
   assert.ok(blocked.includes("script-src-attr") || blocked.includes("script-src"), blocked.join());
   assert.ok(blocked.includes("img-src"), blocked.join());
   assert.ok(blocked.includes("connect-src"), blocked.join());
+});
+
+test("the page's 'self' is its own files only: a script from a local file does not run", async () => {
+  const s = app.session;
+  const script = path.join(sandbox.work, "kotu.js");
+  fs.writeFileSync(script, "window.__ran = true;\n");
+  const outcome = await s.execAsync(
+    `async (src) => new Promise((resolve) => {
+       const tag = document.createElement("script");
+       tag.src = src;
+       tag.onload = () => resolve("yüklendi");
+       tag.onerror = () => resolve("engellendi");
+       document.head.appendChild(tag);
+       setTimeout(() => resolve("yanıt yok"), 2000);
+     })`,
+    `file://${script}`,
+  );
+  assert.notEqual(outcome.value, "yüklendi");
+  assert.equal(await s.exec("return window.__ran === true;"), false);
+  // The page's own files still load: its script ran and its sheet applies.
+  assert.equal(await s.exec("return document.body.dataset.ready;"), "true");
+  const served = await s.execAsync(
+    `async () => new Promise((resolve) => {
+       const tag = document.createElement("script");
+       tag.src = "ketrilo://app/../../etc/passwd";
+       tag.onload = () => resolve("yüklendi");
+       tag.onerror = () => resolve("engellendi");
+       document.head.appendChild(tag);
+       setTimeout(() => resolve("yanıt yok"), 2000);
+     })`,
+  );
+  assert.notEqual(served.value, "yüklendi");
 });

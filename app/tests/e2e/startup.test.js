@@ -52,8 +52,10 @@ test(`fresh start → pick → cards, ${REPEATS} times, the page's first call ma
         await s.exec("window.dispatchEvent(new CustomEvent('ketrilo:files-dropped', { detail: window.__paths }));");
       }
       await s.waitForScript("iki kart", "return document.querySelectorAll('.font-card').length === 2;");
-      const rows = await s.exec("return document.querySelectorAll('tr.letter').length;");
-      assert.equal(rows, 24, `çalıştırma ${run}`);
+      await s.waitForScript(
+        `çalıştırma ${run}: harf tablosu`,
+        "return document.querySelectorAll('.font-card')[0].querySelectorAll('tr.letter').length === 12;",
+      );
       assert.equal(h.windowsNamed(app.display, "Ketrilo — Türkçe Font").length, 1, `çalıştırma ${run}`);
     } finally {
       await app.close();

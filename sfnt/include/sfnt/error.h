@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace sfnt {
 
@@ -17,5 +18,8 @@ public:
 // The Turkish text for what the system reported (an errno value), for
 // messages about files and folders, e.g. "erişim izni yok".
 std::string system_error_text(int error_number);
+// The same for an error of the standard library (std::filesystem), which on
+// Windows may carry the system's own code rather than an errno value.
+std::string system_error_text(const std::error_code& error);
 
 } // namespace sfnt

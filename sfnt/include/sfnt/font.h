@@ -123,9 +123,14 @@ public:
   // the order holds, or a 65536th glyph.
   void append_to_glyph_order(const std::string& name);
 
-  // Outline table (glyf). has_glyph is false for every name in a font
-  // without glyf; glyph() throws Error then.
+  // Outline table: glyf, or CFF (version 1) in a font without glyf. The
+  // glyphs of a CFF font are given as simple glyphs with cubic points; the
+  // glyphs put into one are composites of its glyphs (or simple glyphs),
+  // written as new charstrings of their outlines. has_glyph is false for
+  // every name in a font with neither (or with a CFF table that cannot be
+  // read, or CFF2); glyph() throws Error then.
   bool has_glyf() const;
+  bool has_outlines() const;
   bool has_glyph(const std::string& name) const;
   const Glyph& glyph(const std::string& name) const;
   void put_glyph(const std::string& name, Glyph glyph);
@@ -168,6 +173,9 @@ public:
   // each once, in the order first met; empty for a glyph that does not vary.
   // Throws Error for damaged variation data.
   std::vector<VariationRegion> glyph_variation_regions(const std::string& name) const;
+  // The normalized location of each named instance in fvar (avar
+  // applied); empty without fvar. Throws Error for a damaged fvar.
+  std::vector<std::vector<double>> named_instance_locations() const;
   // Reads of the font's own glyphs (glyph(), draw_glyph()) show them at
   // `normalized`: points and component offsets moved by the variations
   // that apply there, untouched points inferred as renderers do. Glyphs

@@ -42,11 +42,17 @@ struct GlyphPoint {
   std::int32_t x = 0;
   std::int32_t y = 0;
   bool on_curve = true;
+  // An off-curve point of a cubic curve: such points come in pairs between
+  // on-curve points. Outlines of PostScript (CFF) fonts have them; glyf
+  // cannot store them.
+  bool cubic = false;
 };
 
 // A glyph of the outline table. number_of_contours is 0 for a glyph without
 // outline, the contour count of a simple glyph, and negative (-1) for a
-// composite.
+// composite. A font with CFF outlines gives its glyphs as simple glyphs
+// with cubic points, and takes composites of its glyphs (placed at offsets)
+// as new glyphs, which it stores as the components' outlines.
 struct Glyph {
   std::int16_t number_of_contours = 0;
   // Bounding box as stored in the glyph header; the writer recomputes it.

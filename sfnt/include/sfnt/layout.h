@@ -9,7 +9,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "sfnt/variation.h"
 
 namespace sfnt {
 
@@ -70,6 +73,27 @@ struct MarkAnchors {
 std::optional<MarkAnchors> mark_to_base_anchors(std::span<const std::uint8_t> gpos,
                                                 std::uint16_t base_glyph, std::uint16_t mark_glyph);
 
+// The same anchors at a normalized location of a variable font: format-3
+// anchors move by the deltas their variation index tables reach in GDEF's
+// item variation store (`gdef` may be empty). Never throws.
+std::optional<MarkAnchors> mark_to_base_anchors_at(std::span<const std::uint8_t> gpos,
+                                                   std::span<const std::uint8_t> gdef,
+                                                   std::uint16_t base_glyph,
+                                                   std::uint16_t mark_glyph,
+                                                   const std::vector<double>& location);
+// The regions of GDEF's item variation store; empty without one or for a
+// damaged table.
+std::vector<VariationRegion> layout_variation_regions(std::span<const std::uint8_t> gdef);
+
+// The glyphs that the single substitutions (lookup type 1, directly or
+// behind Extension lookups) of the features tagged `features` put for
+// `glyph`, in lookup order, each once. Lookups reached only through
+// contextual ones are not followed. Empty when none does, and for a
+// damaged table; never throws.
+std::vector<std::uint16_t> single_substitutes(std::span<const std::uint8_t> gsub,
+                                              std::uint16_t glyph,
+                                              std::span<const std::string_view> features);
+
 // The caret's direction from hhea (caretSlopeRise, caretSlopeRun): upright
 // is rise 1, run 0; a caret leaning right has a positive run.
 struct CaretSlope {
@@ -79,5 +103,10 @@ struct CaretSlope {
 };
 // None when the font has no hhea table long enough to hold the two fields.
 std::optional<CaretSlope> caret_slope(const Font& font);
+
+// Whether the font calls itself italic: OS/2 fsSelection bit 0 (ITALIC) or
+// head macStyle bit 1 (Italic). False where the tables are missing or too
+// short to hold the field.
+bool declared_italic(const Font& font);
 
 } // namespace sfnt

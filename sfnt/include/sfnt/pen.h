@@ -63,9 +63,9 @@ private:
   std::vector<PenStep> m_record;
 };
 
-// Collects quadratic contours and makes a simple TrueType glyph of them
-// (coordinates rounded to integers, halves away from zero). Cubic curves
-// cannot be stored in glyf: curve_to throws Error.
+// Collects contours and makes a simple glyph of them (coordinates rounded
+// to integers, halves away from zero). Cubic curves give cubic points, which
+// a CFF font can store and glyf cannot (putting such a glyph throws there).
 class GlyphBuilder final : public Pen {
 public:
   void move_to(Point p) override;

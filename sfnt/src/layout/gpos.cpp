@@ -13,12 +13,14 @@
 // the font would) walks the same lookups and reads only the two records.
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "layout/common.h"
+#include "layout/item_variations.h"
 
 namespace sfnt {
 
@@ -31,6 +33,7 @@ using detail::Writer;
 using detail::layout::ClassDef;
 using detail::layout::CloneMap;
 using detail::layout::GlyphId;
+using detail::layout::ItemVariations;
 using detail::layout::Packer;
 using detail::layout::TableReader;
 using detail::layout::take_in_order;
@@ -525,19 +528,48 @@ std::optional<std::size_t> coverage_index(TableReader& table, std::size_t offset
   return static_cast<std::size_t>(it - glyphs.begin());
 }
 
-std::pair<std::int16_t, std::int16_t> anchor_xy(TableReader& table, std::size_t position) {
+constexpr std::uint16_t VARIATION_INDEX = 0x8000;
+
+// A format-3 anchor's x or y moved by its variation index table, if it has
+// one and a location is given.
+double varied(TableReader& table, std::size_t anchor, std::uint16_t device, double value,
+              const ItemVariations* variations, const std::vector<double>* location) {
+  if (device == 0 || !variations || !location)
+    return value;
+  Reader d = table.at(anchor, device);
+  const std::uint16_t outer = d.need_u16();
+  const std::uint16_t inner = d.need_u16();
+  if (d.need_u16() != VARIATION_INDEX)
+    return value; // a device table of pixel sizes does not vary
+  return value + variations->delta(outer, inner, *location);
+}
+
+std::pair<std::int16_t, std::int16_t> anchor_xy(TableReader& table, std::size_t position,
+                                                const ItemVariations* variations = nullptr,
+                                                const std::vector<double>* location = nullptr) {
   Reader r = table.at(position);
   const std::uint16_t format = r.need_u16();
   if (format < 1 || format > 3)
     table.damaged("çapa biçimi");
   const std::int16_t x = r.need_i16();
-  return {x, r.need_i16()};
+  const std::int16_t y = r.need_i16();
+  if (format != 3)
+    return {x, y};
+  const std::uint16_t x_device = r.need_u16();
+  const std::uint16_t y_device = r.need_u16();
+  const auto to_i16 = [](double v) {
+    return static_cast<std::int16_t>(std::clamp(std::floor(v + 0.5), -32768.0, 32767.0));
+  };
+  return {to_i16(varied(table, position, x_device, x, variations, location)),
+          to_i16(varied(table, position, y_device, y, variations, location))};
 }
 
 // The attachment of `mark` to `base` in one MarkBasePos subtable, reading
 // only their two records.
 std::optional<MarkAnchors> attachment_in_subtable(TableReader& table, std::size_t position,
-                                                  GlyphId base, GlyphId mark) {
+                                                  GlyphId base, GlyphId mark,
+                                                  const ItemVariations* variations,
+                                                  const std::vector<double>* location) {
   Reader r = table.at(position);
   if (r.need_u16() != 1)
     table.damaged("işaret-taban biçimi");
@@ -567,18 +599,20 @@ std::optional<MarkAnchors> attachment_in_subtable(TableReader& table, std::size_
   if (mark_anchor == 0 || base_anchor == 0)
     return std::nullopt;
 
-  const auto [base_x, base_y] = anchor_xy(table, base_array + base_anchor);
-  const auto [mark_x, mark_y] = anchor_xy(table, mark_array + mark_anchor);
+  const auto [base_x, base_y] = anchor_xy(table, base_array + base_anchor, variations, location);
+  const auto [mark_x, mark_y] = anchor_xy(table, mark_array + mark_anchor, variations, location);
   return MarkAnchors{base_x, base_y, mark_x, mark_y};
 }
 
-std::optional<MarkAnchors> find_attachment(ByteView gpos, GlyphId base, GlyphId mark) {
+std::optional<MarkAnchors> find_attachment(ByteView gpos, GlyphId base, GlyphId mark,
+                                           const ItemVariations* variations = nullptr,
+                                           const std::vector<double>* location = nullptr) {
   TableReader table(gpos, "GPOS tablosu");
   for (const Lookup& lookup : read_lookups(table)) {
     if (lookup.type != MARK_TO_BASE)
       continue;
     for (const SubtableRef& s : lookup.subtables)
-      if (auto found = attachment_in_subtable(table, s.target, base, mark))
+      if (auto found = attachment_in_subtable(table, s.target, base, mark, variations, location))
         return found;
   }
   return std::nullopt;
@@ -593,6 +627,27 @@ std::optional<MarkAnchors> mark_to_base_anchors(std::span<const std::uint8_t> gp
     return find_attachment(gpos, base_glyph, mark_glyph);
   } catch (const Error&) {
     return std::nullopt;
+  }
+}
+
+std::optional<MarkAnchors> mark_to_base_anchors_at(std::span<const std::uint8_t> gpos,
+                                                   std::span<const std::uint8_t> gdef,
+                                                   std::uint16_t base_glyph,
+                                                   std::uint16_t mark_glyph,
+                                                   const std::vector<double>& location) {
+  try {
+    const ItemVariations variations(gdef);
+    return find_attachment(gpos, base_glyph, mark_glyph, &variations, &location);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+std::vector<VariationRegion> layout_variation_regions(std::span<const std::uint8_t> gdef) {
+  try {
+    return ItemVariations(gdef).regions();
+  } catch (const Error&) {
+    return {};
   }
 }
 

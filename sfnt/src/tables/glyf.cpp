@@ -338,6 +338,9 @@ void check_storable(const Glyph& glyph, const std::string& name) {
   }
   if (glyph.number_of_contours != static_cast<std::int64_t>(glyph.end_points.size()))
     throw Error(what + "kontur sayısı kontur sonlarına uymuyor");
+  if (std::any_of(glyph.points.begin(), glyph.points.end(),
+                  [](const GlyphPoint& p) { return p.cubic; }))
+    throw Error(what + "kübik eğriler TrueType glifinde saklanamaz");
   if (glyph.end_points.empty()) {
     if (!glyph.points.empty())
       throw Error(what + "noktaları var ama konturu yok");

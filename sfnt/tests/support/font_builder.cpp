@@ -1,7 +1,5 @@
 #include "font_builder.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -12,6 +10,7 @@
 // index as real fonts do. fontTools reads them back in the builder's own test,
 // which checks this list too.
 #include "../../src/glyph_names.h"
+#include "text_encoding.h"
 
 namespace sfnt::testing {
 namespace {
@@ -360,33 +359,15 @@ private:
   std::vector<int> m_state; // 0 unseen, 1 being resolved, 2 done
 };
 
-// --- Text encodings (glibc iconv, independent of the library's tables) -----
-
-Bytes iconv_convert(const std::string& text, const char* to) {
-  iconv_t cd = iconv_open(to, "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1))
-    throw std::runtime_error("FontBuilder: iconv_open");
-  Bytes out(text.size() * 4 + 8);
-  char* in_ptr = const_cast<char*>(text.data());
-  std::size_t in_left = text.size();
-  char* out_ptr = reinterpret_cast<char*>(out.data());
-  std::size_t out_left = out.size();
-  const std::size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  if (r == static_cast<std::size_t>(-1))
-    throw std::invalid_argument("FontBuilder: text not representable as " + std::string(to) + ": " +
-                                text);
-  out.resize(out.size() - out_left);
-  return out;
-}
+// --- Text encodings (the system's, independent of the library's tables) ----
 
 // UTF-16BE for platforms 0 and 3, Mac Roman for (1, 0). glibc's Mac Roman
 // differs from Apple's table only at 0xC6 (U+0394 instead of U+2206).
 Bytes encode_text(const std::string& text, std::uint16_t platform, std::uint16_t encoding) {
   if (platform == 0 || platform == 3)
-    return iconv_convert(text, "UTF-16BE");
+    return system_encode(text, "UTF-16BE");
   if (platform == 1 && encoding == 0)
-    return iconv_convert(text, "MACINTOSH");
+    return system_encode(text, "MACINTOSH");
   throw std::invalid_argument("FontBuilder: no text encoding for this platform; use raw_name");
 }
 

@@ -1,17 +1,19 @@
 #!/usr/bin/python3
 """Converts every TrueType font of a folder with the engine in each mode
 (only the missing letters or every letter, renamed or not, marks placed by
-the rules or by the font) and checks each written font with tools
-independent of the font library:
+the rules or by the font, marks taken from the outlines or not) and checks
+each written font with tools independent of the font library:
 
 - ots-sanitize accepts it;
 - fontTools opens it and decompiles every table and every glyph;
 - FreeType draws each created letter with the base's advance and an outline
   that is the base's followed by the mark's at the offset of its "how" text
-  (ı: i's outline without its top contour, or i's stem component);
+  (ı: i's outline without its top contour, or i's stem component); a mark
+  taken from the outlines is a new glyph that FreeType draws too;
 - a font converted again keeps every name text; one converted without
   renaming has the source's name records byte for byte;
-- a result that is not a success leaves no file behind.
+- a result that is not a success leaves no file behind;
+- with marks derived, every letter built without them is built as before.
 
 Prints a table of created, failed and skipped letters per font (defaults).
 Exit status 0 when every check holds, 1 when one fails, 77 when the folder or
@@ -29,10 +31,13 @@ import sys
 import tempfile
 
 SKIP = 77
-# (build every letter, rename, placement): the defaults first. Renaming and
-# placement touch different tables, so "font" runs renamed only.
-MODES = ((False, True, "rules"), (True, True, "rules"), (False, False, "rules"),
-         (True, False, "rules"), (False, True, "font"), (True, True, "font"))
+# (build every letter, rename, placement, derive marks): the defaults first.
+# Renaming and placement touch different tables, so "font" runs renamed
+# only; marks are derived in the window's mode (placement "font").
+MODES = ((False, True, "rules", False), (True, True, "rules", False),
+         (False, False, "rules", False), (True, False, "rules", False),
+         (False, True, "font", False), (True, True, "font", False),
+         (False, True, "font", True), (True, True, "font", True))
 
 try:
     from fontTools.ttLib import TTFont
@@ -50,9 +55,11 @@ class Checker:
     def fail(self, font, message):
         self.failures.append(f"{font}: {message}")
 
-    def convert(self, source, destination, build_all, rename=True, placement="rules"):
+    def convert(self, source, destination, build_all, rename=True, placement="rules",
+                derive=False):
         argv = [self.convert_tool, source, destination, "--placement", placement] + \
-            (["--all"] if build_all else []) + ([] if rename else ["--no-rename"])
+            (["--all"] if build_all else []) + ([] if rename else ["--no-rename"]) + \
+            (["--derive"] if derive else [])
         proc = subprocess.run(argv, capture_output=True, text=True)
         if proc.returncode not in (0, 2):
             raise RuntimeError(f"{argv} failed ({proc.returncode}): {proc.stderr}")
@@ -105,16 +112,27 @@ class Checker:
         if letter == "ı":
             self.check_dotless_i(where, src, font, path, new_gid, how)
             return
-        parsed = parse_how(how, set(src.getGlyphOrder()))
+        derived = DERIVED.search(how)
+        if derived:
+            # The mark is a glyph of its own, new in the written font: read
+            # it there, through the letter's second component.
+            how = how[:derived.start()]
+            mark_in_font = font["glyf"][mapped].components[1].glyphName
+        parsed = parse_how(how, set(src.getGlyphOrder()) | ({mark_of(how)} if derived else set()))
         if parsed is None:
             self.fail(where, "cannot read the how text")
             return
         base, mark, x, y = parsed
         base_gid = src.getGlyphID(base)
-        drawn = self.freetype(path, [new_gid, base_gid])
+        gids = [new_gid, base_gid] + ([font.getGlyphID(mark_in_font)] if derived else [])
+        drawn = self.freetype(path, gids)
         new, b = drawn[str(new_gid)], drawn[str(base_gid)]
         if not new.get("rendered"):
             self.fail(where, "FreeType does not render it")
+        if derived and not drawn[str(gids[2])].get("rendered"):
+            self.fail(where, "FreeType does not render the derived mark")
+        if derived and font.getGlyphID(mark_in_font) < len(src.getGlyphOrder()):
+            self.fail(where, "the derived mark is not a new glyph")
         if new.get("advance") != b.get("advance"):
             self.fail(where, f"advance {new.get('advance')} is not the base's {b.get('advance')}")
         # The rasterizer places a composite by its first component's metrics:
@@ -124,7 +142,8 @@ class Checker:
         contours = new.get("contours", [])
         base_part, mark_part = contours[:len(b["contours"])], contours[len(b["contours"]):]
         # A scaled mark component has fractional points that FreeType rounds.
-        if base_part != b["contours"] or not close(mark_part, shifted(raw_contours(src, mark), x + sx, y + sy)):
+        mark_contours = raw_contours(font, mark_in_font) if derived else raw_contours(src, mark)
+        if base_part != b["contours"] or not close(mark_part, shifted(mark_contours, x + sx, y + sy)):
             self.fail(where, "outline is not the base's plus the mark's at the offset")
 
     def check_dotless_i(self, where, src, font, path, new_gid, how):
@@ -158,6 +177,16 @@ class Checker:
         if name_texts(first_output) != name_texts(again):
             self.fail(label, "converting the converted font changed a name text")
         os.remove(again)
+
+
+# The end of the "how" of a letter whose mark was taken from the outlines.
+DERIVED = re.compile(r" \([^()]*(?:\([^()]*\))?[^()]*türetildi\)$")
+
+
+def mark_of(how):
+    """The mark's name in a "{base}+{mark} @(x,y)" text."""
+    head = how.split(" @(")[0]
+    return head.split("+", 1)[1] if "+" in head else ""
 
 
 def parse_how(how, glyph_names):
@@ -238,13 +267,26 @@ def main():
         checker = Checker(args.convert, args.ft_dump, workdir)
         for name in fonts:
             source = os.path.join(args.fonts, name)
-            for build_all, rename, placement in MODES:
-                defaults = not build_all and rename and placement == "rules"
+            found = {}
+            for build_all, rename, placement, derive in MODES:
+                defaults = not build_all and rename and placement == "rules" and not derive
                 label = f"{name} ({'all' if build_all else 'missing'}" \
-                        f"{'' if rename else ', names kept'}, {placement})"
+                        f"{'' if rename else ', names kept'}, {placement}" \
+                        f"{', derived marks' if derive else ''})"
                 destination = os.path.join(workdir, "out", "TR-" + name)
                 try:
-                    result = checker.convert(source, destination, build_all, rename, placement)
+                    result = checker.convert(source, destination, build_all, rename, placement,
+                                             derive)
+                    if not derive:
+                        found[(build_all, rename, placement)] = result
+                    else:
+                        # A letter the search finds a mark for is built as without
+                        # the option; only letters it could not build are added.
+                        before = found[(build_all, rename, placement)]
+                        kept = result.get("created", [])
+                        for entry in before.get("created", []):
+                            if entry not in kept:
+                                checker.fail(label, f"{entry} changed with derived marks")
                     if defaults:
                         rows.append(summary_row(name, result))
                     if result.get("success"):

@@ -1,15 +1,19 @@
 // Loads glyphs with FreeType, as an oracle independent of the font library,
 // and prints for each its advance and unscaled outline, and whether it
-// renders. Usage: turkify_ft_dump FONT GID... Prints
+// renders. Usage: turkify_ft_dump FONT [--coords V,V,...] GID... (--coords:
+// a variable font's design coordinates, one per axis). Prints
 // {"GID": {"advance": n, "contours": [[[x, y, on], ...], ...], "rendered": b}}.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_MULTIPLE_MASTERS_H
 
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -45,9 +49,22 @@ int main(int argc, char** argv) {
     std::cerr << "FreeType cannot open " << argv[1] << "\n";
     return 1;
   }
+  int first_gid = 2;
+  if (argc > 3 && std::string(argv[2]) == "--coords") {
+    std::vector<FT_Fixed> coords;
+    std::stringstream list(argv[3]);
+    for (std::string v; std::getline(list, v, ',');)
+      coords.push_back(static_cast<FT_Fixed>(std::strtod(v.c_str(), nullptr) * 65536.0));
+    if (FT_Set_Var_Design_Coordinates(face, static_cast<FT_UInt>(coords.size()), coords.data()) !=
+        0) {
+      std::cerr << "FreeType cannot set the coordinates " << argv[3] << "\n";
+      return 1;
+    }
+    first_gid = 4;
+  }
   Json result = Json::object();
   int status = 0;
-  for (int i = 2; i < argc; ++i) {
+  for (int i = first_gid; i < argc; ++i) {
     const auto gid = static_cast<FT_UInt>(std::strtoul(argv[i], nullptr, 10));
     Json entry;
     if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bridge_guard.h"
 #include "bridge_message.h"
 #include "dropped_files.h"
 #include "file_filters.h"
@@ -161,6 +162,37 @@ TEST(BridgeMessage, NamesTheMethodOfAWellFormedMessageOnly) {
   }
 }
 
+// An ISO-8859-9 name ("Çalışma" in old archives) is no UTF-8: it reaches the
+// page as an address and comes back as the very bytes.
+TEST(BridgeMessage, PathsThatAreNoUtf8TravelAsAddressesWithoutLoss) {
+  const std::string latin5 = "/arşiv/\xC7"
+                             "al\xFD\xFEma.ttf"; // folder UTF-8, name Latin-5
+  const Json result = {{"path", latin5},
+                       {"list", Json::array({latin5, "/düz/ad.ttf"})},
+                       {"message", "metin"},
+                       {"count", 3}};
+  const Json shown = paths_for_page(result);
+  EXPECT_EQ(shown["path"], "file:///ar%C5%9Fiv/%C7al%FD%FEma.ttf");
+  EXPECT_EQ(shown["list"][1], "/düz/ad.ttf");
+  EXPECT_EQ(shown["message"], "metin");
+  EXPECT_EQ(shown["count"], 3);
+  EXPECT_EQ(paths_from_page(shown), result);
+  // An address of a UTF-8 name, or any other text, is left as the page sent it.
+  for (const char* text : {"file:///d%C3%BCz/ad.ttf", "https://example.org", "file:///%ZZ"}) {
+    EXPECT_EQ(paths_from_page(Json(text)), text);
+  }
+  // Through a whole call.
+  std::string received;
+  const auto reply = answer_bridge_message(
+      [&](const std::string&, const Json& args) {
+        received = args[0].get<std::string>();
+        return Json::array({received});
+      },
+      R"({"method":"analyze_fonts","args":["file:///ar%C5%9Fiv/%C7al%FD%FEma.ttf"]})");
+  EXPECT_EQ(received, latin5);
+  EXPECT_EQ(Json::parse(reply.text), Json::array({"file:///ar%C5%9Fiv/%C7al%FD%FEma.ttf"}));
+}
+
 TEST(BridgeMessage, AnEscapingErrorRejectsWithItsMessage) {
   const auto reply = answer_bridge_message(
       [](const std::string&, const Json&) -> Json { throw CallError("Bilinmeyen yöntem: x"); },
@@ -181,7 +213,8 @@ TEST(BridgeMessage, FileNameBytesThatAreNotUtf8DoNotFailTheCall) {
       R"({"method":"select_fonts"})");
   ASSERT_TRUE(reply.ok);
   const auto parsed = Json::parse(reply.text);
-  EXPECT_EQ(parsed[0], "/tmp/\xEF\xBF\xBD\xEF\xBF\xBD-font.ttf");
+  // A path keeps its bytes as an address; a text that is no path, its letters.
+  EXPECT_EQ(parsed[0], "file:///tmp/%FF%FE-font.ttf");
 
   const auto rejected = answer_bridge_message(
       [&](const std::string&, const Json&) -> Json {
@@ -195,12 +228,14 @@ TEST(BridgeMessage, FileNameBytesThatAreNotUtf8DoNotFailTheCall) {
 
 TEST(BridgeMessage, DroppedFilesReachThePageAsAJsonList) {
   const std::vector<std::string> paths = {"/a/\"tırnak\".ttf", "/b/ters\\bölü.ttf"};
-  const auto script = files_dropped_script(paths);
+  const Json report = {{"skipped", Json::array({"/c/not\"lar.txt"})}};
+  const auto script = files_dropped_script(paths, report);
   const std::string head = "window.ketriloShell?.filesDropped(";
   ASSERT_EQ(script.rfind(head, 0), 0u) << script;
   ASSERT_EQ(script.substr(script.size() - 2), ");");
-  const auto list = script.substr(head.size(), script.size() - head.size() - 2);
-  EXPECT_EQ(Json::parse(list), Json(paths));
+  const auto args =
+      Json::parse("[" + script.substr(head.size(), script.size() - head.size() - 2) + "]");
+  EXPECT_EQ(args, Json::array({Json(paths), report}));
 }
 
 // ---- dropped files ----
@@ -223,24 +258,113 @@ protected:
   fs::path m_dir;
 };
 
-TEST_F(DroppedFiles, KeepsExistingFilesInOrderOnce) {
+TEST_F(DroppedFiles, KeepsExistingFontsInOrderOnceAndNamesWhatIsNoFont) {
   const auto font = m_dir / "Örnek Font.ttf";
   const auto other = m_dir / "b.otf";
+  std::ofstream(m_dir / "notlar.txt") << "x";
   const std::vector<std::string> uris = {
       uri(other),
-      uri(m_dir / "klasör"),
       uri(font),
+      uri(m_dir / "notlar.txt"),
       uri(m_dir / "yok.ttf"),
       "https://example.org/a.ttf",
       "not a uri",
       uri(other),
   };
-  EXPECT_EQ(dropped_file_paths(uris), (std::vector<std::string>{other.string(), font.string()}));
+  const Dropped dropped = dropped_files(uris);
+  EXPECT_EQ(dropped.fonts, (std::vector<std::string>{other.string(), font.string()}));
+  EXPECT_EQ(dropped.skipped, std::vector<std::string>{(m_dir / "notlar.txt").string()});
+  EXPECT_TRUE(dropped.folders.empty());
+}
+
+TEST_F(DroppedFiles, AFolderAddsTheFontsInsideItAndItsSubfoldersWithACount) {
+  fs::create_directories(m_dir / "klasör" / "alt" / "daha alt");
+  std::ofstream(m_dir / "klasör" / "z.TTF") << "x";
+  std::ofstream(m_dir / "klasör" / "alt" / "a.otf") << "x";
+  std::ofstream(m_dir / "klasör" / "alt" / "daha alt" / "m.ttf") << "x";
+  std::ofstream(m_dir / "klasör" / "alt" / "okubeni.txt") << "x";
+  // A font inside the folder that was also dropped by itself counts once.
+  const auto dropped =
+      dropped_files({uri(m_dir / "klasör" / "z.TTF"), uri(m_dir / "klasör"), uri(m_dir / "b.otf")});
+  const fs::path folder = m_dir / "klasör";
+  EXPECT_EQ(dropped.fonts,
+            (std::vector<std::string>{
+                (folder / "z.TTF").string(), (folder / "alt" / "a.otf").string(),
+                (folder / "alt" / "daha alt" / "m.ttf").string(), (m_dir / "b.otf").string()}));
+  ASSERT_EQ(dropped.folders.size(), 1U);
+  EXPECT_EQ(dropped.folders[0].path, folder.string());
+  EXPECT_EQ(dropped.folders[0].fonts, 2);
+  EXPECT_TRUE(dropped.skipped.empty()); // files inside folders are not listed
 }
 
 TEST_F(DroppedFiles, NothingUsableGivesNothing) {
   EXPECT_TRUE(dropped_file_paths({}).empty());
-  EXPECT_TRUE(dropped_file_paths({uri(m_dir / "klasör"), "file:///yok/yok.ttf"}).empty());
+  const auto dropped = dropped_files({uri(m_dir / "klasör"), "file:///yok/yok.ttf"});
+  EXPECT_TRUE(dropped.fonts.empty());
+  ASSERT_EQ(dropped.folders.size(), 1U);
+  EXPECT_EQ(dropped.folders[0].fonts, 0);
+}
+
+} // namespace
+} // namespace app::desktop
+
+namespace app::desktop {
+namespace {
+
+// Calls the window's bridge makes after a pick, a drop and a conversion;
+// each either passes the guard or is refused before the method runs.
+TEST(BridgeGuard, LetsCallsActOnlyOnWhatTheUserHandedOverOrTheBridgeWrote) {
+  BridgeGuard guard;
+  guard.note("select_fonts", Json::array({"/fonts/a.ttf", "/fonts/b.ttf"}));
+  guard.note("select_output_folder", "/out");
+  guard.allow("/dropped/c.ttf");
+  guard.note("convert_fonts",
+             Json{{"results", Json::array({{{"success", true}, {"output", "/out/a-TR.ttf"}},
+                                           {{"success", false}, {"output", "/out/x-TR.ttf"}}})}});
+  guard.note("convert_font", Json{{"success", true}, {"output", "/fonts/b-TR.ttf"}});
+  struct Case {
+    const char* method;
+    Json args;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"analyze_fonts", Json::array({Json::array({"/fonts/a.ttf", "/dropped/c.ttf"})}), true},
+      {"analyze_fonts", Json::array({Json::array({"/fonts/a.ttf", "/etc/passwd"})}), false},
+      {"make_preview", Json::array({"/fonts/../fonts/b.ttf"}), true},
+      {"make_preview", Json::array({"/etc/shadow"}), false},
+      {"forget_preview", Json::array({"/etc/shadow"}), false},
+      {"convert_fonts", Json::array({Json::array({"/fonts/a.ttf"}), "/out"}), true},
+      {"convert_fonts", Json::array({Json::array({"/fonts/a.ttf"}), nullptr}), true},
+      {"convert_fonts", Json::array({Json::array({"/fonts/a.ttf"}), ""}), true},
+      {"convert_font", Json::array({"/fonts/a.ttf", "/home/user/.config/autostart"}), false},
+      {"existing_outputs", Json::array({Json::array({"/fonts/a.ttf"}), "/elsewhere"}), false},
+      {"open_path", Json::array({"/out/a-TR.ttf"}), true},
+      {"open_path", Json::array({"/fonts/b-TR.ttf"}), true},
+      {"open_path", Json::array({"/out/x-TR.ttf"}), false}, // that conversion failed
+      {"open_folder", Json::array({"/"}), false},
+      {"open_url", Json::array({"https://example.org"}), true},
+      {"select_fonts", Json::array(), true},
+      // Wrong kinds are the method's to refuse, with its own message.
+      {"analyze_font", Json::array({7}), true},
+  };
+  for (const Case& c : cases) {
+    if (c.allowed) {
+      EXPECT_NO_THROW(guard.check(c.method, c.args)) << c.method << " " << c.args.dump();
+    } else {
+      EXPECT_THROW(guard.check(c.method, c.args), CallError) << c.method << " " << c.args.dump();
+    }
+  }
+}
+
+TEST(BridgeGuard, RefusesWithATurkishMessageNamingThePath) {
+  const BridgeGuard guard;
+  try {
+    guard.check("make_preview", Json::array({"/etc/shadow"}));
+    FAIL() << "not refused";
+  } catch (const CallError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Bu dosya ya da klasör bu oturumda seçilmedi ya da bırakılmadı: /etc/shadow");
+  }
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 #include "app/api.h"
 #include "glib_loader.h"
-#include "internal.h"
+#include "platform/platform.h"
 
 namespace app {
 
@@ -31,8 +31,11 @@ void launch_default_for_uri(const char* uri, const std::string& what) {
   const gboolean launched = detail::gio().app_info_launch_default_for_uri(uri, nullptr, &raw_error);
   ErrorPtr error(raw_error);
   if (!launched) {
-    throw std::runtime_error(
-        fmt::format("{} açılamadı: {}", what, error ? error->message : "bilinmeyen hata"));
+    // GIO's own text follows the system's language; the sentence around it is ours.
+    throw std::runtime_error(fmt::format("“{}” açılamadı: bunu açacak bir uygulama bulunamadı ya "
+                                         "da başlatılamadı (sistemin iletisi: "
+                                         "{})",
+                                         what, error ? error->message : "yok"));
   }
 }
 
@@ -55,13 +58,13 @@ public:
 
 } // namespace
 
-namespace detail {
+namespace platform {
 
 Launcher& default_launcher() {
   static GioLauncher launcher;
   return launcher;
 }
 
-} // namespace detail
+} // namespace platform
 
 } // namespace app

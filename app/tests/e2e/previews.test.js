@@ -1,0 +1,88 @@
+// Previews with many fonts: made only for the cards in view, released with
+// their faces and preview files when a card is removed or the list cleared.
+"use strict";
+
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
+const { after, before, test } = require("node:test");
+const h = require("./harness");
+
+h.requireEnvironment();
+
+const COUNT = 24;
+let sandbox;
+let app;
+let dir;
+const previewFolder = () => path.join(sandbox.appdata, "Ketrilo", "preview");
+const previewFiles = () => (fs.existsSync(previewFolder()) ? fs.readdirSync(previewFolder()) : []);
+const faces = (s) =>
+  s.exec("return [...document.fonts].filter((f) => f.family.startsWith('ketrilo-onizleme')).length;");
+const previewed = (s) => s.exec("return document.querySelectorAll('.preview[data-changed]').length;");
+
+before(async () => {
+  sandbox = h.makeSandbox({ recorder: false });
+  dir = path.join(sandbox.work, "çok font");
+  fs.mkdirSync(dir);
+  for (let i = 0; i < COUNT; i += 1) {
+    fs.copyFileSync(h.testdata("AtariSmall.ttf"), path.join(dir, `Font ${String(i).padStart(2, "0")}.ttf`));
+  }
+  // A preview left by a run two days ago goes at start; a fresh one stays.
+  fs.mkdirSync(previewFolder(), { recursive: true });
+  const old = path.join(previewFolder(), "Eski-0123456789-TR.ttf");
+  fs.writeFileSync(old, "x");
+  const twoDaysAgo = new Date(Date.now() - 2 * 24 * 3600 * 1000);
+  fs.utimesSync(old, twoDaysAgo, twoDaysAgo);
+  fs.writeFileSync(path.join(previewFolder(), "Yeni-0123456789-TR.ttf"), "x");
+  app = await h.launch({ sandbox });
+});
+
+after(async () => {
+  await app?.close();
+  sandbox?.remove();
+});
+
+test("previews older than a day are removed at start", () => {
+  assert.deepEqual(previewFiles(), ["Yeni-0123456789-TR.ttf"]);
+  fs.rmSync(path.join(previewFolder(), "Yeni-0123456789-TR.ttf"));
+});
+
+test("only the cards in view get previews, the others when scrolled to", async () => {
+  const s = app.session;
+  const files = fs.readdirSync(dir).sort().map((name) => path.join(dir, name));
+  await h.dragFiles(app.display, files);
+  await s.waitForScript(`${COUNT} kart`, `return document.querySelectorAll('.font-card').length === ${COUNT};`).catch(async (e) => {
+    console.log("# kart:", await s.exec("return document.querySelectorAll('.font-card').length + ' ' + document.getElementById('alert-text').textContent + ' ' + document.getElementById('drop-status').textContent;"));
+    throw e;
+  });
+  await s.waitForScript("ilk önizleme", "return document.querySelector('.preview[data-changed]') !== null;");
+  await h.sleep(1500);
+  const early = await previewed(s);
+  assert.ok(early >= 1 && early <= 4, `görünür önizleme: ${early}`);
+  assert.equal(previewFiles().length, early);
+  // The last card is out of view and has no preview until scrolled to.
+  const last = `document.querySelectorAll('.font-card')[${COUNT - 1}]`;
+  assert.equal(await s.exec(`return ${last}.querySelector('.preview[data-changed]');`), null);
+  await s.exec(`${last}.scrollIntoView();`);
+  await s.waitForScript("son kartın önizlemesi", `return ${last}.querySelector('.preview[data-changed]') !== null;`);
+  assert.ok((await previewed(s)) < COUNT);
+});
+
+test("removing a card and clearing the list let go of faces and preview files", async () => {
+  const s = app.session;
+  const last = `document.querySelectorAll('.font-card')[${COUNT - 1}]`;
+  const removed = path.basename(await s.exec(`return ${last}.dataset.path;`), ".ttf");
+  const own = () => previewFiles().filter((name) => name.startsWith(`${removed}-`));
+  assert.equal(own().length, 1, previewFiles().join());
+  // Let the previews of the cards now in view settle.
+  await h.sleep(1000);
+  const facesBefore = await faces(s);
+  await s.exec(`${last}.querySelector('.remove').click();`);
+  await h.waitFor("önizleme dosyası silindi", () => own().length === 0);
+  assert.equal(await faces(s), facesBefore - 2); // its before and after faces
+  assert.ok(previewFiles().length >= 1);
+  await s.click("#clear-fonts");
+  await h.waitFor("önizleme dosyaları silindi", () => previewFiles().length === 0);
+  assert.equal(await faces(s), 0);
+  assert.equal(await s.exec("return document.querySelectorAll('.font-card').length;"), 0);
+});

@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""The Windows installer under Wine: a silent install, the installed program
+converts a font, and a silent uninstall leaves the prefix's files and the
+user's registry as they were before (once the files the system removes at
+the next start are gone: Wine is restarted to let it).
+
+Usage: installer_check.py --wine WINE INSTALLER FONT   (WINEPREFIX set)
+Exit status 0 when all hold, 1 otherwise.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine", required=True)
+    parser.add_argument("installer")
+    parser.add_argument("font")
+    args = parser.parse_args()
+    prefix = Path(os.environ["WINEPREFIX"])
+    env = dict(os.environ, WINEDEBUG="-all")
+    env.pop("DISPLAY", None)
+    wineserver = Path(args.wine).with_name("wineserver")
+
+    def wine(*words):
+        run = subprocess.run([args.wine, *words], env=env, capture_output=True)
+        # An installer or uninstaller may go on in a process of its own.
+        subprocess.run([wineserver, "-w"], env=env)
+        return run
+
+    if not (prefix / "system.reg").exists():
+        wine("wineboot", "-i")
+    drive = prefix / "drive_c"
+    work = drive / "kurulum-denemesi"
+    shutil.rmtree(work, ignore_errors=True)
+
+    def files():
+        return {str(p.relative_to(drive)) for p in drive.rglob("*")}
+
+    def keys():
+        text = (prefix / "user.reg").read_text(encoding="utf-8", errors="replace")
+        return set(re.findall(r"^(\[[^\]]*\])", text, re.M))
+
+    failures = []
+
+    def check(condition, what):
+        if not condition:
+            failures.append(what)
+            print(f"FAIL: {what}")
+
+    files_before, keys_before = files(), keys()
+    run = wine(args.installer, "/S")
+    check(run.returncode == 0, f"install: exit status {run.returncode}")
+    installed = drive / "users" / os.environ.get("USER", "root") / "AppData" / "Local" / \
+        "Programs" / "Ketrilo"
+    check((installed / "ketrilo-cli.exe").is_file(), f"install: no ketrilo-cli.exe in {installed}")
+    check(any("Uninstall\\\\Ketrilo" in key for key in keys()), "install: no uninstall entry")
+
+    work.mkdir()
+    shutil.copyfile(args.font, work / "Şirket ığ.ttf")
+    cli = "C:\\" + str((installed / "ketrilo-cli.exe").relative_to(drive)).replace("/", "\\")
+    run = wine(cli, "convert", r"C:\kurulum-denemesi\Şirket ığ.ttf")
+    check(run.returncode == 0 and (work / "Şirket ığ-TR.ttf").is_file(),
+          f"installed program: exit status {run.returncode}, "
+          f"{run.stdout.decode(errors='replace')}{run.stderr.decode(errors='replace')}")
+    shutil.rmtree(work)
+
+    run = wine(cli.replace("ketrilo-cli.exe", "Kaldır.exe"), "/S")
+    check(run.returncode == 0, f"uninstall: exit status {run.returncode}")
+    wine("wineboot", "-r")  # the uninstaller's own copy goes at the next start
+    # The uninstaller runs from a copy of itself in the temporary folder, which the system
+    # deletes at the next start; the empty folder that held it stays in the temporary folder.
+    left = sorted(f for f in files() - files_before
+                  if not (re.fullmatch(r"users/[^/]+/Temp/~nsu\d*\.tmp", f) and
+                          not any((drive / f).iterdir())))
+    check(not left, f"uninstall left files: {left}")
+    left_keys = sorted(keys() - keys_before)
+    check(not left_keys, f"uninstall left registry keys: {left_keys}")
+    if failures:
+        print(f"{len(failures)} installer checks failed")
+        return 1
+    print("installer: installs silently, the installed program converts, uninstall leaves nothing")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,62 @@
+; Per-user installer of Ketrilo for Windows: no administrator rights, into
+; the user's own programs folder, with an uninstaller that removes exactly
+; what the installer wrote. Built by scripts/windows.sh:
+;   makensis -DVERSION=x.y.z -DBIN=<folder of the programs> -DOUTFILE=<exe> ketrilo.nsi
+
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel user
+
+!ifndef VERSION | BIN | OUTFILE
+  !error "VERSION, BIN and OUTFILE must be defined"
+!endif
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Ketrilo"
+
+Name "Ketrilo ${VERSION}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\Ketrilo"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "Ketrilo ${VERSION}"
+
+!include "MUI2.nsh"
+!include "FileFunc.nsh"
+!include "LogicLib.nsh"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "Turkish"
+
+Section "Ketrilo"
+  ; The folder the install folder lies in is removed again only if the
+  ; installer made it.
+  ${GetParent} "$INSTDIR" $0
+  IfFileExists "$0\*.*" +2 0
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "MadeParentFolder" 1
+  SetOutPath "$INSTDIR"
+  File "${BIN}\ketrilo-cli.exe"
+  WriteUninstaller "$INSTDIR\Kaldır.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Ketrilo — Türkçe Font"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Kaldır.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Kaldır.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+  Delete "$INSTDIR\ketrilo-cli.exe"
+  Delete "$INSTDIR\Kaldır.exe"
+  ; Only when empty: files the user put there stay.
+  RMDir "$INSTDIR"
+  ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "MadeParentFolder"
+  ${If} $0 == 1
+    ${GetParent} "$INSTDIR" $1
+    RMDir "$1"
+  ${EndIf}
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  DeleteRegKey /ifempty HKCU "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+SectionEnd

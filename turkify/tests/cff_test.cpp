@@ -1,0 +1,155 @@
+// The engine on PostScript-flavoured fonts: without the outlines option
+// they stay refused as before; with it, analysis promises and conversion
+// builds the letters as new charstrings, ı cut from the font's own i.
+
+#include <gtest/gtest.h>
+
+#include "cff_builder.h"
+#include "result_json.h"
+#include "sfnt/font.h"
+#include "test_fonts.h"
+#include "turkify/analyze.h"
+#include "turkify/convert.h"
+
+namespace turkify {
+namespace {
+
+using sfnt::testing::charstring;
+using testing::testdata_font;
+using Json = nlohmann::ordered_json;
+
+Options any_outlines() {
+  Options options;
+  options.outlines = Outlines::any;
+  return options;
+}
+
+std::vector<sfnt::PenStep> drawn(const sfnt::Font& font, const std::string& name) {
+  sfnt::RecordingPen pen;
+  font.draw_glyph(name, pen);
+  return pen.record();
+}
+
+TEST(CffFonts, WithoutTheOptionAnalysisAndConversionAreAsBefore) {
+  const Analysis a = analyze(testdata_font("Prociono.otf"));
+  EXPECT_EQ(a.format, "CFF");
+  for (const CharStatus& c : a.chars) {
+    EXPECT_EQ(testing::status_text(c.status), "unsupported") << c.char_;
+    EXPECT_EQ(c.detail, "Yalnızca TTF (glyf)");
+  }
+  EXPECT_FALSE(a.can_convert);
+  EXPECT_EQ(a.message,
+            "Bu sürüm yalnızca TrueType (.ttf) destekler. OTF için dönüştürüp tekrar deneyin.");
+  const ConvertedFont refused =
+      convert(sfnt::Font::open(testdata_font("Prociono.otf")), "Prociono-TR.otf");
+  EXPECT_EQ(testing::json_of(refused.result),
+            (Json{{"success", false}, {"error", "Yalnızca TrueType (.ttf) desteklenir."}}));
+  EXPECT_TRUE(refused.bytes.empty());
+}
+
+TEST(CffFonts, WithTheOptionTheAnalysisPromisesWhatTheConversionBuilds) {
+  const Analysis a = analyze(testdata_font("Prociono.otf"), any_outlines());
+  EXPECT_TRUE(a.can_convert);
+  EXPECT_EQ(a.message, "");
+  std::vector<std::string> will_create;
+  for (const CharStatus& c : a.chars) {
+    if (testing::status_text(c.status) == "will_create")
+      will_create.push_back(c.char_);
+    else
+      EXPECT_EQ(testing::status_text(c.status), "present") << c.char_;
+  }
+  EXPECT_EQ(will_create, (std::vector<std::string>{"Ş", "ş"}));
+
+  const ConvertedFont converted = convert(sfnt::Font::open(testdata_font("Prociono.otf")),
+                                          "Prociono-TR.otf", true, true, " TR", any_outlines());
+  ASSERT_EQ(testing::json_of(converted.result).at("success"), true)
+      << testing::json_of(converted.result).dump();
+  EXPECT_EQ(testing::json_of(converted.result).at("message"),
+            "2 karakter eklendi: Prociono-TR.otf");
+  const sfnt::Font font = sfnt::Font::from_bytes(converted.bytes);
+  ASSERT_TRUE(font.has_outlines());
+  EXPECT_FALSE(font.has_glyf());
+  const auto cmap = font.best_unicode_map().value();
+  // Ş is S and the cedilla at the offset the result names.
+  const std::string how = testing::json_of(converted.result).at("created")[0].at("how");
+  EXPECT_EQ(how.rfind("S+cedilla @(", 0), 0u) << how;
+  int dx = 0, dy = 0;
+  ASSERT_EQ(std::sscanf(how.c_str(), "S+cedilla @(%d,%d)", &dx, &dy), 2);
+  std::vector<sfnt::PenStep> expected = drawn(font, "S");
+  for (sfnt::PenStep step : drawn(font, "cedilla")) {
+    for (sfnt::Point& p : step.points)
+      p = {p.x + dx, p.y + dy};
+    expected.push_back(step);
+  }
+  EXPECT_EQ(drawn(font, cmap.at(0x015E)), expected);
+  EXPECT_EQ(font.metrics(cmap.at(0x015E)).advance_width, font.metrics("S").advance_width);
+  EXPECT_EQ(tr_file_name("Prociono.otf"), "Prociono-TR.otf");
+}
+
+// A tiny CFF font with an i of two curved contours and a dieresis.
+sfnt::testing::FontBuilder cff_latin_font() {
+  sfnt::testing::FontBuilder b;
+  b.empty_glyph("i", 300).map('i', "i").empty_glyph("o", 500).map('o', "o");
+  b.empty_glyph("dieresis", 300).map(0xA8, "dieresis");
+  sfnt::testing::CffSpec cff;
+  cff.names = {".notdef", "i", "o", "dieresis"};
+  const auto blob = [](double x, double y) {
+    return std::vector<sfnt::testing::CharStringItem>{x,   y,    "rmoveto", 40.0, 0.0,
+                                                      0.0, 40.0, -40.0,     0.0,  "rrcurveto"};
+  };
+  std::vector<sfnt::testing::CharStringItem> i = {100.0, 0.0,    "rmoveto", 100.0,
+                                                  500.0, -100.0, "hlineto"};
+  for (const auto& item : blob(100, 600))
+    i.push_back(item);
+  i.push_back("endchar");
+  std::vector<sfnt::testing::CharStringItem> dieresis = blob(20, 560);
+  for (const auto& item : blob(200, 560))
+    dieresis.push_back(item);
+  dieresis.push_back("endchar");
+  cff.charstrings = {
+      charstring({0.0, 0.0, "rmoveto", 400.0, 700.0, -400.0, "hlineto", "endchar"}),
+      charstring(i),
+      charstring({40.0, -10.0, "rmoveto", 0.0, 260.0, 420.0, 260.0, "hvcurveto", 0.0, -260.0,
+                  -420.0, -260.0, "hvcurveto", "endchar"}),
+      charstring(dieresis),
+  };
+  cff.default_width = 300;
+  return sfnt::testing::cff_font(b, cff);
+}
+
+TEST(CffFonts, DotlessIIsTheCffIWithoutItsDotAndOWithDieresisIsBuilt) {
+  const ConvertedFont converted =
+      convert(cff_latin_font().open(), "t.otf", true, true, " TR", any_outlines());
+  ASSERT_EQ(testing::json_of(converted.result).at("success"), true)
+      << testing::json_of(converted.result).dump();
+  const sfnt::Font font = sfnt::Font::from_bytes(converted.bytes);
+  const auto cmap = font.best_unicode_map().value();
+  ASSERT_TRUE(cmap.contains(0x0131));
+  const std::vector<sfnt::PenStep> i = drawn(font, "i");
+  const std::vector<sfnt::PenStep> dotless = drawn(font, cmap.at(0x0131));
+  // The stem's contour, as i draws it (its first three steps and the close).
+  ASSERT_GE(i.size(), 5u);
+  EXPECT_EQ(dotless, (std::vector<sfnt::PenStep>(i.begin(), i.begin() + 5)));
+  EXPECT_EQ(font.metrics(cmap.at(0x0131)).advance_width, 300);
+  EXPECT_TRUE(cmap.contains(0x00F6)) << testing::json_of(converted.result).dump();
+}
+
+TEST(CffFonts, Cff2IsRefusedWithTheOptionSaying) {
+  sfnt::testing::FontBuilder b = testing::latin_font();
+  b.without_table("glyf").without_table("loca").raw_table("CFF2", {2, 0, 5, 0, 0});
+  const Analysis a = analyze(b.open(), "v.otf", any_outlines());
+  EXPECT_EQ(a.format, "CFF");
+  EXPECT_FALSE(a.can_convert);
+  for (const CharStatus& c : a.chars) {
+    EXPECT_EQ(testing::status_text(c.status), "unsupported");
+    EXPECT_EQ(c.detail, "Yalnızca TTF (glyf) ve OTF (CFF)");
+  }
+  EXPECT_NE(a.message.find("CFF2"), std::string::npos) << a.message;
+  const ConvertedFont refused = convert(b.open(), "v-TR.otf", true, true, " TR", any_outlines());
+  EXPECT_EQ(testing::json_of(refused.result).at("success"), false);
+  EXPECT_NE(testing::json_of(refused.result).at("error").get<std::string>().find("CFF2"),
+            std::string::npos);
+}
+
+} // namespace
+} // namespace turkify
