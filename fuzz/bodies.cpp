@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/records_json.h"
 #include "sfnt/error.h"
 #include "sfnt/font.h"
 #include "sfnt/layout.h"
@@ -251,7 +252,7 @@ bool analyzes(std::span<const std::uint8_t> bytes) {
 }
 
 void check_analysis(const turkify::Analysis& analysis) {
-  dump(analysis.to_dict());
+  dump(app::analysis_json(analysis));
   promise(analysis.chars.size() == 12, "the analysis does not hold twelve letters");
   promise(!analysis.can_convert || analysis.format == "TrueType" || analysis.format == "CFF",
           "a font without glyf or CFF can be converted");
@@ -286,7 +287,7 @@ std::uint32_t code_point_of(const std::string& letter) {
 // and its analysis counts those letters as present.
 void check_converted(const turkify::ConvertedFont& converted,
                      std::span<const std::uint8_t> source) {
-  promise(converted.result.at("output") == OUTPUT.string(), "the output is not the destination");
+  promise(converted.result.output == OUTPUT.string(), "the output is not the destination");
   std::optional<sfnt::Font> written;
   try {
     written.emplace(sfnt::Font::from_bytes(converted.bytes));
@@ -304,8 +305,8 @@ void check_converted(const turkify::ConvertedFont& converted,
     promise(!analyzes(source),
             std::string("a converted font cannot be analysed, its source can: ") + error.what());
   }
-  for (const auto& entry : converted.result.at("created")) {
-    const std::uint32_t cp = code_point_of(entry.at("char").get<std::string>());
+  for (const turkify::CreatedEntry& entry : converted.result.created) {
+    const std::uint32_t cp = code_point_of(entry.char_);
     const auto mapped = map->find(cp);
     promise(mapped != map->end(), "a created letter is not mapped in the converted font");
     try {
@@ -319,7 +320,7 @@ void check_converted(const turkify::ConvertedFont& converted,
     }
     const auto status = std::find_if(again->chars.begin(), again->chars.end(),
                                      [&](const turkify::CharStatus& c) { return c.cp == cp; });
-    promise(status != again->chars.end() && status->status == "present",
+    promise(status != again->chars.end() && status->status == turkify::LetterStatus::present,
             "a created letter is not present in the converted font's analysis");
   }
 }
@@ -375,8 +376,8 @@ void convert_font(std::span<const std::uint8_t> bytes) {
     throw BrokenPromise(std::string("convert: an error that is not the library's: ") +
                         error.what());
   }
-  dump(converted->result);
-  if (converted->result.at("success") == true) {
+  dump(app::conversion_json(converted->result));
+  if (converted->result.form == turkify::ConversionResult::Form::success) {
     check_converted(*converted, bytes);
   } else {
     promise(converted->bytes.empty(), "a result that is no success has a font");

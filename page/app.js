@@ -787,7 +787,8 @@
     $("reset-output").addEventListener("click", resetOutputFolder);
     $("convert").addEventListener("click", convertAll);
     $("alert-close").addEventListener("click", hideAlert);
-    $("font-placement").addEventListener("change", refreshPreviews);
+    // The cards name the marks a conversion with the placement uses.
+    $("font-placement").addEventListener("change", analyzeAgain);
     $("derive-marks").addEventListener("change", analyzeAgain);
     setupDropTarget();
     showOutputFolder();

@@ -181,6 +181,8 @@ private:
   std::optional<std::uint16_t> metrics_source(const std::string& name, int depth) const;
   void build_metrics(const std::vector<GlyphSummary>& summary, bool from_source, Output& out) const;
   void build_vertical_metrics(const std::vector<GlyphSummary>& summary, Output& out) const;
+  std::optional<std::int16_t> stored_top(const std::vector<GlyphSummary>& summary,
+                                         std::uint16_t id) const;
   void build_device_tables(Output& out) const;
   std::optional<std::size_t> earlier_twin(std::size_t index) const;
   void build_cmap(Output& out) const;

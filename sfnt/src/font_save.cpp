@@ -291,6 +291,24 @@ std::optional<std::uint16_t> FontData::metrics_source(const std::string& name, i
   return std::nullopt;
 }
 
+// The top of a glyph as summarized, or for a font glyph not summarized (only
+// glyphs were added) as its stored header says; none without an outline.
+std::optional<std::int16_t> FontData::stored_top(const std::vector<GlyphSummary>& summary,
+                                                 std::uint16_t id) const {
+  if (summary[id].has_outline)
+    return summary[id].bounds.y_max;
+  if (id >= m_num_glyphs || !m_has_glyf)
+    return std::nullopt;
+  try {
+    if (const auto header = read_glyph_header(glyph_data(id), m_order[id]);
+        header && header->number_of_contours != 0)
+      return header->bounds.y_max;
+  } catch (const Error&) {
+    // A header that cannot be read gives no top; the source's bearing stays.
+  }
+  return std::nullopt;
+}
+
 void FontData::build_vertical_metrics(const std::vector<GlyphSummary>& summary, Output& out) const {
   const auto vhea = table("vhea");
   const auto vmtx = table("vmtx");
@@ -317,6 +335,13 @@ void FontData::build_vertical_metrics(const std::vector<GlyphSummary>& summary, 
     const GlyphSummary& g = summary[id];
     if (const auto source = metrics_source(m_order[id], 0)) {
       metrics[id] = view.at(*source);
+      // The glyph keeps its source's vertical origin: a top that reaches
+      // higher (a mark above) comes with a top side bearing that much smaller.
+      const auto model_top = stored_top(summary, *source);
+      if (g.has_outline && model_top) {
+        metrics[id].side_bearing = clamp16(std::int64_t{metrics[id].side_bearing} -
+                                           (std::int64_t{g.bounds.y_max} - *model_top));
+      }
     } else {
       // Without a model the glyph hangs from the font's vertical ascender.
       metrics[id] = {default_advance, g.has_outline

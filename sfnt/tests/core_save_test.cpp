@@ -329,6 +329,8 @@ TEST(Save, VerticalMetricsFollowTheModelGlyph) {
   font.put_glyph("dot", font.glyph("o"));
   font.set_metrics("dot", {300, 0});
   font.set_metrics_model("dot", "space");
+  // A mark above C: 50 units over C's top of 700.
+  add_composite(font, "Chigh", {{"C", 0, 0}, {"cedilla", 240, 750}});
   auto order = font.glyph_order();
   order.push_back("dot");
   font.set_glyph_order(order);
@@ -342,9 +344,12 @@ TEST(Save, VerticalMetricsFollowTheModelGlyph) {
     return std::pair(u16_at(t, adv), i16_at(t, id < n ? at + 2 : at));
   };
   const std::size_t source_long = u16_at(table(base_font().vertical_metrics().build(), "vhea"), 34);
-  EXPECT_EQ(vmtx.size(), 4 * long_count + 2 * (7 - long_count));
+  EXPECT_EQ(vmtx.size(), 4 * long_count + 2 * (8 - long_count));
   EXPECT_EQ(entry(vmtx, 5, long_count), entry(source_vmtx, 1, source_long)); // USE_MY_METRICS: C
-  EXPECT_EQ(entry(vmtx, 6, long_count), entry(source_vmtx, 4, source_long)); // model: space
+  // C's vertical origin: its top side bearing less the 50 units it rises.
+  const auto c_entry = entry(source_vmtx, 1, source_long);
+  EXPECT_EQ(entry(vmtx, 6, long_count), std::pair(c_entry.first, c_entry.second - 50));
+  EXPECT_EQ(entry(vmtx, 7, long_count), entry(source_vmtx, 4, source_long)); // model: space
 }
 
 TEST(Save, DeviceTablesGainEntriesOrAreDropped) {

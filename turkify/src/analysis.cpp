@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "derived_marks.h"
+#include "conversion.h"
 #include "mark_discovery.h"
 #include "names.h"
 #include "repertoire.h"
@@ -21,22 +21,63 @@ Analysis unopened(const std::string& path, const std::exception& error) {
   return analysis;
 }
 
-CharStatus status_of(const sfnt::Font& font, const CodepointMap& cmap, bool builds,
-                     const Options& options, const TurkishChar& letter) {
-  CharStatus status{letter.cp, std::string(letter.letter), std::string(letter.glyph_name), {}, {}};
+CharStatus planned_status(const sfnt::Font& font, WorkingSet& working, const Recipe& recipe,
+                          const TurkishChar& letter, const Options& options, CharStatus status) {
+  const LetterPlan plan = plan_letter(font, working, recipe, letter, options);
+  if (const Lack* lack = std::get_if<Lack>(&plan)) {
+    status.status = LetterStatus::missing_deps;
+    if (*lack == Lack::base) {
+      status.detail = texts::no_base_detail(recipe.base_cp);
+    } else if (*lack == Lack::mark) {
+      status.detail = texts::mark_not_found_detail(*recipe.mark_kind);
+    } else {
+      status.detail = texts::DOT_NOT_CUT;
+    }
+    return status;
+  }
+  status.status = LetterStatus::will_create;
+  if (const auto* dotless = std::get_if<DotlessIPlan>(&plan)) {
+    status.detail = texts::FROM_I;
+    status.how = dotless->how;
+    enter_letter(working, letter.cp, *dotless);
+    return status;
+  }
+  if (const auto* derived = std::get_if<DerivedPlan>(&plan)) {
+    status.mark_name = derived->mark_name;
+    status.detail = texts::mark_found_detail(derived->mark.text);
+    status.how = derived_how(*derived);
+    enter_letter(working, letter.cp, *derived);
+    return status;
+  }
+  const CompositePlan& composite = std::get<CompositePlan>(plan);
+  status.mark_name = composite.mark.mark_name;
+  status.how = composite_how(composite);
+  status.detail = texts::mark_found_detail(composite.mark.mark_name);
+  enter_letter(working, letter.cp, composite);
+  return status;
+}
+
+CharStatus status_of(const sfnt::Font& font, WorkingSet& working, bool builds,
+                     const TurkishChar& letter, const Options& options) {
+  const Recipe recipe = find_recipe(letter.cp).value();
+  CharStatus status;
+  status.cp = letter.cp;
+  status.char_ = std::string(letter.letter);
+  status.glyph_name = std::string(letter.glyph_name);
+  if (recipe.mark_kind) {
+    status.mark_kind = mark_kind_of(*recipe.mark_kind);
+  }
   // Outlines the options leave out make every letter unsupported, those the
   // font has included.
   if (!builds) {
-    status.status = STATUS_UNSUPPORTED;
+    status.status = LetterStatus::unsupported;
     status.detail = options.outlines == Outlines::any ? texts::ONLY_CFF1 : texts::ONLY_GLYF;
-  } else if (_has_usable(font, cmap, letter.cp)) {
-    status.glyph_name = cmap.at(letter.cp);
-    status.status = STATUS_PRESENT;
+  } else if (_has_usable(font, working.cmap, letter.cp)) {
+    status.glyph_name = working.cmap.at(letter.cp);
+    status.status = LetterStatus::present;
     status.detail = texts::PRESENT;
   } else {
-    auto [buildable, detail] = _can_build(font, cmap, letter.cp, options.derive_marks);
-    status.status = buildable ? STATUS_WILL_CREATE : STATUS_MISSING_DEPS;
-    status.detail = std::move(detail);
+    return planned_status(font, working, recipe, letter, options, std::move(status));
   }
   return status;
 }
@@ -50,8 +91,8 @@ std::string summary_message(bool builds, const Options& options,
   bool any_will_create = false;
   bool all_present = true;
   for (const CharStatus& c : chars) {
-    any_will_create = any_will_create || c.status == STATUS_WILL_CREATE;
-    all_present = all_present && c.status == STATUS_PRESENT;
+    any_will_create = any_will_create || c.status == LetterStatus::will_create;
+    all_present = all_present && c.status == LetterStatus::present;
   }
   if (any_will_create) {
     return {};
@@ -60,28 +101,6 @@ std::string summary_message(bool builds, const Options& options,
 }
 
 } // namespace
-
-std::pair<bool, std::string> _can_build(const sfnt::Font& font, const CodepointMap& cmap,
-                                        std::uint32_t cp, bool derive_marks) {
-  const Recipe recipe = find_recipe(cp).value();
-  if (!_has_usable(font, cmap, recipe.base_cp)) {
-    return {false, texts::no_base_detail(recipe.base_cp)};
-  }
-  if (!recipe.mark_kind) {
-    return {true, std::string(texts::FROM_I)};
-  }
-  const auto mark = _find_mark(font, cmap, *recipe.mark_kind, recipe.capital);
-  if (!mark && derive_marks) {
-    if (auto derived =
-            derive_mark(font, cmap, *recipe.mark_kind, recipe.capital, cmap.at(recipe.base_cp))) {
-      return {true, texts::mark_found_detail(derived->text)};
-    }
-  }
-  if (!mark) {
-    return {false, texts::mark_not_found_detail(*recipe.mark_kind)};
-  }
-  return {true, texts::mark_found_detail(mark->mark_name)};
-}
 
 std::string outline_format(const sfnt::Font& font) {
   if (_has_table(font, "glyf")) {
@@ -113,15 +132,16 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
   }
   analysis.format = outline_format(font);
   const bool builds = _builds_letters(font, options.outlines);
-  const CodepointMap cmap = _cmap_best(font, engine_code_points());
+  WorkingSet working = working_set(font);
   for (const TurkishChar& letter : TURKISH_CHARS) {
-    analysis.chars.push_back(status_of(font, cmap, builds, options, letter));
+    analysis.chars.push_back(status_of(font, working, builds, letter, options));
   }
 
   analysis.glyph_count = static_cast<std::int64_t>(_cmap_best_size(font));
   analysis.can_convert =
-      builds && std::any_of(analysis.chars.begin(), analysis.chars.end(),
-                            [](const CharStatus& c) { return c.status == STATUS_WILL_CREATE; });
+      builds && std::any_of(analysis.chars.begin(), analysis.chars.end(), [](const CharStatus& c) {
+        return c.status == LetterStatus::will_create;
+      });
   analysis.message = summary_message(builds, options, analysis.chars);
   return analysis;
 }

@@ -1,23 +1,16 @@
 #pragma once
 
 // Font analysis: per letter, whether the font has it, whether a conversion
-// would build it, or why not.
+// would build it, or why not. The letters to be built are decided by the
+// conversion's own planner, in its order, each entered in a working set of
+// the analysis as the conversion enters what it built.
 
-#include <cstdint>
 #include <string>
-#include <utility>
 
 #include "font_access.h"
 #include "turkify/analyze.h"
 
 namespace turkify {
-
-// For a letter the font lacks: whether it can be built, with the detail text.
-// The font has glyf and `cp` is one of the twelve letters. With
-// `derive_marks`, a mark the search does not find may come from the font's
-// own outlines, as the conversion would take it.
-std::pair<bool, std::string> _can_build(const sfnt::Font& font, const CodepointMap& cmap,
-                                        std::uint32_t cp, bool derive_marks = false);
 
 // "TrueType", "CFF" or "Diğer", by the outline tables the font has.
 std::string outline_format(const sfnt::Font& font);

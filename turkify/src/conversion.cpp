@@ -1,7 +1,6 @@
 #include "conversion.h"
 
 #include <exception>
-#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -19,24 +18,6 @@
 namespace turkify {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-Json entries_json(const std::vector<CreatedEntry>& entries) {
-  Json list = Json::array();
-  for (const CreatedEntry& e : entries) {
-    list.push_back(Json{{"char", e.char_}, {"glyph", e.glyph}, {"how", e.how}});
-  }
-  return list;
-}
-
-template <typename Entry> Json reason_entries_json(const std::vector<Entry>& entries) {
-  Json list = Json::array();
-  for (const Entry& e : entries) {
-    list.push_back(Json{{"char", e.char_}, {"reason", e.reason}});
-  }
-  return list;
-}
-
 // Maps a glyph that was just added; if that fails the glyph is taken out
 // out of the outline table again.
 void map_added_glyph(sfnt::Font& font, std::uint32_t cp, const std::string& name) {
@@ -48,99 +29,63 @@ void map_added_glyph(sfnt::Font& font, std::uint32_t cp, const std::string& name
   }
 }
 
-// Builds one letter into the font and the working map. Gives the created
-// entry, or the failed entry's reason.
-// Marks taken from the outlines in one conversion: read from the source's
-// own map, so that letters built earlier lend nothing the analysis cannot
-// see, and the names of the mark glyphs added.
-struct Derivation {
-  CodepointMap source_cmap;
-  std::set<std::string> mark_glyphs;
-};
-
-// Builds a letter whose mark comes from the font's outlines: the mark as a
-// glyph of its own, then the letter. None when no mark can be taken.
-std::optional<CreatedEntry> build_derived_letter(sfnt::Font& font, CodepointMap& cmap,
-                                                 Derivation& derivation, const Recipe& recipe,
-                                                 const TurkishChar& letter) {
-  const std::string base_name = cmap.at(recipe.base_cp);
-  auto mark =
-      derive_mark(font, derivation.source_cmap, *recipe.mark_kind, recipe.capital, base_name);
-  if (!mark) {
-    return std::nullopt;
+// The failed entry's reason for what a letter lacks.
+std::string lack_reason(Lack lack, const Recipe& recipe) {
+  if (!recipe.mark_kind || lack == Lack::dotless_cut) {
+    return std::string(texts::DOTLESS_I_FAILED);
   }
-  const std::string mark_name = _unique_name(font, std::string(*recipe.mark_kind));
-  sfnt::Glyph mark_glyph = _build_outline(mark->outline);
-  const std::int16_t mark_side_bearing = mark_glyph.x_min;
-  _add_glyph(font, mark_name, std::move(mark_glyph), mark->model, mark_side_bearing);
-  const std::string glyph_name = _unique_name(font, std::string(letter.glyph_name));
-  try {
-    sfnt::Glyph glyph = _make_composite_glyph(
-        {{base_name, 0, 0}, {mark_name, double(mark->offset.x), double(mark->offset.y)}});
-    _add_glyph(font, glyph_name, std::move(glyph), base_name);
-    _vary_derived_letter(font, derivation.source_cmap, recipe, base_name, mark_name, glyph_name,
-                         mark->model);
-    map_added_glyph(font, letter.cp, glyph_name);
-  } catch (...) {
-    _remove_added_glyph(font, mark_name);
-    throw;
-  }
-  derivation.mark_glyphs.insert(mark_name);
-  cmap[letter.cp] = glyph_name;
-  return CreatedEntry{std::string(letter.letter), glyph_name,
-                      texts::how_derived(texts::how_composite(base_name, mark_name, mark->offset.x,
-                                                              mark->offset.y, ""),
-                                         mark->text)};
+  return lack == Lack::base ? std::string(texts::NO_BASE)
+                            : texts::no_mark_reason(*recipe.mark_kind);
 }
 
-std::variant<CreatedEntry, std::string> build_letter(sfnt::Font& font, CodepointMap& cmap,
+// Builds one letter into the font and the working set. Gives the created
+// entry, or the failed entry's reason.
+std::variant<CreatedEntry, std::string> build_letter(sfnt::Font& font, WorkingSet& working,
                                                      const Recipe& recipe,
-                                                     const TurkishChar& letter, Placement placement,
-                                                     Derivation* derivation) {
-  if (!recipe.mark_kind) {
-    auto made = _create_dotless_i(font, cmap);
+                                                     const TurkishChar& letter,
+                                                     const Options& options) {
+  LetterPlan planned = plan_letter(font, working, recipe, letter, options);
+  if (const Lack* lack = std::get_if<Lack>(&planned)) {
+    return lack_reason(*lack, recipe);
+  }
+  if (auto* dotless = std::get_if<DotlessIPlan>(&planned)) {
+    const DotlessIPlan entered = *dotless;
+    auto made = _add_dotless_i(font, std::move(*dotless));
     if (!made) {
       return std::string(texts::DOTLESS_I_FAILED);
     }
-    _vary_dotless_i(font, cmap, made->first, cmap.at(recipe.base_cp));
+    _vary_dotless_i(font, working.cmap, made->first, working.cmap.at(recipe.base_cp));
     map_added_glyph(font, letter.cp, made->first);
-    cmap[letter.cp] = made->first;
+    enter_letter(working, letter.cp, entered);
     return CreatedEntry{std::string(letter.letter), made->first, made->second};
   }
-
-  auto planned = plan_composite(font, cmap, recipe, letter, placement);
-  if (derivation) {
-    // A mark taken for an earlier letter counts as none found: each letter
-    // takes its own, as the analysis of the source font says.
-    const auto* plan = std::get_if<CompositePlan>(&planned);
-    const bool taken_before = plan && derivation->mark_glyphs.contains(plan->mark.mark_name);
-    const bool no_mark = !plan && std::get<std::string>(planned) != texts::NO_BASE;
-    if (taken_before || no_mark) {
-      if (auto created = build_derived_letter(font, cmap, *derivation, recipe, letter)) {
-        return std::move(*created);
-      }
-      if (taken_before) {
-        return texts::no_mark_reason(*recipe.mark_kind);
-      }
+  if (const auto* derived = std::get_if<DerivedPlan>(&planned)) {
+    sfnt::Glyph mark_glyph = _build_outline(derived->mark.outline);
+    const std::int16_t mark_side_bearing = mark_glyph.x_min;
+    _add_glyph(font, derived->mark_name, std::move(mark_glyph), derived->mark.model,
+               mark_side_bearing);
+    try {
+      _add_glyph(font, derived->glyph_name,
+                 _make_composite_glyph({{derived->base_name, 0, 0},
+                                        {derived->mark_name, double(derived->mark.offset.x),
+                                         double(derived->mark.offset.y)}}),
+                 derived->base_name);
+      _vary_derived_letter(font, working.source_cmap, recipe, derived->base_name,
+                           derived->mark_name, derived->glyph_name, derived->mark.model);
+      map_added_glyph(font, letter.cp, derived->glyph_name);
+    } catch (...) {
+      _remove_added_glyph(font, derived->mark_name);
+      throw;
     }
-  }
-  if (auto* reason = std::get_if<std::string>(&planned)) {
-    return std::move(*reason);
+    enter_letter(working, letter.cp, *derived);
+    return CreatedEntry{std::string(letter.letter), derived->glyph_name, derived_how(*derived)};
   }
   const CompositePlan& plan = std::get<CompositePlan>(planned);
-  sfnt::Glyph glyph =
-      _make_composite_glyph({{plan.base_name, 0, 0},
-                             {plan.mark.mark_name, double(plan.offset.x), double(plan.offset.y)}});
-  _add_glyph(font, plan.glyph_name, std::move(glyph), plan.base_name);
-  _vary_composite(font, cmap, recipe, letter, placement, plan);
+  _add_glyph(font, plan.glyph_name, composite_glyph(plan), plan.base_name);
+  _vary_composite(font, working.cmap, recipe, letter, options.placement, plan);
   map_added_glyph(font, letter.cp, plan.glyph_name);
-  cmap[letter.cp] = plan.glyph_name;
-  std::string how = texts::how_composite(plan.base_name, plan.mark.mark_name, plan.offset.x,
-                                         plan.offset.y, plan.mark.donor_base.value_or(""));
-  if (plan.anchored) {
-    how += texts::ANCHORED;
-  }
-  return CreatedEntry{std::string(letter.letter), plan.glyph_name, std::move(how)};
+  enter_letter(working, letter.cp, plan);
+  return CreatedEntry{std::string(letter.letter), plan.glyph_name, composite_how(plan)};
 }
 
 void create_destination_folder(const std::filesystem::path& destination) {
@@ -158,36 +103,15 @@ void create_destination_folder(const std::filesystem::path& destination) {
 
 } // namespace
 
-Json ConversionResult::to_json() const {
-  switch (form) {
-  case Form::refusal:
-    return Json{{"success", false},
-                {"error", any_outlines ? texts::REFUSAL_OUTLINES : texts::REFUSAL}};
-  case Form::empty:
-    return Json{{"success", false},
-                {"error", texts::NOTHING_CREATED},
-                {"failed", reason_entries_json(failed)},
-                {"skipped", reason_entries_json(skipped)}};
-  case Form::success:
-    break;
-  }
-  const std::string file_name = sfnt::utf8_of(sfnt::path_from_utf8(output).filename());
-  return Json{{"success", true},
-              {"output", output},
-              {"created", entries_json(created)},
-              {"skipped", reason_entries_json(skipped)},
-              {"failed", reason_entries_json(failed)},
-              {"message", texts::created_message(created.size(), file_name)}};
-}
-
 PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
                       const std::string& base_name, MarkInfo mark, const Recipe& recipe,
                       Placement placement) {
   const std::string_view kind = *recipe.mark_kind;
+  const int rise = cross_case_rise(font, cmap, base_name, mark.donor_base, kind, recipe.capital);
   if (placement == Placement::rules) {
     const Offset offset =
         _position_mark(font, base_name, mark.mark_name, kind, std::pair{mark.dx, mark.dy},
-                       recipe.capital, mark.donor_base, recipe.base_cp);
+                       recipe.capital, mark.donor_base, recipe.base_cp, rise);
     return {std::move(mark), offset};
   }
   if (!recipe.capital) {
@@ -211,26 +135,137 @@ PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
   }
   const Offset offset = _position_mark_as_font(font, cmap, base_name, mark.mark_name, kind,
                                                std::pair{mark.dx, mark.dy}, recipe.capital,
-                                               mark.donor_base, recipe.base_cp);
+                                               mark.donor_base, recipe.base_cp, rise);
   return {std::move(mark), offset};
 }
 
-std::variant<CompositePlan, std::string>
-plan_composite(const sfnt::Font& font, const CodepointMap& cmap, const Recipe& recipe,
-               const TurkishChar& letter, Placement placement) {
+std::variant<CompositePlan, Lack> plan_composite(const sfnt::Font& font, const CodepointMap& cmap,
+                                                 const Recipe& recipe, const TurkishChar& letter,
+                                                 Placement placement,
+                                                 const PlannedGlyphs* planned) {
   const auto base = cmap.find(recipe.base_cp);
   if (base == cmap.end() || base->second.empty() || _glyph_empty(font, base->second)) {
-    return std::string(texts::NO_BASE);
+    return Lack::base;
   }
   auto mark = placement == Placement::font
-                  ? _find_mark_same_case(font, cmap, *recipe.mark_kind, recipe.capital)
-                  : _find_mark(font, cmap, *recipe.mark_kind, recipe.capital);
+                  ? _find_mark_same_case(font, cmap, *recipe.mark_kind, recipe.capital, planned)
+                  : _find_mark(font, cmap, *recipe.mark_kind, recipe.capital, planned);
   if (!mark) {
-    return texts::no_mark_reason(*recipe.mark_kind);
+    return Lack::mark;
   }
   PlacedMark placed = place_mark(font, cmap, base->second, std::move(*mark), recipe, placement);
   return CompositePlan{base->second, std::move(placed.mark), placed.offset,
                        _unique_name(font, std::string(letter.glyph_name)), placed.anchored};
+}
+
+namespace {
+
+// `base` when no glyph of the font and none decided bears it, else
+// "{base}.{n}" with the first free n.
+std::string unique_name(const sfnt::Font& font, const WorkingSet& working,
+                        const std::string& base) {
+  std::string name = _unique_name(font, base);
+  for (int n = 1; working.names.contains(name); ++n) {
+    name = _unique_name(font, base + "." + std::to_string(n));
+  }
+  return name;
+}
+
+// The letter with a mark from the font's outlines, where `planned` found no
+// mark or only one taken from the outlines for an earlier letter.
+std::optional<LetterPlan> derived_plan(const sfnt::Font& font, const WorkingSet& working,
+                                       const Recipe& recipe, const TurkishChar& letter,
+                                       const std::variant<CompositePlan, Lack>& planned) {
+  const auto* plan = std::get_if<CompositePlan>(&planned);
+  const bool taken_before = plan && working.derived_marks.contains(plan->mark.mark_name);
+  const bool no_mark = !plan && std::get<Lack>(planned) == Lack::mark;
+  if (!taken_before && !no_mark) {
+    return std::nullopt;
+  }
+  const std::string base_name = working.cmap.at(recipe.base_cp);
+  auto mark = derive_mark(font, working.source_cmap, *recipe.mark_kind, recipe.capital, base_name);
+  if (!mark) {
+    return taken_before ? std::optional<LetterPlan>(Lack::mark) : std::nullopt;
+  }
+  DerivedPlan derived{base_name, std::move(*mark), {}, {}};
+  derived.mark_name = unique_name(font, working, std::string(*recipe.mark_kind));
+  WorkingSet with_mark_named = working;
+  with_mark_named.names.insert(derived.mark_name);
+  derived.glyph_name = unique_name(font, with_mark_named, std::string(letter.glyph_name));
+  return derived;
+}
+
+} // namespace
+
+LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
+                       const TurkishChar& letter, const Options& options) {
+  if (!recipe.mark_kind) {
+    if (!_has_usable(font, working.cmap, recipe.base_cp)) {
+      return Lack::base;
+    }
+    if (auto dotless = _plan_dotless_i(font, working.cmap)) {
+      return std::move(*dotless);
+    }
+    return Lack::dotless_cut;
+  }
+  auto planned =
+      plan_composite(font, working.cmap, recipe, letter, options.placement, &working.planned);
+  if (options.derive_marks) {
+    if (auto derived = derived_plan(font, working, recipe, letter, planned)) {
+      return std::move(*derived);
+    }
+  }
+  if (const Lack* lack = std::get_if<Lack>(&planned)) {
+    return *lack;
+  }
+  return std::move(std::get<CompositePlan>(planned));
+}
+
+WorkingSet working_set(const sfnt::Font& font) {
+  CodepointMap cmap = _cmap_best(font, engine_code_points());
+  return WorkingSet{cmap, {}, cmap, {}, {}};
+}
+
+std::string composite_how(const CompositePlan& plan) {
+  std::string how = texts::how_composite(plan.base_name, plan.mark.mark_name, plan.offset.x,
+                                         plan.offset.y, plan.mark.donor_base.value_or(""));
+  if (plan.anchored) {
+    how += texts::ANCHORED;
+  }
+  return how;
+}
+
+std::string derived_how(const DerivedPlan& plan) {
+  return texts::how_derived(texts::how_composite(plan.base_name, plan.mark_name, plan.mark.offset.x,
+                                                 plan.mark.offset.y, ""),
+                            plan.mark.text);
+}
+
+sfnt::Glyph composite_glyph(const CompositePlan& plan) {
+  return _make_composite_glyph(
+      {{plan.base_name, 0, 0},
+       {plan.mark.mark_name, double(plan.offset.x), double(plan.offset.y)}});
+}
+
+void enter_letter(WorkingSet& working, std::uint32_t cp, const CompositePlan& plan) {
+  working.cmap[cp] = plan.glyph_name;
+  working.planned.insert_or_assign(cp, composite_glyph(plan));
+  working.names.insert(plan.glyph_name);
+}
+
+void enter_letter(WorkingSet& working, std::uint32_t cp, const DotlessIPlan& plan) {
+  working.cmap[cp] = plan.glyph_name;
+  working.planned.insert_or_assign(cp, plan.glyph);
+  working.names.insert(plan.glyph_name);
+}
+
+void enter_letter(WorkingSet& working, std::uint32_t cp, const DerivedPlan& plan) {
+  working.cmap[cp] = plan.glyph_name;
+  // An outline-less glyph: the letter lends its mark to no later letter.
+  working.planned.insert_or_assign(cp, sfnt::Glyph{});
+  working.derived_marks.insert(plan.mark_name);
+  working.names.insert(plan.mark_name);
+  working.names.insert(plan.glyph_name);
 }
 
 Placement placement_from_name(std::string_view name) {
@@ -285,29 +320,24 @@ namespace {
 ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool rename,
                                        const std::string& suffix, const Options& options) {
   ConversionResult result;
-  result.any_outlines = options.outlines == Outlines::any;
   if (!_builds_letters(font, options.outlines)) {
+    result.message = options.outlines == Outlines::any ? texts::REFUSAL_OUTLINES : texts::REFUSAL;
     return result;
   }
-  CodepointMap cmap = _cmap_best(font, engine_code_points());
-  std::optional<Derivation> derivation;
-  if (options.derive_marks) {
-    derivation.emplace(Derivation{cmap, {}});
-  }
+  WorkingSet working = working_set(font);
 
   // Each new glyph kerns and takes marks as its base does (ı as the i).
   std::vector<std::pair<std::string, std::string>> layout_models;
   for (const TurkishChar& letter : TURKISH_CHARS) {
-    if (only_missing && _has_usable(font, cmap, letter.cp)) {
+    if (only_missing && _has_usable(font, working.cmap, letter.cp)) {
       result.skipped.push_back({std::string(letter.letter), std::string(texts::ALREADY_THERE)});
       continue;
     }
     try {
       const Recipe recipe = find_recipe(letter.cp).value();
-      const auto base = cmap.find(recipe.base_cp);
-      const std::string base_name = base == cmap.end() ? std::string() : base->second;
-      auto built = build_letter(font, cmap, recipe, letter, options.placement,
-                                derivation ? &*derivation : nullptr);
+      const auto base = working.cmap.find(recipe.base_cp);
+      const std::string base_name = base == working.cmap.end() ? std::string() : base->second;
+      auto built = build_letter(font, working, recipe, letter, options);
       if (auto* created = std::get_if<CreatedEntry>(&built)) {
         layout_models.emplace_back(created->glyph, base_name);
         result.created.push_back(std::move(*created));
@@ -321,6 +351,7 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
 
   if (result.created.empty()) {
     result.form = ConversionResult::Form::empty;
+    result.message = texts::NOTHING_CREATED;
     return result;
   }
   _clone_layout(font, layout_models);
@@ -331,33 +362,37 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
   return result;
 }
 
+// The success form's output and message, once the font is written there.
+void written_to(ConversionResult& result, const std::filesystem::path& output) {
+  result.output = sfnt::utf8_of(output);
+  result.message = texts::created_message(result.created.size(), sfnt::utf8_of(output.filename()));
+}
+
 } // namespace
 
-nlohmann::ordered_json convert(const std::filesystem::path& source,
-                               const std::optional<std::filesystem::path>& destination,
-                               bool only_missing, bool rename, const std::string& suffix,
-                               const Options& options) {
+ConversionResult convert(const std::filesystem::path& source,
+                         const std::optional<std::filesystem::path>& destination, bool only_missing,
+                         bool rename, const std::string& suffix, const Options& options) {
   const std::filesystem::path target = destination ? *destination : default_destination(source);
   sfnt::Font font = _open_font(source);
   ConversionResult result = build_turkish_letters(font, only_missing, rename, suffix, options);
   if (result.form != ConversionResult::Form::success) {
-    return result.to_json();
+    return result;
   }
   create_destination_folder(target);
   _save_font(font, target);
-  result.output = sfnt::utf8_of(target);
-  return result.to_json();
+  written_to(result, target);
+  return result;
 }
 
 ConvertedFont convert(sfnt::Font font, const std::filesystem::path& output, bool only_missing,
                       bool rename, const std::string& suffix, const Options& options) {
-  ConversionResult result = build_turkish_letters(font, only_missing, rename, suffix, options);
   ConvertedFont converted;
-  if (result.form == ConversionResult::Form::success) {
-    result.output = sfnt::utf8_of(output);
+  converted.result = build_turkish_letters(font, only_missing, rename, suffix, options);
+  if (converted.result.form == ConversionResult::Form::success) {
+    written_to(converted.result, output);
     converted.bytes = font.to_bytes();
   }
-  converted.result = result.to_json();
   return converted;
 }
 

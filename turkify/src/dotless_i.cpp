@@ -60,20 +60,22 @@ std::optional<DotlessIPlan> plan_from_contours(const sfnt::Font& font, const sfn
     }
     // Each contour is measured as a glyph of its own, drawn without entering
     // the outline table, so no glyph of the font is ever stood in for.
+    // A contour without area (a point, a flat line) draws nothing: it is
+    // dropped, and never taken for the dot.
     std::vector<ContourEntry> kept;
     for (std::size_t index = 0; index < contours.size(); ++index) {
       auto bounds = _bounds_of_outline(font, _build_outline(contours[index]));
-      if (bounds) {
+      if (bounds && bounds->x_max > bounds->x_min && bounds->y_max > bounds->y_min) {
         kept.push_back({index, bounds, contours[index]});
       }
     }
     if (kept.size() < 2) {
       return std::nullopt;
     }
-    const std::size_t top = top_contour(kept);
+    const std::vector<std::size_t> dot = dot_contours(kept, _units_per_em(font));
     std::vector<sfnt::PenStep> outline;
     for (std::size_t k = 0; k < kept.size(); ++k) {
-      if (k != top) {
+      if (std::find(dot.begin(), dot.end(), k) == dot.end()) {
         outline.insert(outline.end(), kept[k].steps.begin(), kept[k].steps.end());
       }
     }
@@ -125,6 +127,31 @@ std::size_t top_contour(const std::vector<ContourEntry>& entries) {
   return top;
 }
 
+std::vector<std::size_t> dot_contours(const std::vector<ContourEntry>& entries,
+                                      double units_per_em) {
+  double lowest = entries.front().bounds->y_min;
+  for (const ContourEntry& entry : entries) {
+    lowest = std::min(lowest, entry.bounds->y_min);
+  }
+  const double reach = lowest + STEM_REACH_SHARE * units_per_em;
+  double stem_top = lowest;
+  for (const ContourEntry& entry : entries) {
+    if (entry.bounds->y_min <= reach) {
+      stem_top = std::max(stem_top, entry.bounds->y_max);
+    }
+  }
+  std::vector<std::size_t> dot;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    if (entries[k].bounds->y_min > stem_top) {
+      dot.push_back(k);
+    }
+  }
+  if (dot.empty()) {
+    dot.push_back(top_contour(entries));
+  }
+  return dot;
+}
+
 std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font& font, const CodepointMap& cmap) {
   const auto entry = cmap.find(SMALL_I);
   if (entry == cmap.end() || entry->second.empty() || !_has_glyph(font, entry->second)) {
@@ -139,22 +166,27 @@ std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font& font, const Codepo
   return plan_from_contours(font, i, i_name, std::move(new_name));
 }
 
+std::optional<std::pair<std::string, std::string>> _add_dotless_i(sfnt::Font& font,
+                                                                  DotlessIPlan plan) {
+  try {
+    _add_glyph(font, plan.glyph_name, std::move(plan.glyph), plan.metrics_from,
+               plan.left_side_bearing);
+  } catch (...) {
+    if (plan.from_contours) {
+      return std::nullopt;
+    }
+    throw;
+  }
+  return std::pair{plan.glyph_name, plan.how};
+}
+
 std::optional<std::pair<std::string, std::string>> _create_dotless_i(sfnt::Font& font,
                                                                      const CodepointMap& cmap) {
   auto plan = _plan_dotless_i(font, cmap);
   if (!plan) {
     return std::nullopt;
   }
-  try {
-    _add_glyph(font, plan->glyph_name, std::move(plan->glyph), plan->metrics_from,
-               plan->left_side_bearing);
-  } catch (...) {
-    if (plan->from_contours) {
-      return std::nullopt;
-    }
-    throw;
-  }
-  return std::pair{plan->glyph_name, plan->how};
+  return _add_dotless_i(font, std::move(*plan));
 }
 
 } // namespace turkify

@@ -1,7 +1,9 @@
 #pragma once
 
 // The dotless ı, cut from the font's own i: a composite of i's stem when i is
-// a composite, else i's outline without its topmost contour.
+// a composite, else i's outline without its dot: every contour lying wholly
+// above the stem (a dot may be a ring, or drawn with a shadow), or the
+// topmost contour when none does.
 
 #include <optional>
 #include <string>
@@ -45,9 +47,23 @@ std::vector<std::vector<sfnt::PenStep>> split_contours(const std::vector<sfnt::P
 // equals); entries must all have bounds and not be empty.
 std::size_t top_contour(const std::vector<ContourEntry>& entries);
 
+// How near the glyph's lowest point, as a share of the em, a contour must
+// reach down to count as part of the stem.
+inline constexpr double STEM_REACH_SHARE = 0.02;
+// Indices, among `entries` (all with bounds of some width and height), of
+// the dot's contours: those lying wholly above the stem top, the highest top
+// among the contours that reach down to within STEM_REACH_SHARE of the em of
+// the lowest point; the topmost contour alone when none does.
+std::vector<std::size_t> dot_contours(const std::vector<ContourEntry>& entries,
+                                      double units_per_em);
+
 std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font& font, const CodepointMap& cmap);
-// Adds ı to the font (outline, metrics, glyph order; not the character
-// map) and gives its name and method text, or none when it cannot be made.
+// Adds a planned ı to the font (outline, metrics, glyph order; not the
+// character map) and gives its name and method text, or none when the
+// contour way's glyph cannot be added.
+std::optional<std::pair<std::string, std::string>> _add_dotless_i(sfnt::Font& font,
+                                                                  DotlessIPlan plan);
+// Plans and adds ı; none when it cannot be made.
 std::optional<std::pair<std::string, std::string>> _create_dotless_i(sfnt::Font& font,
                                                                      const CodepointMap& cmap);
 

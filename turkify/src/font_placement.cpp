@@ -458,12 +458,12 @@ Offset _position_mark_as_font(const sfnt::Font& font, const CodepointMap& cmap,
                               std::string_view mark_kind,
                               std::optional<std::pair<int, int>> donor_xy, bool capital,
                               const std::optional<std::string>& donor_base,
-                              std::optional<std::uint32_t> base_cp) {
+                              std::optional<std::uint32_t> base_cp, int donor_rise) {
   const auto base = _bounds_of_glyph(font, base_name);
   const auto mark = _bounds_of_glyph(font, mark_name);
   const bool has_donor_base = donor_base && !donor_base->empty();
   int y = vertical_offset(mark_kind, base, mark, donor_xy, has_donor_base, capital,
-                          font_vertical_rules(_units_per_em(font)));
+                          font_vertical_rules(_units_per_em(font)), donor_rise);
   if (!base) {
     return {0, y};
   }

@@ -166,6 +166,7 @@ Offset _position_mark_as_font(const sfnt::Font& font, const CodepointMap& cmap,
                               std::string_view mark_kind,
                               std::optional<std::pair<int, int>> donor_xy, bool capital,
                               const std::optional<std::string>& donor_base,
-                              std::optional<std::uint32_t> base_cp = std::nullopt);
+                              std::optional<std::uint32_t> base_cp = std::nullopt,
+                              int donor_rise = 0);
 
 } // namespace turkify

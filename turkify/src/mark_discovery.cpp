@@ -116,18 +116,30 @@ std::size_t donor_base_index(const CodepointMap& cmap, std::uint32_t donor_cp,
   return *other; // counted holds at least two components
 }
 
-std::optional<MarkInfo> mark_of_donor(const sfnt::Font& font, const CodepointMap& cmap,
-                                      std::string_view mark_kind, std::uint32_t donor_cp) {
+// The donor's glyph: a planned one, else the font's; none when it has none.
+const sfnt::Glyph* donor_glyph(const sfnt::Font& font, const CodepointMap& cmap,
+                               std::uint32_t donor_cp, const PlannedGlyphs* planned) {
+  if (planned) {
+    if (const auto entry = planned->find(donor_cp); entry != planned->end()) {
+      return &entry->second;
+    }
+  }
   const auto name = mapped_name(cmap, donor_cp);
   if (!name || !_has_glyph(font, *name)) {
-    return std::nullopt;
+    return nullptr;
   }
-  const sfnt::Glyph& glyph = _get_glyph(font, *name);
-  if (!glyph.is_composite() || glyph.components.size() < 2) {
+  return &_get_glyph(font, *name);
+}
+
+std::optional<MarkInfo> mark_of_donor(const sfnt::Font& font, const CodepointMap& cmap,
+                                      std::string_view mark_kind, std::uint32_t donor_cp,
+                                      const PlannedGlyphs* planned) {
+  const sfnt::Glyph* glyph = donor_glyph(font, cmap, donor_cp, planned);
+  if (!glyph || !glyph->is_composite() || glyph->components.size() < 2) {
     return std::nullopt;
   }
   // Copied: measuring the components must not hold a reference into the font.
-  const sfnt::Glyph donor = glyph;
+  const sfnt::Glyph donor = *glyph;
   const std::vector<PlacedComponent> counted = _counted_components(font, donor);
   const auto mark = _donor_mark_index(cmap, mark_kind, donor_cp, counted);
   if (!mark) {
@@ -188,9 +200,10 @@ std::vector<std::uint32_t> preferred_donors(std::string_view mark_kind, bool cap
 }
 
 std::optional<MarkInfo> _find_mark(const sfnt::Font& font, const CodepointMap& cmap,
-                                   std::string_view mark_kind, bool capital) {
+                                   std::string_view mark_kind, bool capital,
+                                   const PlannedGlyphs* planned) {
   const std::vector<std::uint32_t> preferred = preferred_donors(mark_kind, capital);
-  if (auto donated = _extract_mark_from_composites(font, cmap, mark_kind, preferred)) {
+  if (auto donated = _extract_mark_from_composites(font, cmap, mark_kind, preferred, planned)) {
     return donated;
   }
   if (auto direct = _find_glyph_by_candidates(font, cmap, mark_candidates(mark_kind))) {
@@ -205,18 +218,34 @@ std::optional<MarkInfo> _find_mark(const sfnt::Font& font, const CodepointMap& c
 }
 
 std::optional<MarkInfo> _find_mark_same_case(const sfnt::Font& font, const CodepointMap& cmap,
-                                             std::string_view mark_kind, bool capital) {
+                                             std::string_view mark_kind, bool capital,
+                                             const PlannedGlyphs* planned) {
   if (_has_table(font, "glyf")) {
     for (const std::uint32_t cp : donor_order(preferred_donors(mark_kind, capital), mark_kind)) {
       if (_donor_is_capital(cp) != capital) {
         continue;
       }
-      if (auto mark = mark_of_donor(font, cmap, mark_kind, cp)) {
+      if (auto mark = mark_of_donor(font, cmap, mark_kind, cp, planned)) {
         return mark;
       }
     }
   }
-  return _find_mark(font, cmap, mark_kind, capital);
+  return _find_mark(font, cmap, mark_kind, capital, planned);
+}
+
+std::optional<bool> _donor_base_is_capital(const CodepointMap& cmap, const std::string& base_name) {
+  for (const DonorBase& donor : _DONOR_BASE_CP) {
+    if (!donor.base_cp) {
+      continue;
+    }
+    const bool is_base = *donor.base_cp == DOTLESS_I
+                             ? _is_dotless_i(cmap, base_name)
+                             : mapped_name(cmap, *donor.base_cp) == base_name;
+    if (is_base) {
+      return *donor.base_cp >= 'A' && *donor.base_cp <= 'Z';
+    }
+  }
+  return std::nullopt;
 }
 
 bool _donor_is_capital(std::uint32_t donor_cp) {
@@ -226,15 +255,16 @@ bool _donor_is_capital(std::uint32_t donor_cp) {
          *row->base_cp <= 'Z';
 }
 
-std::optional<MarkInfo>
-_extract_mark_from_composites(const sfnt::Font& font, const CodepointMap& cmap,
-                              std::string_view mark_kind,
-                              std::span<const std::uint32_t> preferred_cps) {
+std::optional<MarkInfo> _extract_mark_from_composites(const sfnt::Font& font,
+                                                      const CodepointMap& cmap,
+                                                      std::string_view mark_kind,
+                                                      std::span<const std::uint32_t> preferred_cps,
+                                                      const PlannedGlyphs* planned) {
   if (!_has_table(font, "glyf")) {
     return std::nullopt;
   }
   for (const std::uint32_t cp : donor_order(preferred_cps, mark_kind)) {
-    if (auto mark = mark_of_donor(font, cmap, mark_kind, cp)) {
+    if (auto mark = mark_of_donor(font, cmap, mark_kind, cp, planned)) {
       return mark;
     }
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,11 @@ struct PlacedComponent {
   int y = 0;
   bool operator==(const PlacedComponent&) const = default;
 };
+
+// Letters decided but not in the font, by code point: a donor among them
+// lends its mark as its glyph will once it is added. So the analysis of a
+// font follows the chain a conversion makes, letter by letter.
+using PlannedGlyphs = std::map<std::uint32_t, sfnt::Glyph>;
 
 // A direct candidate: a code point or a glyph name.
 using MarkCandidate = std::variant<std::uint32_t, std::string_view>;
@@ -113,19 +119,23 @@ std::vector<std::uint32_t> preferred_donors(std::string_view mark_kind, bool cap
 // The glyph the font uses for `mark_kind`, from a donor composite, a direct
 // candidate or (dot accent only) the dot of i; none when there is none.
 std::optional<MarkInfo> _find_mark(const sfnt::Font& font, const CodepointMap& cmap,
-                                   std::string_view mark_kind, bool capital = false);
+                                   std::string_view mark_kind, bool capital = false,
+                                   const PlannedGlyphs* planned = nullptr);
 // As _find_mark, but a donor of the letter's own case comes before the
 // donors of the other case; without one it is _find_mark.
 std::optional<MarkInfo> _find_mark_same_case(const sfnt::Font& font, const CodepointMap& cmap,
-                                             std::string_view mark_kind, bool capital);
+                                             std::string_view mark_kind, bool capital,
+                                             const PlannedGlyphs* planned = nullptr);
+// Whether a donor's base glyph is a capital letter (A…Z) or a small one, by
+// the donor base letter that maps to it; none when it maps to none.
+std::optional<bool> _donor_base_is_capital(const CodepointMap& cmap, const std::string& base_name);
 // Whether a donor letter is a capital (ſ and ï are not).
 bool _donor_is_capital(std::uint32_t donor_cp);
 // The first donor in the order (preferred, then the kind's row, each code
 // point once) that lends a mark.
-std::optional<MarkInfo>
-_extract_mark_from_composites(const sfnt::Font& font, const CodepointMap& cmap,
-                              std::string_view mark_kind,
-                              std::span<const std::uint32_t> preferred_cps = {});
+std::optional<MarkInfo> _extract_mark_from_composites(
+    const sfnt::Font& font, const CodepointMap& cmap, std::string_view mark_kind,
+    std::span<const std::uint32_t> preferred_cps = {}, const PlannedGlyphs* planned = nullptr);
 std::optional<std::string> _find_glyph_by_candidates(const sfnt::Font& font,
                                                      const CodepointMap& cmap,
                                                      std::span<const MarkCandidate> candidates);

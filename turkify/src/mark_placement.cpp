@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mark_discovery.h"
 #include "repertoire.h"
 
 namespace turkify {
@@ -40,7 +41,7 @@ int centered_x(std::optional<double> base_center, std::optional<double> mark_cen
 
 int vertical_offset(std::string_view mark_kind, const std::optional<Bounds>& base,
                     const std::optional<Bounds>& mark, std::optional<std::pair<int, int>> donor_xy,
-                    bool has_donor_base, bool capital, const VerticalRules& rules) {
+                    bool has_donor_base, bool capital, const VerticalRules& rules, int donor_rise) {
   const bool from_donor = donor_xy && has_donor_base;
   if (mark_kind == MARK_CEDILLA && from_donor) {
     return donor_xy->second;
@@ -59,7 +60,7 @@ int vertical_offset(std::string_view mark_kind, const std::optional<Bounds>& bas
   if (mark_kind == MARK_BREVE || mark_kind == MARK_DIERESIS || mark_kind == MARK_DOTACCENT) {
     if (from_donor &&
         (rules.donor_at_origin_counts || donor_xy->first != 0 || donor_xy->second != 0)) {
-      return donor_xy->second;
+      return donor_xy->second + donor_rise;
     }
     const double gap = capital ? rules.gap_capital : rules.gap_small;
     if (mark && mark_bottom < 0 && mark_top <= gap) {
@@ -89,13 +90,31 @@ Offset _position_mark(const sfnt::Font& font, const std::string& base_name,
                       const std::string& mark_name, std::string_view mark_kind,
                       std::optional<std::pair<int, int>> donor_xy, bool capital,
                       const std::optional<std::string>& donor_base,
-                      std::optional<std::uint32_t> base_cp) {
+                      std::optional<std::uint32_t> base_cp, int donor_rise) {
   const int x = _centered_mark_x(font, base_name, mark_name, base_cp);
   const bool has_donor_base = donor_base && !donor_base->empty();
-  const int y =
-      vertical_offset(mark_kind, _bounds_of_glyph(font, base_name),
-                      _bounds_of_glyph(font, mark_name), donor_xy, has_donor_base, capital);
+  const int y = vertical_offset(mark_kind, _bounds_of_glyph(font, base_name),
+                                _bounds_of_glyph(font, mark_name), donor_xy, has_donor_base,
+                                capital, {}, donor_rise);
   return {x, y};
+}
+
+int cross_case_rise(const sfnt::Font& font, const CodepointMap& cmap, const std::string& base_name,
+                    const std::optional<std::string>& donor_base, std::string_view mark_kind,
+                    bool capital) {
+  if (mark_kind == MARK_CEDILLA || !donor_base || donor_base->empty()) {
+    return 0;
+  }
+  const auto donor_capital = _donor_base_is_capital(cmap, *donor_base);
+  if (!donor_capital || *donor_capital == capital) {
+    return 0;
+  }
+  const auto to = _bounds_of_glyph(font, base_name);
+  const auto from = _bounds_of_glyph(font, *donor_base);
+  if (!to || !from) {
+    return 0;
+  }
+  return truncate_toward_zero(to->y_max - from->y_max);
 }
 
 } // namespace turkify

@@ -60,10 +60,13 @@ struct VerticalRules {
 };
 
 // The vertical offset by the rules; `donor_xy` and `has_donor_base` describe
-// the mark info. `base` none gives 0 (the cedilla donor rule aside).
+// the mark info. `base` none gives 0 (the cedilla donor rule aside). A mark
+// above that takes its donor's height rises by `donor_rise` (how much
+// higher the new base's top is than the donor base's).
 int vertical_offset(std::string_view mark_kind, const std::optional<Bounds>& base,
                     const std::optional<Bounds>& mark, std::optional<std::pair<int, int>> donor_xy,
-                    bool has_donor_base, bool capital, const VerticalRules& rules = {});
+                    bool has_donor_base, bool capital, const VerticalRules& rules = {},
+                    int donor_rise = 0);
 
 // On a font.
 
@@ -76,6 +79,14 @@ Offset _position_mark(const sfnt::Font& font, const std::string& base_name,
                       const std::string& mark_name, std::string_view mark_kind,
                       std::optional<std::pair<int, int>> donor_xy, bool capital,
                       const std::optional<std::string>& donor_base,
-                      std::optional<std::uint32_t> base_cp = std::nullopt);
+                      std::optional<std::uint32_t> base_cp = std::nullopt, int donor_rise = 0);
+
+// How much higher the top of `base_name` is than the top of the mark's donor
+// base, when the donor is a letter of the other case and the mark sits
+// above: such a mark keeps its distance above its own base instead of its
+// height. 0 otherwise (same case, a cedilla, no donor).
+int cross_case_rise(const sfnt::Font& font, const CodepointMap& cmap, const std::string& base_name,
+                    const std::optional<std::string>& donor_base, std::string_view mark_kind,
+                    bool capital);
 
 } // namespace turkify

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sfnt/error.h"
 #include "texts.h"
 
 namespace turkify {
@@ -73,6 +74,40 @@ void write_both_platforms(sfnt::Font& font, const std::string& text, std::uint16
   _set_name(font, text, name_id, 1, 0, 0);
 }
 
+bool written_record(const sfnt::NameRecord& record) {
+  return (record.platform_id == 3 && record.encoding_id == 1 && record.language_id == 1033) ||
+         (record.platform_id == 1 && record.encoding_id == 0 && record.language_id == 0);
+}
+
+// The other records of the names the copy changes, each given the suffix
+// (ID 6: the new PostScript name). A record that cannot be decoded, or
+// whose platform cannot hold the new text, is left as it is.
+void patch_other_records(sfnt::Font& font, const std::vector<sfnt::NameRecord>& records,
+                         const FamilyNames& names, const std::string& suffix) {
+  for (const sfnt::NameRecord& record : records) {
+    const std::uint16_t id = record.name_id;
+    const bool renamed = id == NAME_FAMILY || id == NAME_FULL || id == NAME_POSTSCRIPT ||
+                         id == NAME_TYPOGRAPHIC_FAMILY;
+    if (!(id == NAME_WWS_FAMILY || (renamed && !written_record(record)))) {
+      continue;
+    }
+    try {
+      const std::string text = _decode_name(record);
+      std::string patched;
+      if (id == NAME_POSTSCRIPT) {
+        patched = names.postscript;
+      } else if (id == NAME_FULL) {
+        patched = ends_with(text, trimmed(suffix)) ? text : text + suffix;
+      } else {
+        patched = with_suffix(text, suffix);
+      }
+      _set_name(font, patched, id, record.platform_id, record.encoding_id, record.language_id);
+    } catch (const sfnt::Error&) {
+      // Left as it was.
+    }
+  }
+}
+
 } // namespace
 
 std::string _name_string(const sfnt::Font& font, std::uint16_t name_id) {
@@ -94,9 +129,18 @@ std::string _name_string(const sfnt::Font& font, std::uint16_t name_id) {
   return {};
 }
 
+bool already_converted(const std::string& text, const std::string& suffix) {
+  const std::string mark = trimmed(suffix);
+  return mark.empty() || text == mark || ends_with(text, " " + mark);
+}
+
+std::string with_suffix(const std::string& text, const std::string& suffix) {
+  return already_converted(text, suffix) ? text : text + suffix;
+}
+
 FamilyNames patched_names(const FamilyNames& old, const std::string& suffix) {
   const std::string mark = trimmed(suffix);
-  if (old.family.find(mark) != std::string::npos) {
+  if (already_converted(old.family, suffix)) {
     return old;
   }
   FamilyNames names;
@@ -107,12 +151,21 @@ FamilyNames patched_names(const FamilyNames& old, const std::string& suffix) {
 }
 
 void _patch_names(sfnt::Font& font, const std::string& suffix) {
-  _name_records(font); // a font without a naming table fails here, unchanged
-  const FamilyNames names = patched_names(old_names(font), suffix);
+  // A font without a naming table fails here, unchanged.
+  const std::vector<sfnt::NameRecord> records = _name_records(font);
+  const FamilyNames old = old_names(font);
+  const FamilyNames names = patched_names(old, suffix);
+  const std::string old_typographic = _name_string(font, NAME_TYPOGRAPHIC_FAMILY);
+  const std::string typographic = !old_typographic.empty() && old_typographic != old.family
+                                      ? with_suffix(old_typographic, suffix)
+                                      : names.family;
   write_both_platforms(font, names.family, NAME_FAMILY);
   write_both_platforms(font, names.full, NAME_FULL);
   write_both_platforms(font, names.postscript, NAME_POSTSCRIPT);
-  write_both_platforms(font, names.family, NAME_TYPOGRAPHIC_FAMILY);
+  write_both_platforms(font, typographic, NAME_TYPOGRAPHIC_FAMILY);
+  if (!already_converted(old.family, suffix)) {
+    patch_other_records(font, records, names, suffix);
+  }
 }
 
 } // namespace turkify

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "turkify/records.h"
+
 namespace turkify {
 
 // Mark kinds, as the texts the results carry.
@@ -14,12 +16,6 @@ inline constexpr std::string_view MARK_BREVE = "breve";
 inline constexpr std::string_view MARK_CEDILLA = "cedilla";
 inline constexpr std::string_view MARK_DIERESIS = "dieresis";
 inline constexpr std::string_view MARK_DOTACCENT = "dotaccent";
-
-// Letter status values of an analysis.
-inline constexpr std::string_view STATUS_PRESENT = "present";
-inline constexpr std::string_view STATUS_WILL_CREATE = "will_create";
-inline constexpr std::string_view STATUS_MISSING_DEPS = "missing_deps";
-inline constexpr std::string_view STATUS_UNSUPPORTED = "unsupported";
 
 struct TurkishChar {
   std::uint32_t cp;
@@ -65,6 +61,20 @@ inline constexpr std::array<Recipe, 12> RECIPES{{
     {0x00DC, 0x0055, MARK_DIERESIS, true},
     {0x00FC, 0x0075, MARK_DIERESIS, false},
 }};
+
+// The kind a mark kind's text names; dieresis for any text not a kind's.
+constexpr MarkKind mark_kind_of(std::string_view kind) {
+  if (kind == MARK_BREVE) {
+    return MarkKind::breve;
+  }
+  if (kind == MARK_CEDILLA) {
+    return MarkKind::cedilla;
+  }
+  if (kind == MARK_DOTACCENT) {
+    return MarkKind::dotaccent;
+  }
+  return MarkKind::dieresis;
+}
 
 // The recipe of one of the twelve letters; none for any other code point.
 constexpr std::optional<Recipe> find_recipe(std::uint32_t cp) {

@@ -14,6 +14,7 @@ inline constexpr std::string_view PRESENT = "Zaten var";
 inline constexpr std::string_view ONLY_GLYF = "Yalnızca TTF (glyf)";
 inline constexpr std::string_view ONLY_CFF1 = "Yalnızca TTF (glyf) ve OTF (CFF)";
 inline constexpr std::string_view FROM_I = "i'den üretilecek";
+inline constexpr std::string_view DOT_NOT_CUT = "i'den nokta ayrılamadı";
 inline constexpr std::string_view CEDILLA_NOT_FOUND = "Sedil bulunamadı";
 inline constexpr std::string_view BREVE_NOT_FOUND = "Breve (˘) bulunamadı — ă/ŭ veya ˘ gerekli";
 inline constexpr std::string_view DOTACCENT_NOT_FOUND = "Nokta (dotaccent) bulunamadı";

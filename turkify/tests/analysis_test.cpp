@@ -6,10 +6,15 @@
 #include "analysis.h"
 #include "external_tools.h"
 #include "repertoire.h"
+#include "result_json.h"
 #include "test_fonts.h"
 
 namespace turkify {
 namespace {
+
+using testing::status_text;
+
+using testing::json_of;
 
 using sfnt::testing::TempDir;
 using testing::add_marks;
@@ -24,7 +29,7 @@ Analysis analyze_built(const FontBuilder& b, const std::string& file = "Test.ttf
 std::string statuses(const Analysis& a) {
   std::string out;
   for (const CharStatus& c : a.chars) {
-    out += c.char_ + ":" + c.status + " ";
+    out += c.char_ + ":" + status_text(c.status) + " ";
   }
   return out;
 }
@@ -82,7 +87,7 @@ TEST(Analyze, ReportsEveryLetterOfAFontWithoutGlyfAsUnsupported) {
     EXPECT_EQ(a.format, c.format);
     ASSERT_EQ(a.chars.size(), 12u);
     for (std::size_t i = 0; i < a.chars.size(); ++i) {
-      EXPECT_EQ(a.chars[i].status, "unsupported");
+      EXPECT_EQ(a.chars[i].status, LetterStatus::unsupported);
       EXPECT_EQ(a.chars[i].detail, "Yalnızca TTF (glyf)");
       EXPECT_EQ(a.chars[i].glyph_name, TURKISH_CHARS[i].glyph_name);
     }
@@ -110,7 +115,7 @@ TEST(Analyze, ReportsTheBaseOfEveryLetterOfAFontWithAnEmptyMap) {
   const Analysis a = analyze_built(b);
   EXPECT_EQ(a.glyph_count, 0);
   for (std::size_t i = 0; i < a.chars.size(); ++i) {
-    EXPECT_EQ(a.chars[i].status, "missing_deps");
+    EXPECT_EQ(a.chars[i].status, LetterStatus::missing_deps);
   }
   EXPECT_EQ(status_of(a, 0x00C7).detail, "Taban harf yok (U+0043)");
   EXPECT_EQ(status_of(a, 0x0131).detail, "Taban harf yok (U+0069)");
@@ -122,7 +127,7 @@ TEST(Analyze, ReportsTheBaseOfEveryLetterOfAFontWithAnEmptyMap) {
 TEST(Analyze, ReportsAFontWithAllTwelveLettersUnderItsOwnNames) {
   const Analysis a = analyze_built(all_twelve_font());
   for (const CharStatus& c : a.chars) {
-    EXPECT_EQ(c.status, "present");
+    EXPECT_EQ(c.status, LetterStatus::present);
     EXPECT_EQ(c.detail, "Zaten var");
     EXPECT_TRUE(c.glyph_name.ends_with(".own")) << c.glyph_name;
   }
@@ -135,7 +140,7 @@ TEST(Analyze, CountsALetterMappedToAnEmptyGlyphAsMissing) {
   add_marks(b);
   b.empty_glyph("Gbreve.own");
   const Analysis a = analyze_built(b);
-  EXPECT_EQ(status_of(a, 0x011E).status, "will_create");
+  EXPECT_EQ(status_of(a, 0x011E).status, LetterStatus::will_create);
   EXPECT_EQ(status_of(a, 0x011E).glyph_name, "Gbreve");
   EXPECT_EQ(status_of(a, 0x011E).detail, "işaret: breve");
   EXPECT_TRUE(a.can_convert);
@@ -169,7 +174,7 @@ TEST(Analyze, GivesEachMissingPieceItsText) {
       b.empty_glyph(c.emptied);
     }
     const Analysis a = analyze_built(b);
-    EXPECT_EQ(status_of(a, c.cp).status, c.status);
+    EXPECT_EQ(status_text(status_of(a, c.cp).status), c.status);
     EXPECT_EQ(status_of(a, c.cp).detail, c.detail);
   }
 }
@@ -198,7 +203,7 @@ TEST(Analyze, GivesTheWholeRecord) {
       R"j({"cp":220,"char":"Ü","glyph_name":"Udieresis","status":"missing_deps","detail":"Umlaut (¨) bulunamadı — ä/ö/ü gerekli"},)j"
       R"j({"cp":252,"char":"ü","glyph_name":"udieresis","status":"missing_deps","detail":"Umlaut (¨) bulunamadı — ä/ö/ü gerekli"}],)j"
       R"j("present":2,"will_create":4,"missing_deps":6})j";
-  EXPECT_EQ(analyze(path).to_dict().dump(), expected);
+  EXPECT_EQ(json_of(analyze(path)).dump(), expected);
 }
 
 TEST(Analyze, LeavesTheFileUnchangedAndGivesEqualRecordsTwice) {
@@ -210,7 +215,7 @@ TEST(Analyze, LeavesTheFileUnchangedAndGivesEqualRecordsTwice) {
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   const std::string before = read();
-  EXPECT_EQ(analyze(path).to_dict(), analyze(path).to_dict());
+  EXPECT_EQ(json_of(analyze(path)), json_of(analyze(path)));
   EXPECT_EQ(read(), before);
 }
 

@@ -5,10 +5,13 @@
 #include "conversion.h"
 #include "external_tools.h"
 #include "repertoire.h"
+#include "result_json.h"
 #include "test_fonts.h"
 
 namespace turkify {
 namespace {
+
+using testing::json_of;
 
 using sfnt::testing::TempDir;
 using testing::add_marks;
@@ -83,7 +86,7 @@ TEST(Convert, BuildsChainsMapsRenamesAndSaves) {
   TempDir dir;
   const auto source = dir.write("Test.ttf", cedilla_font().build());
   const auto destination = dir.path() / "out" / "Test-TR.ttf";
-  const auto result = convert(source, destination);
+  const auto result = json_of(convert(source, destination));
   // ç, Ş and ş take the cedilla and its height from the Ç and ç built before them.
   const std::string expected =
       R"j({"success":true,"output":")j" + testing::json_spelling(destination) +
@@ -125,7 +128,7 @@ TEST(Convert, KeepsTheNamesWhenRenameIsOff) {
   TempDir dir;
   const auto source = dir.write("Test.ttf", cedilla_font().build());
   const auto destination = dir.path() / "Test-TR.ttf";
-  ASSERT_TRUE(convert(source, destination, true, false)["success"].get<bool>());
+  ASSERT_TRUE(json_of(convert(source, destination, true, false))["success"].get<bool>());
   EXPECT_EQ(name_texts(sfnt::Font::open(destination)), name_texts(sfnt::Font::open(source)));
 }
 
@@ -134,8 +137,8 @@ TEST(Convert, ChangesNoNameTextOfAConvertedFont) {
   const auto source = dir.write("Test.ttf", cedilla_font().build());
   const auto once = dir.path() / "Test-TR.ttf";
   const auto twice = dir.path() / "Test-TR-TR.ttf";
-  ASSERT_TRUE(convert(source, once)["success"].get<bool>());
-  ASSERT_TRUE(convert(once, twice, false)["success"].get<bool>());
+  ASSERT_TRUE(json_of(convert(source, once))["success"].get<bool>());
+  ASSERT_TRUE(json_of(convert(once, twice, false))["success"].get<bool>());
   EXPECT_EQ(name_texts(sfnt::Font::open(twice)), name_texts(sfnt::Font::open(once)));
 }
 
@@ -143,7 +146,7 @@ TEST(Convert, SkipsAllTwelveLettersOfAFontThatHasThemAndWritesNothing) {
   TempDir dir;
   const auto source = dir.write("Full.ttf", all_twelve_font().build());
   const auto destination = dir.path() / "Full-TR.ttf";
-  const auto result = convert(source, destination);
+  const auto result = json_of(convert(source, destination));
   std::string skipped;
   for (const TurkishChar& letter : TURKISH_CHARS) {
     skipped += std::string(R"j({"char":")j") + std::string(letter.letter) +
@@ -160,7 +163,7 @@ TEST(Convert, RebuildsPresentLettersUnderFreeNamesWhenAskedForAll) {
   TempDir dir;
   const auto source = dir.write("Full.ttf", all_twelve_font().build());
   const auto destination = dir.path() / "Full-TR.ttf";
-  const auto result = convert(source, destination, false);
+  const auto result = json_of(convert(source, destination, false));
   ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
   EXPECT_TRUE(result["skipped"].empty());
   EXPECT_EQ(letters_of(result["created"]), "ÇçĞğİıÖöŞşÜü");
@@ -177,7 +180,7 @@ TEST(Convert, BuildsALetterMappedToAnEmptyGlyphBesideIt) {
   FontBuilder b = cedilla_font();
   b.empty_glyph("Ccedilla").map(0x00C7, "Ccedilla");
   TempDir dir;
-  const auto result = convert(dir.write("T.ttf", b.build()), dir.path() / "T-TR.ttf");
+  const auto result = json_of(convert(dir.write("T.ttf", b.build()), dir.path() / "T-TR.ttf"));
   EXPECT_EQ(result["created"][0]["glyph"], "Ccedilla.1");
 }
 
@@ -186,7 +189,7 @@ TEST(Convert, ReportsEachLetterThatCannotBeBuilt) {
   b.empty_glyph("C");                                 // no usable base for Ç
   b.simple_glyph("i", {rect(100, 0, 200, 700)}, 300); // an i of one contour
   TempDir dir;
-  const auto result = convert(dir.write("T.ttf", b.build()), dir.path() / "T-TR.ttf");
+  const auto result = json_of(convert(dir.write("T.ttf", b.build()), dir.path() / "T-TR.ttf"));
   ASSERT_TRUE(result["success"].get<bool>());
   EXPECT_EQ(result["failed"][0].dump(), R"j({"char":"Ç","reason":"taban harf yok"})j");
   EXPECT_EQ(result["failed"][4].dump(),
@@ -200,7 +203,7 @@ TEST(Convert, RefusesAFontWithoutGlyfAndWritesNothing) {
   b.without_table("glyf").without_table("loca").raw_table("CFF ", {1, 0, 4, 1});
   TempDir dir;
   const auto destination = dir.path() / "T-TR.ttf";
-  EXPECT_EQ(convert(dir.write("T.otf", b.build()), destination).dump(),
+  EXPECT_EQ(json_of(convert(dir.write("T.otf", b.build()), destination)).dump(),
             R"j({"success":false,"error":"Yalnızca TrueType (.ttf) desteklenir."})j");
   EXPECT_FALSE(std::filesystem::exists(destination));
 }
@@ -210,7 +213,7 @@ TEST(Convert, WritesBesideTheSourceByDefaultAndReplacesAnOldFile) {
   const auto source = dir.write("my.font.ttf", cedilla_font().build());
   const auto expected = dir.path() / "my.font-TR.ttf";
   dir.write("my.font-TR.ttf", std::string("old"));
-  const auto result = convert(source);
+  const auto result = json_of(convert(source));
   EXPECT_EQ(result["output"], expected.string());
   EXPECT_EQ(result["message"], "5 karakter eklendi: my.font-TR.ttf");
   EXPECT_NO_THROW(sfnt::Font::open(expected));
@@ -239,7 +242,7 @@ TEST(Convert, BuildsTheCedillaLettersOfMarkFirstFonts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     TempDir dir;
-    const auto result = convert(testing::testdata_font(c.file), dir.path() / "out.ttf");
+    const auto result = json_of(convert(testing::testdata_font(c.file), dir.path() / "out.ttf"));
     ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
     EXPECT_EQ(letters_of(result["created"]), c.created);
     for (const auto& entry : result["created"]) {

@@ -102,7 +102,7 @@ TEST(CreateDotlessI, BuildsNothingFromACompositeIWithoutAVisibleComponent) {
   EXPECT_EQ(font.glyph_order(), order);
 }
 
-TEST(CreateDotlessI, DropsTheTopmostContourOfASimpleI) {
+TEST(CreateDotlessI, CutsTheDotOfASimpleI) {
   // i's side bearing is 7 in each case; the cut glyph's moves with its xMin,
   // so that the stem stays where it was in i.
   const struct {
@@ -131,6 +131,32 @@ TEST(CreateDotlessI, DropsTheTopmostContourOfASimpleI) {
        {rect(100, 0, 200, 500), rect(80, 600, 220, 700)},
        {rect(100, 0, 200, 500)},
        27},
+      // Every contour wholly above the stem's top is the dot.
+      {"a ring",
+       {rect(100, 0, 200, 500), rect(90, 600, 210, 720), rect(120, 630, 180, 690)},
+       {rect(100, 0, 200, 500)},
+       17},
+      {"a dot with a shadow",
+       {rect(100, 0, 200, 500), rect(100, 600, 200, 700), rect(110, 590, 210, 690)},
+       {rect(100, 0, 200, 500)},
+       7},
+      {"a stem with a foot serif 2 % of the em higher",
+       {rect(100, 20, 200, 500), rect(60, 0, 240, 40), rect(100, 600, 200, 700)},
+       {rect(100, 20, 200, 500), rect(60, 0, 240, 40)},
+       7},
+      {"a dot touching the stem: the topmost",
+       {rect(100, 0, 200, 500), rect(100, 480, 200, 600)},
+       {rect(100, 0, 200, 500)},
+       7},
+      // A contour without area is dropped, and never taken for the dot.
+      {"a point above the dot",
+       {rect(100, 0, 200, 500), rect(100, 600, 200, 700), {{150, 900, true}}},
+       {rect(100, 0, 200, 500)},
+       7},
+      {"a flat line above the dot",
+       {rect(100, 0, 200, 500), rect(100, 600, 200, 700), {{100, 800, true}, {200, 800, true}}},
+       {rect(100, 0, 200, 500)},
+       7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

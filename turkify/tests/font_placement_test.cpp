@@ -150,8 +150,8 @@ std::map<std::string, std::string> created(const sfnt::Font& font, Placement pla
   const ConvertedFont converted = convert(sfnt::Font::from_bytes(font.to_bytes()), "out.ttf",
                                           only_missing, true, " TR", placement);
   std::map<std::string, std::string> out;
-  for (const auto& entry : converted.result.value("created", Json::array())) {
-    out[entry["char"].get<std::string>()] = entry["how"].get<std::string>();
+  for (const CreatedEntry& entry : converted.result.created) {
+    out[entry.char_] = entry.how;
   }
   return out;
 }
@@ -420,10 +420,10 @@ TEST(FontRules, AreThoseOfTheFixedRulesForPlainUprightLetters) {
   for (const char* letter : {"Ç", "ç", "İ", "Ö", "Ü"}) {
     EXPECT_EQ(font.at(letter), rules.at(letter)) << letter;
   }
-  // ö and ü take the new Ö's dieresis: at its distance above the base,
-  // where the rules take its height (210 over O's top 710, 200 above o's).
+  // ö and ü take the new Ö's dieresis: a donor of the other case, so at
+  // its distance above the base in both placements (not 210, its height).
   EXPECT_EQ(font.at("ö"), "o+dieresis @(100,10) via O");
-  EXPECT_EQ(rules.at("ö"), "o+dieresis @(100,210) via O");
+  EXPECT_EQ(rules.at("ö"), "o+dieresis @(100,10) via O");
   EXPECT_EQ(font.at("ü"), "u+dieresis @(100,10) via o");
 }
 
@@ -487,22 +487,22 @@ TEST(RealFontAnchors, PutTheMarkWhereHarfBuzzPutsTheCombiningMark) {
         convert(sfnt::Font::open(path), "out.ttf", true, true, " TR", Placement::font);
     const sfnt::Font result = sfnt::Font::from_bytes(converted.bytes);
     int anchored = 0;
-    for (const auto& entry : converted.result["created"]) {
-      const std::string letter = entry["char"];
-      if (!entry["how"].get<std::string>().ends_with(" (çapa)")) {
+    for (const CreatedEntry& entry : converted.result.created) {
+      const std::string letter = entry.char_;
+      if (!entry.how.ends_with(" (çapa)")) {
         continue;
       }
       ++anchored;
       const auto shaped = harfbuzz_mark(path, DECOMPOSED.at(letter));
       ASSERT_TRUE(shaped) << letter;
-      const auto& mark = result.glyph(entry["glyph"]).components.at(1);
+      const auto& mark = result.glyph(entry.glyph).components.at(1);
       if (shaped->mark != mark.glyph_name) {
         continue;
       }
       ++compared;
       const Offset offset = _component_xy(mark);
-      EXPECT_EQ(offset.x, shaped->offset.x) << letter << ": " << entry["how"];
-      EXPECT_EQ(offset.y, shaped->offset.y) << letter << ": " << entry["how"];
+      EXPECT_EQ(offset.x, shaped->offset.x) << letter << ": " << entry.how;
+      EXPECT_EQ(offset.y, shaped->offset.y) << letter << ": " << entry.how;
     }
     // Every letter of the upright font; in the oblique one C, c, S and s
     // have no cedilla anchor.

@@ -12,6 +12,7 @@
 
 #include "external_tools.h"
 #include "font_files.h"
+#include "result_json.h"
 #include "sfnt/error.h"
 #include "sfnt/font.h"
 #include "test_fonts.h"
@@ -20,6 +21,8 @@
 
 namespace turkify {
 namespace {
+
+using testing::json_of;
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -284,7 +287,7 @@ void expect_analysis_holds(const fs::path& path, const std::string& what) {
     } else {
       EXPECT_EQ(analysis.chars.size(), 12u) << what;
     }
-    analysis.to_dict().dump();
+    json_of(analysis).dump();
   } catch (const sfnt::Error& error) {
     EXPECT_TRUE(is_turkish(error.what())) << what;
   } catch (const std::exception& error) {
@@ -297,7 +300,7 @@ void expect_conversion_holds(const fs::path& source, const fs::path& destination
   const Bytes before = sfnt::testing::read_file(source);
   bool written = false;
   try {
-    const Json result = convert(source, destination, only_missing, true, " TR", placement);
+    const Json result = json_of(convert(source, destination, only_missing, true, " TR", placement));
     written = result["success"] == true;
     for (const Json& failed : result.value("failed", Json::array())) {
       EXPECT_TRUE(is_turkish(failed["reason"])) << what;
@@ -344,7 +347,7 @@ Damage find_damage(const std::string& what) {
 TEST(DamagedFonts, AnEmptyFileIsAFontThatCannotBeOpened) {
   TempDir dir;
   const fs::path source = dir.write("Bos.ttf", Bytes{});
-  EXPECT_EQ(analyze(source).to_dict().dump(),
+  EXPECT_EQ(json_of(analyze(source)).dump(),
             R"({"path":")" + testing::json_spelling(source) +
                 R"(","family":"","format":"","glyph_count":0,"can_convert":false,)"
                 R"("message":"Font açılamadı: Bu dosya bir font değil","chars":[],"present":0,)"
@@ -376,7 +379,7 @@ TEST(DamagedFonts, AnUnreadableNamingTableStopsOnlyTheRenaming) {
     EXPECT_STREQ(error.what(), "name tablosu bozuk: bir ad dizgisi tablonun dışında");
   }
   EXPECT_FALSE(fs::exists(destination));
-  const Json kept = convert(source, destination, true, false);
+  const Json kept = json_of(convert(source, destination, true, false));
   EXPECT_EQ(kept["success"], true);
   EXPECT_EQ(kept["created"].size(), 11u);
   EXPECT_NO_THROW(sfnt::Font::open(destination));
@@ -388,7 +391,7 @@ TEST(DamagedFonts, AnUnreadableBaseFailsOnlyTheLettersBuiltOnIt) {
   TempDir dir;
   const fs::path source =
       dir.write("in.ttf", find_damage("C claims more contours than its data holds").bytes);
-  const Json result = convert(source, dir.path() / "in-TR.ttf", false);
+  const Json result = json_of(convert(source, dir.path() / "in-TR.ttf", false));
   ASSERT_EQ(result["success"], true);
   EXPECT_EQ(
       result["failed"].dump(),
@@ -403,10 +406,10 @@ TEST(DamagedFonts, ACompositeThatCannotBeDrawnLendsNoMark) {
   TempDir dir;
   for (const char* what : {"Ç's composite draws itself", "components 41 deep"}) {
     const fs::path source = dir.write("in.ttf", find_damage(what).bytes);
-    EXPECT_EQ(analyze(source).chars.front().status, "present") << what;
-    const Json missing = convert(source, dir.path() / "a.ttf");
+    EXPECT_EQ(analyze(source).chars.front().status, LetterStatus::present) << what;
+    const Json missing = json_of(convert(source, dir.path() / "a.ttf"));
     EXPECT_EQ(missing["created"].front()["how"], "c+cedilla @(90,0)") << what;
-    const Json all = convert(source, dir.path() / "b.ttf", false);
+    const Json all = json_of(convert(source, dir.path() / "b.ttf", false));
     EXPECT_EQ(all["created"].front().dump(),
               R"j({"char":"Ç","glyph":"Ccedilla.1","how":"C+cedilla @(170,0)"})j")
         << what;

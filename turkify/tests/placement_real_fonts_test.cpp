@@ -14,6 +14,7 @@
 
 #include "conversion.h"
 #include "repertoire.h"
+#include "result_json.h"
 #include "sfnt/pen.h"
 #include "test_fonts.h"
 
@@ -131,7 +132,8 @@ TEST(RealFontPlacement, PutsTheMarksTheFontUsedToMissWhereItsDesignerDid) {
     // The created letter by the result's own map: a font whose post table
     // stores no names reads the new glyph under a name of its own.
     const auto result_map = result.best_unicode_map();
-    ASSERT_TRUE(result_map && result_map->contains(cp)) << converted.result.dump();
+    ASSERT_TRUE(result_map && result_map->contains(cp))
+        << testing::json_of(converted.result).dump();
     const std::string glyph = result_map->at(cp);
     const std::string result_base = result_map->at(find_recipe(cp).value().base_cp);
     const auto ours = mark_centre(result, glyph, result_base);

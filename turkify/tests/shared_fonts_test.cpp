@@ -10,6 +10,7 @@
 
 #include "analysis.h"
 #include "repertoire.h"
+#include "result_json.h"
 #include "test_fonts.h"
 #include "turkify/convert.h"
 
@@ -48,8 +49,14 @@ TEST(SharedFonts, AnalysisGivesTheStatusesTheManifestExpects) {
     ASSERT_EQ(analysis.chars.size(), 12u);
     for (const CharStatus& c : analysis.chars) {
       SCOPED_TRACE(c.char_);
-      const auto [status, mark] = expected_of(font["expected_analysis"][c.char_]);
-      EXPECT_EQ(c.status, status);
+      auto [status, mark] = expected_of(font["expected_analysis"][c.char_]);
+      // The manifest's rule promises ı whenever there is an i; the analysis
+      // asks the cutter, which finds no dot where the manifest found no way.
+      if (c.cp == 0x0131 && status == "will_create" &&
+          font.value("dotless_i_way", "").starts_with("none")) {
+        status = "missing_deps";
+      }
+      EXPECT_EQ(testing::status_text(c.status), status);
       if (!mark.empty()) {
         EXPECT_EQ(c.detail, "işaret: " + mark);
       }
@@ -100,25 +107,26 @@ TEST(SharedFonts, WithDerivedMarksAnalysisPromisesWhatConversionBuilds) {
       for (std::size_t k = 0; k < analysis.chars.size(); ++k) {
         const CharStatus& c = analysis.chars[k];
         // What the search finds is said as without the option.
-        if (plain.chars[k].status != STATUS_MISSING_DEPS) {
+        if (plain.chars[k].status != LetterStatus::missing_deps) {
           EXPECT_EQ(c.status, plain.chars[k].status) << c.char_;
           EXPECT_EQ(c.detail, plain.chars[k].detail) << c.char_;
         }
         // ı has no mark: whether it can be cut is not this option's matter.
-        if (c.status == STATUS_WILL_CREATE && c.cp != 0x0131) {
+        if (c.status == LetterStatus::will_create && c.cp != 0x0131) {
           promised.push_back(c.char_);
         }
       }
       const ConvertedFont converted =
           convert(sfnt::Font::open(entry.path()), "out-TR.ttf", true, true, " TR", options);
       std::vector<std::string> created;
-      for (const auto& e : converted.result.value("created", nlohmann::ordered_json::array())) {
+      const nlohmann::ordered_json converted_json = testing::json_of(converted.result);
+      for (const auto& e : converted_json.value("created", nlohmann::ordered_json::array())) {
         if (e["char"] != "ı") {
           created.push_back(e["char"]);
         }
         derived += e["how"].get<std::string>().ends_with("türetildi)");
       }
-      EXPECT_EQ(promised, created) << converted.result.dump();
+      EXPECT_EQ(promised, created) << testing::json_of(converted.result).dump();
     }
   }
   EXPECT_GT(derived, 20);

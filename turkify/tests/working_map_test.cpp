@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "conversion.h"
 #include "dotless_i.h"
 #include "mark_discovery.h"
 #include "repertoire.h"
@@ -16,6 +17,20 @@ using testing::add_marks;
 using testing::FontBuilder;
 using testing::latin_font;
 
+// A letter's plan as text: what it lacks, or what it is built from.
+std::string decision(const sfnt::Font& font, const CodepointMap& cmap, const TurkishChar& letter) {
+  const WorkingSet working{cmap, {}, cmap, {}, {}};
+  const LetterPlan plan = plan_letter(font, working, find_recipe(letter.cp).value(), letter, {});
+  if (const auto* composite = std::get_if<CompositePlan>(&plan)) {
+    return composite->base_name + "+" + composite->mark.mark_name + " @" +
+           std::to_string(composite->offset.x) + "," + std::to_string(composite->offset.y);
+  }
+  if (const auto* dotless = std::get_if<DotlessIPlan>(&plan)) {
+    return dotless->how;
+  }
+  return "lacks " + std::to_string(static_cast<int>(std::get<Lack>(plan)));
+}
+
 // The engine asks its map only for the code points of its tables, so the
 // entries of those alone must lead every decision where the whole map does.
 void expect_same_decisions(const sfnt::Font& font) {
@@ -25,7 +40,7 @@ void expect_same_decisions(const sfnt::Font& font) {
     SCOPED_TRACE(std::string(letter.letter));
     EXPECT_EQ(_has_usable(font, part, letter.cp), _has_usable(font, whole, letter.cp));
     if (font.has_glyf()) {
-      EXPECT_EQ(_can_build(font, part, letter.cp), _can_build(font, whole, letter.cp));
+      EXPECT_EQ(decision(font, part, letter), decision(font, whole, letter));
     }
   }
   if (!font.has_glyf()) {

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "app/records_json.h"
 #include "internal.h"
 #include "platform/platform.h"
 #include "sfnt/path_text.h"
@@ -134,7 +135,7 @@ Json analysis_fallback(const Json& path, const std::string& message) {
 
 Json analyze_one(const Json& path, const turkify::Options& options) {
   try {
-    return turkify::analyze(detail::path_arg(path), options).to_dict();
+    return analysis_json(turkify::analyze(detail::path_arg(path), options));
   } catch (const std::exception& error) {
     return analysis_fallback(path, error.what());
   }
@@ -180,7 +181,7 @@ Json Api::analyze_font(const Json& path, const Json& options) {
     const turkify::Options chosen = detail::options_arg(options);
     Json result;
     result["success"] = true;
-    result["analysis"] = turkify::analyze(detail::path_arg(path), chosen).to_dict();
+    result["analysis"] = analysis_json(turkify::analyze(detail::path_arg(path), chosen));
     return result;
   });
 }

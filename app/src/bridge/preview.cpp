@@ -144,15 +144,14 @@ Json Api::make_preview(const Json& path, const Json& options) {
     if (!analysis.can_convert) {
       return preview_result(before, before, false, analysis.message);
     }
-    const Json converted =
+    const turkify::ConversionResult converted =
         turkify::convert(source, preview_file_for(source), true, true, " TR", chosen);
-    if (converted.value("success", false) != true) {
-      return preview_result(before, before, false, converted.value("error", ""));
+    if (converted.form != turkify::ConversionResult::Form::success) {
+      return preview_result(before, before, false, converted.message);
     }
-    const std::string after =
-        font_data_uri(sfnt::path_from_utf8(converted.at("output").get<std::string>()));
-    const std::string note = fmt::format("Önizleme: {} karakter eklendi (geçici dosya).",
-                                         converted.at("created").size());
+    const std::string after = font_data_uri(sfnt::path_from_utf8(converted.output));
+    const std::string note =
+        fmt::format("Önizleme: {} karakter eklendi (geçici dosya).", converted.created.size());
     return preview_result(before, after, true, note);
   });
 }

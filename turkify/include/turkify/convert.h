@@ -7,12 +7,40 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "sfnt/font.h"
 #include "turkify/options.h"
 
 namespace turkify {
+
+// A letter built: the letter (UTF-8), its new glyph and how it was made.
+struct CreatedEntry {
+  std::string char_;
+  std::string glyph;
+  std::string how;
+};
+// A letter left out or not built, with the reason.
+struct SkippedEntry {
+  std::string char_;
+  std::string reason;
+};
+struct FailedEntry {
+  std::string char_;
+  std::string reason;
+};
+
+// The outcome of one conversion, in one of three forms: refusal (the font's
+// outlines are not converted), empty (no letter built, nothing written) or
+// success (the font written to `output`).
+struct ConversionResult {
+  enum class Form { refusal, empty, success };
+  Form form = Form::refusal;
+  std::string output; // success only
+  std::vector<CreatedEntry> created;
+  std::vector<SkippedEntry> skipped;
+  std::vector<FailedEntry> failed;
+  // The refusal's or the empty form's error, or the success message.
+  std::string message;
+};
 
 // Converts one TrueType font: builds the missing Turkish letters (or all of
 // them when only_missing is false), maps them, appends `suffix` to the names
@@ -20,17 +48,16 @@ namespace turkify {
 // "{stem}-TR{extension}" beside the source). Returns the conversion result in
 // its refusal, empty or success form; errors of opening, renaming, creating
 // the folder and saving are thrown.
-nlohmann::ordered_json
-convert(const std::filesystem::path& source,
-        const std::optional<std::filesystem::path>& destination = std::nullopt,
-        bool only_missing = true, bool rename = true, const std::string& suffix = " TR",
-        const Options& options = {});
+ConversionResult convert(const std::filesystem::path& source,
+                         const std::optional<std::filesystem::path>& destination = std::nullopt,
+                         bool only_missing = true, bool rename = true,
+                         const std::string& suffix = " TR", const Options& options = {});
 
 // A conversion in memory: the result `convert` gives for a font written to
 // `output`, and in its success form the converted font's bytes (empty
 // otherwise). Nothing is read or written; errors of renaming are thrown.
 struct ConvertedFont {
-  nlohmann::ordered_json result;
+  ConversionResult result;
   std::vector<std::uint8_t> bytes;
 };
 ConvertedFont convert(sfnt::Font font, const std::filesystem::path& output,

@@ -1,20 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace turkify {
+
+// Where one Turkish letter stands in one font.
+enum class LetterStatus {
+  present,      // the font has it
+  will_create,  // a conversion builds it
+  missing_deps, // the font lacks what it is built from
+  unsupported,  // the font's outlines are of a format not converted
+};
+
+// The marks the letters are built with.
+enum class MarkKind { breve, cedilla, dieresis, dotaccent };
 
 // The status of one Turkish letter in one font.
 struct CharStatus {
   std::uint32_t cp = 0;
   std::string char_; // the letter, one character, UTF-8
   std::string glyph_name;
-  std::string status; // "present", "will_create", "missing_deps", "unsupported"
+  LetterStatus status = LetterStatus::missing_deps;
   std::string detail;
+  // The letter's mark; none for ı.
+  std::optional<MarkKind> mark_kind;
+  // For a letter to be built: the mark glyph the conversion uses (none for
+  // ı), and how it builds the letter, as its created entry will say.
+  std::string mark_name;
+  std::string how;
 };
 
 // The analysis of one font file.
@@ -27,9 +43,8 @@ struct Analysis {
   bool can_convert = false;
   std::string message;
 
-  // The JSON form handed to the page: path, family, format, glyph_count,
-  // can_convert, message, chars, present, will_create, missing_deps.
-  nlohmann::ordered_json to_dict() const;
+  // How many letters have the status.
+  std::int64_t count(LetterStatus status) const;
 };
 
 } // namespace turkify

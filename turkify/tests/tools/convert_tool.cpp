@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/records_json.h"
 #include "turkify/convert.h"
 
 int main(int argc, char** argv) {
@@ -34,8 +35,8 @@ int main(int argc, char** argv) {
   try {
     turkify::Options options(turkify::placement_from_name(placement));
     options.derive_marks = derive;
-    std::cout << turkify::convert(argv[1], std::filesystem::path(argv[2]), !all, rename, " TR",
-                                  options)
+    std::cout << app::conversion_json(turkify::convert(argv[1], std::filesystem::path(argv[2]),
+                                                       !all, rename, " TR", options))
                      .dump()
               << "\n";
   } catch (const std::exception& error) {
