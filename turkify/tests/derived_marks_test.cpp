@@ -514,7 +514,7 @@ TEST(DerivedMarks, TheBreveOfACubicRingIsCutAndWrittenInACffFont) {
   options.outlines = Outlines::any;
   const ConvertedFont converted =
       convert(sfnt::Font::from_bytes(bytes), "t-TR.otf", true, true, " TR", options);
-  ASSERT_TRUE(converted.result["success"]) << converted.result.dump();
+  ASSERT_EQ(converted.result.form, ConversionResult::Form::success) << converted.result.message;
   const sfnt::Font out = sfnt::Font::from_bytes(converted.bytes);
   EXPECT_TRUE(_bounds_of_glyph(out, "breve"));
   const auto letter = _bounds_of_glyph(out, _cmap_best(out).at(0x011E));
