@@ -41,10 +41,16 @@ std::optional<fs::path> requested_destination(const fs::path& source, const Json
 
 // What lies at a destination already. Only a font is ever replaced: the
 // user's own file that happens to carry the name is kept.
-enum class Existing { nothing, font, other };
+enum class Existing { nothing, font, other, unreadable };
 
-bool has_font_signature(const fs::path& path) {
+// Whether a regular file starts as a font does; none when it cannot be read
+// (held open by another program, no permission), which is no reason to think
+// it is not a font.
+std::optional<bool> has_font_signature(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    return std::nullopt;
+  }
   std::array<char, 4> head{};
   if (!in.read(head.data(), head.size())) {
     return false;
@@ -60,8 +66,14 @@ Existing existing_at(const fs::path& path) {
   if (error || !fs::exists(status)) {
     return Existing::nothing;
   }
-  return fs::is_regular_file(path, error) && has_font_signature(path) ? Existing::font
-                                                                      : Existing::other;
+  if (!fs::is_regular_file(path, error)) {
+    return Existing::other;
+  }
+  const std::optional<bool> font = has_font_signature(path);
+  if (!font) {
+    return Existing::unreadable;
+  }
+  return *font ? Existing::font : Existing::other;
 }
 
 fs::path default_destination(const fs::path& source) {
@@ -135,6 +147,9 @@ private:
                          now);
     case Existing::font:
       return fmt::format("“{}” korundu; yeni font yanına “{}” adıyla yazıldı.", was, now);
+    case Existing::unreadable:
+      return fmt::format("“{}” okunamadı, değiştirilmedi; yeni font “{}” adıyla yazıldı.", was,
+                         now);
     case Existing::nothing:
       break;
     }

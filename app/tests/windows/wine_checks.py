@@ -197,7 +197,8 @@ def cases(wine, win_cli, helper, linux_cli, font, other_font, work):
                       "dosya başka bir programda açık" in result.get("error", ""),
                       f"source held open: {result}")
             else:
-                check(result.get("output") == r"C:\Fontlar\Çıktı Klasörü\Şirket ığ-TR-2.ttf",
+                check(result.get("output") == r"C:\Fontlar\Çıktı Klasörü\Şirket ığ-TR-2.ttf" and
+                      "okunamadı, değiştirilmedi" in result.get("note", ""),
                       f"destination held open: {result}")
         holder.stdin.close()
         holder.wait()
