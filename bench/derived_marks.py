@@ -48,7 +48,7 @@ from fontTools.ttLib import TTFont
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from placement_accuracy import (TOLERANCE, centre, designer_marks, font_files,  # noqa: E402
-                                glyph_bounds, placed_marks)
+                                glyph_bounds, placed_marks, without_letters)
 
 TWELVE = "ÇçĞğİıÖöŞşÜü"
 GROUPS = ("ĞğİŞş", "ÇÖÜ", "çöü")
@@ -199,12 +199,7 @@ def accuracy_font(job):
             if not measured:
                 continue
             source = os.path.join(work, "source.ttf")
-            font = TTFont(model)
-            for table in font["cmap"].tables:
-                if table.isUnicode():
-                    for cp in measured:
-                        table.cmap.pop(cp, None)
-            font.save(source)
+            without_letters(TTFont(model), measured, source)
             result = run_cli(cli, source, os.path.join(work, "out"), True)
             placed = placed_marks(result)
             for cp in measured:
@@ -217,7 +212,7 @@ def accuracy_font(job):
                                hit=max(abs(dx), abs(dy)) <= TOLERANCE * upem)
                     if row["source"] == "C breve from the ring":
                         out = TTFont(result["output"])
-                        glyph = out["glyf"][cmap_of(out)[cp]]
+                        glyph = out["glyf"][out.getBestCmap()[cp]]
                         mark = glyph.components[1]
                         row["overlap"] = overlap(
                             out.getGlyphSet(), [(mark.glyphName, (1, 0, 0, 1, mark.x, mark.y))],
@@ -230,10 +225,6 @@ def accuracy_font(job):
 LETTER_BASES = {0x00C7: 0x43, 0x00E7: 0x63, 0x011E: 0x47, 0x011F: 0x67, 0x0130: 0x49,
                 0x00D6: 0x4F, 0x00F6: 0x6F, 0x015E: 0x53, 0x015F: 0x73, 0x00DC: 0x55,
                 0x00FC: 0x75}
-
-
-def cmap_of(font):
-    return font.getBestCmap()
 
 
 def percent(rows):
