@@ -275,11 +275,14 @@ TEST(SharedFontLetters, EveryFamilyRecordOfTheCopyNamesTheCopy) {
   const auto light = testing::shared_font("JetBrainsMono-Light-latin1-post3.ttf");
   const ConvertedFont converted = convert(sfnt::Font::open(*light), "out.ttf");
   const sfnt::Font font = sfnt::Font::from_bytes(converted.bytes);
+  int typographic_records = 0;
   for (const sfnt::NameRecord& record : font.name_records()) {
     if (record.name_id == 16) {
+      ++typographic_records;
       EXPECT_EQ(record.decode(), "JetBrains Mono TR");
     }
   }
+  EXPECT_GT(typographic_records, 0);
 }
 
 } // namespace
