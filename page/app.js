@@ -204,6 +204,10 @@
     return card;
   }
 
+  function analyzingText(count) {
+    return count === 1 ? "Font inceleniyor…" : `${count} font inceleniyor…`;
+  }
+
   // The cards say what a conversion with the current options builds: when
   // the options change what can be built, each font is analysed again and
   // its card made anew, then its preview.
@@ -212,7 +216,7 @@
       return;
     }
     const fonts = [...state.fonts];
-    setBusy(true, fonts.length === 1 ? "Font inceleniyor…" : `${fonts.length} font inceleniyor…`);
+    setBusy(true, analyzingText(fonts.length));
     try {
       const answer = await call(
         "analyze_fonts",
@@ -268,7 +272,7 @@
       return;
     }
     hideAlert();
-    setBusy(true, fresh.length === 1 ? "Font inceleniyor…" : `${fresh.length} font inceleniyor…`);
+    setBusy(true, analyzingText(fresh.length));
     try {
       const answer = await call("analyze_fonts", fresh, engineOptions());
       // Cards go in a few dozen at a time, so the page answers input between.
@@ -563,18 +567,19 @@
 
   function showResult(font, result) {
     const kind = L.resultKind(result);
+    const written = kind === "created" || kind === "partial"; // a new file is there
     const box = font.result;
     box.className = `result result-${kind}`;
     box.dataset.kind = kind;
     box.replaceChildren(el("h4", "result-title", L.resultTitle(kind)));
     const message = el("p", "result-message", null, [el("bdi", null, resultMessage(kind, result))]);
-    message.title = String((kind === "created" || kind === "partial" ? result.message : result.error) || "");
+    message.title = String((written ? result.message : result.error) || "");
     box.appendChild(message);
     const lacking = L.stillLacking(result);
     if (kind === "partial") {
       box.appendChild(el("p", "lacking", L.lackingText(lacking)));
     }
-    if (kind === "created" || kind === "partial") {
+    if (written) {
       box.appendChild(
         el("div", "output", null, [
           el("span", "output-label", "Yeni dosya"),

@@ -98,22 +98,25 @@
 
   const TURKISH_LETTERS = Object.freeze(["Ç", "ç", "Ğ", "ğ", "İ", "ı", "Ö", "ö", "Ş", "ş", "Ü", "ü"]);
 
+  // The Turkish letters among `letters`, once each, in the alphabet's order.
+  function inAlphabetOrder(letters) {
+    const given = new Set(letters);
+    return TURKISH_LETTERS.filter((letter) => given.has(letter));
+  }
+
   // The Turkish letters a converted font still lacks: those its conversion
-  // could not build, in the alphabet's order.
+  // could not build.
   function stillLacking(result) {
-    const failed = new Set(
-      (result && Array.isArray(result.failed) ? result.failed : []).map((entry) => entry.char),
-    );
-    return TURKISH_LETTERS.filter((letter) => failed.has(letter));
+    const failed = result && Array.isArray(result.failed) ? result.failed : [];
+    return inAlphabetOrder(failed.map((entry) => entry.char));
   }
 
   // The letters an analysis says a conversion cannot add.
   function lackingAfterAnalysis(analysis) {
     const chars = analysis && Array.isArray(analysis.chars) ? analysis.chars : [];
-    const lacking = new Set(
+    return inAlphabetOrder(
       chars.filter((c) => c.status === "missing_deps" || c.status === "unsupported").map((c) => c.char),
     );
-    return TURKISH_LETTERS.filter((letter) => lacking.has(letter));
   }
 
   function lackingText(letters) {
