@@ -182,13 +182,16 @@ void dict_op(Writer& w, std::uint16_t op) {
   }
 }
 
+// Bytes an INDEX needs per offset for its last offset to fit.
+std::size_t offset_size(std::size_t last) {
+  return last < 0x100 ? 1 : last < 0x10000 ? 2 : last < 0x1000000 ? 3 : 4;
+}
+
 // Size of an INDEX of items of these total and count.
 std::size_t index_size(std::size_t count, std::size_t data_size) {
   if (count == 0)
     return 2;
-  const std::size_t last = data_size + 1;
-  const std::size_t off_size = last < 0x100 ? 1 : last < 0x10000 ? 2 : last < 0x1000000 ? 3 : 4;
-  return 3 + (count + 1) * off_size + data_size;
+  return 3 + (count + 1) * offset_size(data_size + 1) + data_size;
 }
 
 // Writes an INDEX of the items whose ends (relative) are given, followed by
@@ -199,8 +202,7 @@ void write_index(Writer& w, const std::vector<std::uint32_t>& ends,
   w.u16(static_cast<std::uint16_t>(count));
   if (count == 0)
     return;
-  const std::size_t last = std::size_t{ends.back()} + 1;
-  const std::size_t off_size = last < 0x100 ? 1 : last < 0x10000 ? 2 : last < 0x1000000 ? 3 : 4;
+  const std::size_t off_size = offset_size(std::size_t{ends.back()} + 1);
   w.u8(static_cast<std::uint8_t>(off_size));
   auto put = [&](std::uint32_t o) {
     for (std::size_t i = off_size; i-- > 0;)
