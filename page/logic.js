@@ -257,7 +257,10 @@
           ? `Fontta ${parts.base} harfi yok`
           : `Fontta ${parts.word} yok`;
       case "unsupported":
-        return "Yalnızca TrueType fontlara eklenebilir";
+        // The engine names the outline formats it was asked to take.
+        return /OTF/.test(String(entry.detail || ""))
+          ? "Yalnızca TrueType ve OTF (CFF) fontlara eklenebilir"
+          : "Yalnızca TrueType fontlara eklenebilir";
       default:
         return String(entry.detail || "");
     }

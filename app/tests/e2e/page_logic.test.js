@@ -121,6 +121,10 @@ test("the engine's technical texts become sentences with one word for letters", 
     [{ char: "Ü", status: "missing_deps", detail: "Taban harf yok (U+0055)" }, "Fontta U harfi yok"],
     [{ char: "ç", status: "present", detail: "Zaten var" }, "Fontta var"],
     [{ char: "ı", status: "unsupported", detail: "Yalnızca TTF (glyf)" }, "Yalnızca TrueType fontlara eklenebilir"],
+    [
+      { char: "ı", status: "unsupported", detail: "Yalnızca TTF (glyf) ve OTF (CFF)" },
+      "Yalnızca TrueType ve OTF (CFF) fontlara eklenebilir",
+    ],
   ];
   for (const [entry, sentence] of rows) {
     assert.equal(L.statusSentence(entry), sentence, entry.detail);
