@@ -72,6 +72,12 @@ std::vector<std::int32_t> read_deltas(Reader& r, std::size_t count) {
   return deltas;
 }
 
+// The range a tuple without an intermediate region spans on one axis:
+// from the default to its peak.
+std::array<std::int16_t, 3> range_to(std::int16_t peak) {
+  return {std::min<std::int16_t>(peak, 0), peak, std::max<std::int16_t>(peak, 0)};
+}
+
 double f2dot14(std::int16_t v) {
   return v / 16384.0;
 }
@@ -173,8 +179,7 @@ GvarTable::GvarTable(ByteView gvar, std::uint16_t glyph_count) : m_table(gvar) {
   for (std::size_t t = 0; t < shared_count; ++t) {
     for (std::size_t a = 0; a < m_axis_count; ++a) {
       const auto peak = static_cast<std::int16_t>(load_u16(*shared, 2 * (t * m_axis_count + a)));
-      m_shared[t].push_back(
-          {std::min<std::int16_t>(peak, 0), peak, std::max<std::int16_t>(peak, 0)});
+      m_shared[t].push_back(range_to(peak));
     }
   }
 }
@@ -228,8 +233,7 @@ VariationHeaders read_headers(ByteView data, std::uint16_t axis_count,
     }
     h.region.resize(axis_count);
     for (std::size_t a = 0; a < axis_count; ++a)
-      h.region[a] = {std::min<std::int16_t>(peak[a], 0), peak[a],
-                     std::max<std::int16_t>(peak[a], 0)};
+      h.region[a] = range_to(peak[a]);
     if (index & INTERMEDIATE_REGION) {
       for (std::size_t a = 0; a < axis_count; ++a)
         h.region[a][0] = r.need_i16();
@@ -338,9 +342,8 @@ void write_deltas(Writer& w, const std::vector<std::int32_t>& v) {
 }
 
 bool default_range(const StoredRegion& region) {
-  return std::all_of(region.begin(), region.end(), [](const auto& a) {
-    return a[0] == std::min<std::int16_t>(a[1], 0) && a[2] == std::max<std::int16_t>(a[1], 0);
-  });
+  return std::all_of(region.begin(), region.end(),
+                     [](const auto& a) { return a == range_to(a[1]); });
 }
 
 } // namespace
