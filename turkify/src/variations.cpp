@@ -13,7 +13,7 @@ namespace {
 
 // The points a glyph's variations move: its components' offsets or its
 // outline's points.
-std::optional<PointOffsets> movable_points(const sfnt::Glyph& glyph) {
+PointOffsets movable_points(const sfnt::Glyph& glyph) {
   PointOffsets out;
   if (glyph.is_composite()) {
     for (const sfnt::Component& c : glyph.components) {
@@ -266,7 +266,7 @@ void _vary_new_glyph(sfnt::Font& font, const std::string& name,
   }
   regions = model_order(std::move(regions));
   const sfnt::Glyph made = _get_glyph(font, name);
-  const PointOffsets at_default = *movable_points(made);
+  const PointOffsets at_default = movable_points(made);
   std::vector<PointOffsets> at_peaks;
   {
     AtLocation guard(font);
@@ -275,7 +275,7 @@ void _vary_new_glyph(sfnt::Font& font, const std::string& name,
       PointOffsets moved(at_default.size());
       // Where the glyph cannot be made alike, it keeps its default offsets.
       if (const auto again = remake(font); again && same_structure(made, *again)) {
-        const PointOffsets there = *movable_points(*again);
+        const PointOffsets there = movable_points(*again);
         for (std::size_t i = 0; i < moved.size(); ++i) {
           moved[i] = {there[i].first - at_default[i].first, there[i].second - at_default[i].second};
         }
