@@ -20,12 +20,8 @@ ketrilo-cli:
     /usr/bin/python3 bench/placement_accuracy.py --cli build/app/ketrilo-cli \\
         ../shared/fonts /usr/share/fonts/truetype
 
-The measurement in README.md used the developers' set and these Debian font
-packages (not needed by the build or the tests):
-
-    apt-get install fonts-dejavu-core fonts-dejavu-extra fonts-noto-core \\
-        fonts-liberation2 fonts-freefont-ttf fonts-lato fonts-crosextra-carlito \\
-        fonts-crosextra-caladea fonts-open-sans fonts-roboto-unhinted
+The measurement in README.md used the developers' set and the Debian font
+packages of `scripts/deps.sh bench` (not needed by the build or the tests).
 """
 
 import argparse

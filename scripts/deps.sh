@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Ketrilo needs to build, run and test, skipping
-# what is installed already. Usage: scripts/deps.sh [build|test|windows]
+# what is installed already. Usage: scripts/deps.sh [build|test|bench|windows]
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config nlohmann-json3-dev libfmt-dev libglib2.0-dev
@@ -9,6 +9,14 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev
   python3 python3-fonttools python3-pil opentype-sanitizer libharfbuzz-bin
   xvfb xdotool xclip x11-utils webkit2gtk-driver nodejs desktop-file-utils dbus-daemon
   clang-14 libclang-rt-14-dev)
+# The benchmarks (bench/): Google Benchmark, fontTools and Pillow for the
+# scripts, GNU time for peak memory, and the Debian font packages the
+# placement and derived-mark figures were measured on (fonts-noto-cjk makes
+# the large CFF font).
+bench_pkgs=(libbenchmark-dev python3 python3-fonttools python3-pil time
+  fonts-dejavu-core fonts-dejavu-extra fonts-noto-core fonts-liberation2 fonts-freefont-ttf
+  fonts-lato fonts-crosextra-carlito fonts-crosextra-caladea fonts-open-sans
+  fonts-roboto-unhinted fonts-tuffy fonts-noto-cjk)
 # The Windows build (scripts/windows.sh): MinGW-w64, Wine to run it, NSIS and
 # zip for the packages, GoogleTest's sources to build with the cross compiler.
 windows_pkgs=(cmake make pkg-config nlohmann-json3-dev libfmt-dev g++ libglib2.0-dev
@@ -17,6 +25,7 @@ windows_pkgs=(cmake make pkg-config nlohmann-json3-dev libfmt-dev g++ libglib2.0
 case "${1:-build}" in
   windows) wanted=("${windows_pkgs[@]}") ;;
   test) wanted=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
+  bench) wanted=("${build_pkgs[@]}" "${bench_pkgs[@]}") ;;
   *) wanted=("${build_pkgs[@]}") ;;
 esac
 
