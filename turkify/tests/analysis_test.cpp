@@ -2,19 +2,18 @@
 
 #include <fstream>
 #include <iterator>
+#include <tuple>
+#include <vector>
 
 #include "analysis.h"
 #include "external_tools.h"
 #include "repertoire.h"
-#include "result_json.h"
+#include "result_print.h"
+#include "sfnt/path_text.h"
 #include "test_fonts.h"
 
 namespace turkify {
 namespace {
-
-using testing::status_text;
-
-using testing::json_of;
 
 using sfnt::testing::TempDir;
 using testing::add_marks;
@@ -29,7 +28,7 @@ Analysis analyze_built(const FontBuilder& b, const std::string& file = "Test.ttf
 std::string statuses(const Analysis& a) {
   std::string out;
   for (const CharStatus& c : a.chars) {
-    out += c.char_ + ":" + status_text(c.status) + " ";
+    out += c.char_ + ":" + ::testing::PrintToString(c.status) + " ";
   }
   return out;
 }
@@ -152,19 +151,21 @@ TEST(Analyze, GivesEachMissingPieceItsText) {
     const char* what;
     std::uint32_t cp;
     std::string emptied; // a base or mark glyph left without outline
-    std::string status;
+    LetterStatus status;
     std::string detail;
   } cases[] = {
-      {"cedilla missing", 0x015E, "cedilla", "missing_deps", "Sedil bulunamadı"},
-      {"breve missing", 0x011F, "breve", "missing_deps",
+      {"cedilla missing", 0x015E, "cedilla", LetterStatus::missing_deps, "Sedil bulunamadı"},
+      {"breve missing", 0x011F, "breve", LetterStatus::missing_deps,
        "Breve (˘) bulunamadı — ă/ŭ veya ˘ gerekli"},
-      {"dot missing", 0x0130, "dotaccent", "missing_deps", "Nokta (dotaccent) bulunamadı"},
-      {"dieresis missing", 0x00D6, "dieresis", "missing_deps",
+      {"dot missing", 0x0130, "dotaccent", LetterStatus::missing_deps,
+       "Nokta (dotaccent) bulunamadı"},
+      {"dieresis missing", 0x00D6, "dieresis", LetterStatus::missing_deps,
        "Umlaut (¨) bulunamadı — ä/ö/ü gerekli"},
-      {"base missing, mark there", 0x011E, "G", "missing_deps", "Taban harf yok (U+0047)"},
-      {"i missing", 0x0131, "i", "missing_deps", "Taban harf yok (U+0069)"},
-      {"i there", 0x0131, "", "will_create", "i'den üretilecek"},
-      {"all there", 0x00E7, "", "will_create", "işaret: cedilla"},
+      {"base missing, mark there", 0x011E, "G", LetterStatus::missing_deps,
+       "Taban harf yok (U+0047)"},
+      {"i missing", 0x0131, "i", LetterStatus::missing_deps, "Taban harf yok (U+0069)"},
+      {"i there", 0x0131, "", LetterStatus::will_create, "i'den üretilecek"},
+      {"all there", 0x00E7, "", LetterStatus::will_create, "işaret: cedilla"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -174,7 +175,7 @@ TEST(Analyze, GivesEachMissingPieceItsText) {
       b.empty_glyph(c.emptied);
     }
     const Analysis a = analyze_built(b);
-    EXPECT_EQ(status_text(status_of(a, c.cp).status), c.status);
+    EXPECT_EQ(status_of(a, c.cp).status, c.status);
     EXPECT_EQ(status_of(a, c.cp).detail, c.detail);
   }
 }
@@ -186,24 +187,40 @@ TEST(Analyze, GivesTheWholeRecord) {
   b.rect_glyph("O.umlaut", 40, -10, 640, 900).map(0x00D6, "O.umlaut");
   TempDir dir;
   const auto path = dir.write("Test.ttf", b.build());
-  const std::string expected =
-      R"j({"path":")j" + testing::json_spelling(path) +
-      R"j(","family":"Test Sans","format":"TrueType","glyph_count":15,"can_convert":true,)j"
-      R"j("message":"","chars":[)j"
-      R"j({"cp":199,"char":"Ç","glyph_name":"Ccedilla","status":"will_create","detail":"işaret: cedilla"},)j"
-      R"j({"cp":231,"char":"ç","glyph_name":"ccedilla","status":"present","detail":"Zaten var"},)j"
-      R"j({"cp":286,"char":"Ğ","glyph_name":"Gbreve","status":"missing_deps","detail":"Breve (˘) bulunamadı — ă/ŭ veya ˘ gerekli"},)j"
-      R"j({"cp":287,"char":"ğ","glyph_name":"gbreve","status":"missing_deps","detail":"Breve (˘) bulunamadı — ă/ŭ veya ˘ gerekli"},)j"
-      R"j({"cp":304,"char":"İ","glyph_name":"Idotaccent","status":"missing_deps","detail":"Nokta (dotaccent) bulunamadı"},)j"
-      R"j({"cp":305,"char":"ı","glyph_name":"dotlessi","status":"will_create","detail":"i'den üretilecek"},)j"
-      R"j({"cp":214,"char":"Ö","glyph_name":"O.umlaut","status":"present","detail":"Zaten var"},)j"
-      R"j({"cp":246,"char":"ö","glyph_name":"odieresis","status":"missing_deps","detail":"Umlaut (¨) bulunamadı — ä/ö/ü gerekli"},)j"
-      R"j({"cp":350,"char":"Ş","glyph_name":"Scedilla","status":"will_create","detail":"işaret: cedilla"},)j"
-      R"j({"cp":351,"char":"ş","glyph_name":"scedilla","status":"will_create","detail":"işaret: cedilla"},)j"
-      R"j({"cp":220,"char":"Ü","glyph_name":"Udieresis","status":"missing_deps","detail":"Umlaut (¨) bulunamadı — ä/ö/ü gerekli"},)j"
-      R"j({"cp":252,"char":"ü","glyph_name":"udieresis","status":"missing_deps","detail":"Umlaut (¨) bulunamadı — ä/ö/ü gerekli"}],)j"
-      R"j("present":2,"will_create":4,"missing_deps":6})j";
-  EXPECT_EQ(json_of(analyze(path)).dump(), expected);
+  const Analysis a = analyze(path);
+  EXPECT_EQ(a.path, sfnt::utf8_of(path));
+  EXPECT_EQ(a.family, "Test Sans");
+  EXPECT_EQ(a.format, "TrueType");
+  EXPECT_EQ(a.glyph_count, 15);
+  EXPECT_TRUE(a.can_convert);
+  EXPECT_EQ(a.message, "");
+  using Row = std::tuple<std::uint32_t, std::string, std::string, LetterStatus, std::string>;
+  constexpr auto present = LetterStatus::present;
+  constexpr auto will_create = LetterStatus::will_create;
+  constexpr auto missing_deps = LetterStatus::missing_deps;
+  const std::string no_breve = "Breve (˘) bulunamadı — ă/ŭ veya ˘ gerekli";
+  const std::string no_dieresis = "Umlaut (¨) bulunamadı — ä/ö/ü gerekli";
+  const std::vector<Row> expected{
+      {199, "Ç", "Ccedilla", will_create, "işaret: cedilla"},
+      {231, "ç", "ccedilla", present, "Zaten var"},
+      {286, "Ğ", "Gbreve", missing_deps, no_breve},
+      {287, "ğ", "gbreve", missing_deps, no_breve},
+      {304, "İ", "Idotaccent", missing_deps, "Nokta (dotaccent) bulunamadı"},
+      {305, "ı", "dotlessi", will_create, "i'den üretilecek"},
+      {214, "Ö", "O.umlaut", present, "Zaten var"},
+      {246, "ö", "odieresis", missing_deps, no_dieresis},
+      {350, "Ş", "Scedilla", will_create, "işaret: cedilla"},
+      {351, "ş", "scedilla", will_create, "işaret: cedilla"},
+      {220, "Ü", "Udieresis", missing_deps, no_dieresis},
+      {252, "ü", "udieresis", missing_deps, no_dieresis}};
+  std::vector<Row> rows;
+  for (const CharStatus& c : a.chars) {
+    rows.emplace_back(c.cp, c.char_, c.glyph_name, c.status, c.detail);
+  }
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(a.count(present), 2);
+  EXPECT_EQ(a.count(will_create), 4);
+  EXPECT_EQ(a.count(missing_deps), 6);
 }
 
 TEST(Analyze, LeavesTheFileUnchangedAndGivesEqualRecordsTwice) {
@@ -215,7 +232,7 @@ TEST(Analyze, LeavesTheFileUnchangedAndGivesEqualRecordsTwice) {
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   const std::string before = read();
-  EXPECT_EQ(json_of(analyze(path)), json_of(analyze(path)));
+  EXPECT_EQ(analyze(path), analyze(path));
   EXPECT_EQ(read(), before);
 }
 

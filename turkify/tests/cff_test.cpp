@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cff_builder.h"
-#include "result_json.h"
+#include "result_print.h"
 #include "sfnt/font.h"
 #include "test_fonts.h"
 #include "turkify/analyze.h"
@@ -16,7 +16,6 @@ namespace {
 
 using sfnt::testing::charstring;
 using testing::testdata_font;
-using Json = nlohmann::ordered_json;
 
 Options any_outlines() {
   Options options;
@@ -34,7 +33,7 @@ TEST(CffFonts, WithoutTheOptionAnalysisAndConversionAreAsBefore) {
   const Analysis a = analyze(testdata_font("Prociono.otf"));
   EXPECT_EQ(a.format, "CFF");
   for (const CharStatus& c : a.chars) {
-    EXPECT_EQ(testing::status_text(c.status), "unsupported") << c.char_;
+    EXPECT_EQ(c.status, LetterStatus::unsupported) << c.char_;
     EXPECT_EQ(c.detail, "Yalnızca TTF (glyf)");
   }
   EXPECT_FALSE(a.can_convert);
@@ -42,8 +41,12 @@ TEST(CffFonts, WithoutTheOptionAnalysisAndConversionAreAsBefore) {
             "Bu sürüm yalnızca TrueType (.ttf) destekler. OTF için dönüştürüp tekrar deneyin.");
   const ConvertedFont refused =
       convert(sfnt::Font::open(testdata_font("Prociono.otf")), "Prociono-TR.otf");
-  EXPECT_EQ(testing::json_of(refused.result),
-            (Json{{"success", false}, {"error", "Yalnızca TrueType (.ttf) desteklenir."}}));
+  EXPECT_EQ(refused.result, (ConversionResult{ConversionResult::Form::refusal,
+                                              "",
+                                              {},
+                                              {},
+                                              {},
+                                              "Yalnızca TrueType (.ttf) desteklenir."}));
   EXPECT_TRUE(refused.bytes.empty());
 }
 
@@ -53,25 +56,25 @@ TEST(CffFonts, WithTheOptionTheAnalysisPromisesWhatTheConversionBuilds) {
   EXPECT_EQ(a.message, "");
   std::vector<std::string> will_create;
   for (const CharStatus& c : a.chars) {
-    if (testing::status_text(c.status) == "will_create")
+    if (c.status == LetterStatus::will_create)
       will_create.push_back(c.char_);
     else
-      EXPECT_EQ(testing::status_text(c.status), "present") << c.char_;
+      EXPECT_EQ(c.status, LetterStatus::present) << c.char_;
   }
   EXPECT_EQ(will_create, (std::vector<std::string>{"Ş", "ş"}));
 
   const ConvertedFont converted = convert(sfnt::Font::open(testdata_font("Prociono.otf")),
                                           "Prociono-TR.otf", true, true, " TR", any_outlines());
-  ASSERT_EQ(testing::json_of(converted.result).at("success"), true)
-      << testing::json_of(converted.result).dump();
-  EXPECT_EQ(testing::json_of(converted.result).at("message"),
-            "2 karakter eklendi: Prociono-TR.otf");
+  ASSERT_EQ(converted.result.form, ConversionResult::Form::success)
+      << ::testing::PrintToString(converted.result);
+  EXPECT_EQ(converted.result.message, "2 karakter eklendi: Prociono-TR.otf");
   const sfnt::Font font = sfnt::Font::from_bytes(converted.bytes);
   ASSERT_TRUE(font.has_outlines());
   EXPECT_FALSE(font.has_glyf());
   const auto cmap = font.best_unicode_map().value();
   // Ş is S and the cedilla at the offset the result names.
-  const std::string how = testing::json_of(converted.result).at("created")[0].at("how");
+  ASSERT_FALSE(converted.result.created.empty());
+  const std::string how = converted.result.created[0].how;
   EXPECT_EQ(how.rfind("S+cedilla @(", 0), 0u) << how;
   int dx = 0, dy = 0;
   ASSERT_EQ(std::sscanf(how.c_str(), "S+cedilla @(%d,%d)", &dx, &dy), 2);
@@ -120,8 +123,8 @@ sfnt::testing::FontBuilder cff_latin_font() {
 TEST(CffFonts, DotlessIIsTheCffIWithoutItsDotAndOWithDieresisIsBuilt) {
   const ConvertedFont converted =
       convert(cff_latin_font().open(), "t.otf", true, true, " TR", any_outlines());
-  ASSERT_EQ(testing::json_of(converted.result).at("success"), true)
-      << testing::json_of(converted.result).dump();
+  ASSERT_EQ(converted.result.form, ConversionResult::Form::success)
+      << ::testing::PrintToString(converted.result);
   const sfnt::Font font = sfnt::Font::from_bytes(converted.bytes);
   const auto cmap = font.best_unicode_map().value();
   ASSERT_TRUE(cmap.contains(0x0131));
@@ -131,7 +134,7 @@ TEST(CffFonts, DotlessIIsTheCffIWithoutItsDotAndOWithDieresisIsBuilt) {
   ASSERT_GE(i.size(), 5u);
   EXPECT_EQ(dotless, (std::vector<sfnt::PenStep>(i.begin(), i.begin() + 5)));
   EXPECT_EQ(font.metrics(cmap.at(0x0131)).advance_width, 300);
-  EXPECT_TRUE(cmap.contains(0x00F6)) << testing::json_of(converted.result).dump();
+  EXPECT_TRUE(cmap.contains(0x00F6)) << ::testing::PrintToString(converted.result);
 }
 
 TEST(CffFonts, Cff2IsRefusedWithTheOptionSaying) {
@@ -141,14 +144,13 @@ TEST(CffFonts, Cff2IsRefusedWithTheOptionSaying) {
   EXPECT_EQ(a.format, "CFF");
   EXPECT_FALSE(a.can_convert);
   for (const CharStatus& c : a.chars) {
-    EXPECT_EQ(testing::status_text(c.status), "unsupported");
+    EXPECT_EQ(c.status, LetterStatus::unsupported);
     EXPECT_EQ(c.detail, "Yalnızca TTF (glyf) ve OTF (CFF)");
   }
   EXPECT_NE(a.message.find("CFF2"), std::string::npos) << a.message;
   const ConvertedFont refused = convert(b.open(), "v-TR.otf", true, true, " TR", any_outlines());
-  EXPECT_EQ(testing::json_of(refused.result).at("success"), false);
-  EXPECT_NE(testing::json_of(refused.result).at("error").get<std::string>().find("CFF2"),
-            std::string::npos);
+  EXPECT_EQ(refused.result.form, ConversionResult::Form::refusal);
+  EXPECT_NE(refused.result.message.find("CFF2"), std::string::npos) << refused.result.message;
 }
 
 } // namespace

@@ -5,19 +5,20 @@
 #include "conversion.h"
 #include "external_tools.h"
 #include "repertoire.h"
-#include "result_json.h"
+#include "result_print.h"
+#include "sfnt/path_text.h"
 #include "test_fonts.h"
 
 namespace turkify {
 namespace {
 
-using testing::json_of;
-
 using sfnt::testing::TempDir;
 using testing::add_marks;
 using testing::FontBuilder;
 using testing::latin_font;
+using testing::letters_of;
 using testing::rect;
+using Form = ConversionResult::Form;
 
 // Latin letters and one stand-alone cedilla whose top stands 60 above the
 // baseline; no accented letter.
@@ -44,14 +45,6 @@ std::vector<std::string> name_texts(const sfnt::Font& font) {
                     r.decode());
   }
   return texts;
-}
-
-std::string letters_of(const nlohmann::ordered_json& entries) {
-  std::string out;
-  for (const auto& e : entries) {
-    out += e["char"].get<std::string>();
-  }
-  return out;
 }
 
 TEST(FileNames, SplitStemAndExtensionAtTheLastInnerDot) {
@@ -86,23 +79,24 @@ TEST(Convert, BuildsChainsMapsRenamesAndSaves) {
   TempDir dir;
   const auto source = dir.write("Test.ttf", cedilla_font().build());
   const auto destination = dir.path() / "out" / "Test-TR.ttf";
-  const auto result = json_of(convert(source, destination));
   // ç, Ş and ş take the cedilla and its height from the Ç and ç built before them.
-  const std::string expected =
-      R"j({"success":true,"output":")j" + testing::json_spelling(destination) +
-      R"j(","created":[)j"
-      R"j({"char":"Ç","glyph":"Ccedilla","how":"C+cedilla @(170,-78)"},)j"
-      R"j({"char":"ç","glyph":"ccedilla","how":"c+cedilla @(90,-78) via C"},)j"
-      R"j({"char":"ı","glyph":"dotlessi","how":"i konturundan nokta çıkarıldı"},)j"
-      R"j({"char":"Ş","glyph":"Scedilla","how":"S+cedilla @(140,-78) via C"},)j"
-      R"j({"char":"ş","glyph":"scedilla","how":"s+cedilla @(92,-78) via c"}],)j"
-      R"j("skipped":[],"failed":[)j"
-      R"j({"char":"Ğ","reason":"breve işareti yok"},{"char":"ğ","reason":"breve işareti yok"},)j"
-      R"j({"char":"İ","reason":"dotaccent işareti yok"},)j"
-      R"j({"char":"Ö","reason":"dieresis işareti yok"},{"char":"ö","reason":"dieresis işareti yok"},)j"
-      R"j({"char":"Ü","reason":"dieresis işareti yok"},{"char":"ü","reason":"dieresis işareti yok"}],)j"
-      R"j("message":"5 karakter eklendi: Test-TR.ttf"})j";
-  EXPECT_EQ(result.dump(), expected);
+  const ConversionResult expected{Form::success,
+                                  sfnt::utf8_of(destination),
+                                  {{"Ç", "Ccedilla", "C+cedilla @(170,-78)"},
+                                   {"ç", "ccedilla", "c+cedilla @(90,-78) via C"},
+                                   {"ı", "dotlessi", "i konturundan nokta çıkarıldı"},
+                                   {"Ş", "Scedilla", "S+cedilla @(140,-78) via C"},
+                                   {"ş", "scedilla", "s+cedilla @(92,-78) via c"}},
+                                  {},
+                                  {{"Ğ", "breve işareti yok"},
+                                   {"ğ", "breve işareti yok"},
+                                   {"İ", "dotaccent işareti yok"},
+                                   {"Ö", "dieresis işareti yok"},
+                                   {"ö", "dieresis işareti yok"},
+                                   {"Ü", "dieresis işareti yok"},
+                                   {"ü", "dieresis işareti yok"}},
+                                  "5 karakter eklendi: Test-TR.ttf"};
+  EXPECT_EQ(convert(source, destination), expected);
 
   const sfnt::Font font = sfnt::Font::open(destination);
   const sfnt::Glyph& ccedilla = font.glyph("Ccedilla");
@@ -128,7 +122,7 @@ TEST(Convert, KeepsTheNamesWhenRenameIsOff) {
   TempDir dir;
   const auto source = dir.write("Test.ttf", cedilla_font().build());
   const auto destination = dir.path() / "Test-TR.ttf";
-  ASSERT_TRUE(json_of(convert(source, destination, true, false))["success"].get<bool>());
+  ASSERT_EQ(convert(source, destination, true, false).form, Form::success);
   EXPECT_EQ(name_texts(sfnt::Font::open(destination)), name_texts(sfnt::Font::open(source)));
 }
 
@@ -137,8 +131,8 @@ TEST(Convert, ChangesNoNameTextOfAConvertedFont) {
   const auto source = dir.write("Test.ttf", cedilla_font().build());
   const auto once = dir.path() / "Test-TR.ttf";
   const auto twice = dir.path() / "Test-TR-TR.ttf";
-  ASSERT_TRUE(json_of(convert(source, once))["success"].get<bool>());
-  ASSERT_TRUE(json_of(convert(once, twice, false))["success"].get<bool>());
+  ASSERT_EQ(convert(source, once).form, Form::success);
+  ASSERT_EQ(convert(once, twice, false).form, Form::success);
   EXPECT_EQ(name_texts(sfnt::Font::open(twice)), name_texts(sfnt::Font::open(once)));
 }
 
@@ -146,16 +140,11 @@ TEST(Convert, SkipsAllTwelveLettersOfAFontThatHasThemAndWritesNothing) {
   TempDir dir;
   const auto source = dir.write("Full.ttf", all_twelve_font().build());
   const auto destination = dir.path() / "Full-TR.ttf";
-  const auto result = json_of(convert(source, destination));
-  std::string skipped;
+  ConversionResult expected{Form::empty, "", {}, {}, {}, "Hiçbir karakter oluşturulamadı."};
   for (const TurkishChar& letter : TURKISH_CHARS) {
-    skipped += std::string(R"j({"char":")j") + std::string(letter.letter) +
-               R"j(","reason":"zaten var"},)j";
+    expected.skipped.push_back({std::string(letter.letter), "zaten var"});
   }
-  skipped.pop_back();
-  EXPECT_EQ(result.dump(), R"j({"success":false,"error":"Hiçbir karakter oluşturulamadı.",)j"
-                           R"j("failed":[],"skipped":[)j" +
-                               skipped + "]}");
+  EXPECT_EQ(convert(source, destination), expected);
   EXPECT_FALSE(std::filesystem::exists(destination));
 }
 
@@ -163,12 +152,12 @@ TEST(Convert, RebuildsPresentLettersUnderFreeNamesWhenAskedForAll) {
   TempDir dir;
   const auto source = dir.write("Full.ttf", all_twelve_font().build());
   const auto destination = dir.path() / "Full-TR.ttf";
-  const auto result = json_of(convert(source, destination, false));
-  ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
-  EXPECT_TRUE(result["skipped"].empty());
-  EXPECT_EQ(letters_of(result["created"]), "ÇçĞğİıÖöŞşÜü");
-  EXPECT_EQ(result["created"][0]["glyph"], "Ccedilla.1");
-  EXPECT_EQ(result["created"][5]["glyph"], "dotlessi.1");
+  const ConversionResult result = convert(source, destination, false);
+  ASSERT_EQ(result.form, Form::success) << ::testing::PrintToString(result);
+  EXPECT_TRUE(result.skipped.empty());
+  EXPECT_EQ(letters_of(result.created), "ÇçĞğİıÖöŞşÜü");
+  EXPECT_EQ(result.created[0].glyph, "Ccedilla.1");
+  EXPECT_EQ(result.created[5].glyph, "dotlessi.1");
   const sfnt::Font font = sfnt::Font::open(destination);
   EXPECT_TRUE(font.glyph_id("Ccedilla").has_value()); // the old glyph stays, unmapped
   for (std::size_t i = 0; i < font.cmap_subtables().size(); ++i) {
@@ -180,8 +169,9 @@ TEST(Convert, BuildsALetterMappedToAnEmptyGlyphBesideIt) {
   FontBuilder b = cedilla_font();
   b.empty_glyph("Ccedilla").map(0x00C7, "Ccedilla");
   TempDir dir;
-  const auto result = json_of(convert(dir.write("T.ttf", b.build()), dir.path() / "T-TR.ttf"));
-  EXPECT_EQ(result["created"][0]["glyph"], "Ccedilla.1");
+  const ConversionResult result = convert(dir.write("T.ttf", b.build()), dir.path() / "T-TR.ttf");
+  ASSERT_FALSE(result.created.empty()) << ::testing::PrintToString(result);
+  EXPECT_EQ(result.created[0].glyph, "Ccedilla.1");
 }
 
 TEST(Convert, ReportsEachLetterThatCannotBeBuilt) {
@@ -189,13 +179,13 @@ TEST(Convert, ReportsEachLetterThatCannotBeBuilt) {
   b.empty_glyph("C");                                 // no usable base for Ç
   b.simple_glyph("i", {rect(100, 0, 200, 700)}, 300); // an i of one contour
   TempDir dir;
-  const auto result = json_of(convert(dir.write("T.ttf", b.build()), dir.path() / "T-TR.ttf"));
-  ASSERT_TRUE(result["success"].get<bool>());
-  EXPECT_EQ(result["failed"][0].dump(), R"j({"char":"Ç","reason":"taban harf yok"})j");
-  EXPECT_EQ(result["failed"][4].dump(),
-            R"j({"char":"ı","reason":"ı üretilemedi (i'den nokta ayrılamadı)"})j");
-  EXPECT_EQ(letters_of(result["created"]), "çŞş");
-  EXPECT_EQ(result["created"][0]["how"], "c+cedilla @(90,-78)"); // no Ç to lend
+  const ConversionResult result = convert(dir.write("T.ttf", b.build()), dir.path() / "T-TR.ttf");
+  ASSERT_EQ(result.form, Form::success) << ::testing::PrintToString(result);
+  ASSERT_GE(result.failed.size(), 5u) << ::testing::PrintToString(result);
+  EXPECT_EQ(result.failed[0], (FailedEntry{"Ç", "taban harf yok"}));
+  EXPECT_EQ(result.failed[4], (FailedEntry{"ı", "ı üretilemedi (i'den nokta ayrılamadı)"}));
+  EXPECT_EQ(letters_of(result.created), "çŞş");
+  EXPECT_EQ(result.created[0].how, "c+cedilla @(90,-78)"); // no Ç to lend
 }
 
 TEST(Convert, RefusesAFontWithoutGlyfAndWritesNothing) {
@@ -203,8 +193,9 @@ TEST(Convert, RefusesAFontWithoutGlyfAndWritesNothing) {
   b.without_table("glyf").without_table("loca").raw_table("CFF ", {1, 0, 4, 1});
   TempDir dir;
   const auto destination = dir.path() / "T-TR.ttf";
-  EXPECT_EQ(json_of(convert(dir.write("T.otf", b.build()), destination)).dump(),
-            R"j({"success":false,"error":"Yalnızca TrueType (.ttf) desteklenir."})j");
+  EXPECT_EQ(
+      convert(dir.write("T.otf", b.build()), destination),
+      (ConversionResult{Form::refusal, "", {}, {}, {}, "Yalnızca TrueType (.ttf) desteklenir."}));
   EXPECT_FALSE(std::filesystem::exists(destination));
 }
 
@@ -213,9 +204,9 @@ TEST(Convert, WritesBesideTheSourceByDefaultAndReplacesAnOldFile) {
   const auto source = dir.write("my.font.ttf", cedilla_font().build());
   const auto expected = dir.path() / "my.font-TR.ttf";
   dir.write("my.font-TR.ttf", std::string("old"));
-  const auto result = json_of(convert(source));
-  EXPECT_EQ(result["output"], expected.string());
-  EXPECT_EQ(result["message"], "5 karakter eklendi: my.font-TR.ttf");
+  const ConversionResult result = convert(source);
+  EXPECT_EQ(result.output, sfnt::utf8_of(expected));
+  EXPECT_EQ(result.message, "5 karakter eklendi: my.font-TR.ttf");
   EXPECT_NO_THROW(sfnt::Font::open(expected));
 }
 
@@ -242,14 +233,13 @@ TEST(Convert, BuildsTheCedillaLettersOfMarkFirstFonts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     TempDir dir;
-    const auto result = json_of(convert(testing::testdata_font(c.file), dir.path() / "out.ttf"));
-    ASSERT_TRUE(result["success"].get<bool>()) << result.dump();
-    EXPECT_EQ(letters_of(result["created"]), c.created);
-    for (const auto& entry : result["created"]) {
-      if (entry["char"] == "Ş") {
-        const std::string how = entry["how"];
-        EXPECT_EQ(how.rfind(c.s_how_prefix, 0), 0u) << how;
-        EXPECT_TRUE(how.ends_with(",0) via C")) << how;
+    const ConversionResult result = convert(testing::testdata_font(c.file), dir.path() / "out.ttf");
+    ASSERT_EQ(result.form, Form::success) << ::testing::PrintToString(result);
+    EXPECT_EQ(letters_of(result.created), c.created);
+    for (const CreatedEntry& entry : result.created) {
+      if (entry.char_ == "Ş") {
+        EXPECT_EQ(entry.how.rfind(c.s_how_prefix, 0), 0u) << entry.how;
+        EXPECT_TRUE(entry.how.ends_with(",0) via C")) << entry.how;
       }
     }
   }

@@ -8,7 +8,7 @@
 #include "derived_marks.h"
 #include "outline_geometry.h"
 #include "repertoire.h"
-#include "result_json.h"
+#include "result_print.h"
 #include "test_fonts.h"
 #include "turkify/analyze.h"
 #include "turkify/convert.h"
@@ -419,8 +419,8 @@ TEST(DerivedMarks, ConversionAddsEachTakenMarkAsAGlyphAndAnalysisSaysTheSame) {
   const Analysis analysis = analyze(sfnt::Font::from_bytes(bytes), "t.ttf", derive);
   const ConvertedFont converted =
       convert(sfnt::Font::from_bytes(bytes), "t-TR.ttf", true, true, " TR", derive);
-  ASSERT_TRUE(testing::json_of(converted.result)["success"])
-      << testing::json_of(converted.result).dump();
+  ASSERT_EQ(converted.result.form, ConversionResult::Form::success)
+      << ::testing::PrintToString(converted.result);
   std::vector<std::string> promised;
   for (const CharStatus& c : analysis.chars) {
     if (c.status == LetterStatus::will_create) {
@@ -429,12 +429,11 @@ TEST(DerivedMarks, ConversionAddsEachTakenMarkAsAGlyphAndAnalysisSaysTheSame) {
   }
   std::vector<std::string> created;
   std::map<std::string, std::string> how;
-  const nlohmann::ordered_json converted_json = testing::json_of(converted.result);
-  for (const auto& e : converted_json["created"]) {
-    created.push_back(e["char"]);
-    how[e["char"]] = e["how"];
+  for (const CreatedEntry& e : converted.result.created) {
+    created.push_back(e.char_);
+    how[e.char_] = e.how;
   }
-  EXPECT_EQ(promised, created) << testing::json_of(converted.result).dump();
+  EXPECT_EQ(promised, created) << ::testing::PrintToString(converted.result);
   EXPECT_EQ(created, (std::vector<std::string>{"Ğ", "ğ", "İ", "ı", "Ö", "ö", "Ş", "ş", "Ü", "ü"}));
   EXPECT_EQ(analysis.chars[2].detail, "işaret: breve Å halkasından türetildi");
   EXPECT_TRUE(how["Ğ"].starts_with("G+breve @(")) << how["Ğ"];
@@ -533,17 +532,13 @@ TEST(DerivedMarks, OnlyALetterWithoutAFoundMarkChanges) {
   Options derive;
   derive.derive_marks = true;
   const auto bytes = with_breve.build();
-  EXPECT_EQ(
-      testing::json_of(
-          convert(sfnt::Font::from_bytes(bytes), "t.ttf", true, true, " TR", derive).result),
-      testing::json_of(
-          convert(sfnt::Font::from_bytes(bytes), "t.ttf", true, true, " TR", Options{}).result));
+  EXPECT_EQ(convert(sfnt::Font::from_bytes(bytes), "t.ttf", true, true, " TR", derive).result,
+            convert(sfnt::Font::from_bytes(bytes), "t.ttf", true, true, " TR", Options{}).result);
 
   const auto plain = source_cases().back().font.build();
   const auto result = convert(sfnt::Font::from_bytes(plain), "t.ttf", true, true, " TR", Options{});
-  const nlohmann::ordered_json result_json = testing::json_of(result.result);
-  for (const auto& e : result_json["created"]) {
-    EXPECT_EQ(e["how"].get<std::string>().find("türetildi"), std::string::npos) << e["how"];
+  for (const CreatedEntry& e : result.result.created) {
+    EXPECT_EQ(e.how.find("türetildi"), std::string::npos) << e.how;
   }
   const Analysis analysis = analyze(sfnt::Font::from_bytes(plain), "t.ttf");
   EXPECT_EQ(analysis.chars[2].status, LetterStatus::missing_deps);

@@ -12,17 +12,16 @@
 
 #include "external_tools.h"
 #include "font_files.h"
-#include "result_json.h"
+#include "result_print.h"
 #include "sfnt/error.h"
 #include "sfnt/font.h"
+#include "sfnt/path_text.h"
 #include "test_fonts.h"
 #include "turkify/analyze.h"
 #include "turkify/convert.h"
 
 namespace turkify {
 namespace {
-
-using testing::json_of;
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -287,7 +286,15 @@ void expect_analysis_holds(const fs::path& path, const std::string& what) {
     } else {
       EXPECT_EQ(analysis.chars.size(), 12u) << what;
     }
-    json_of(analysis).dump();
+    // A JSON string takes nothing but UTF-8: every text of the record can be handed on.
+    std::vector<std::string> texts{analysis.path, analysis.family, analysis.format,
+                                   analysis.message};
+    for (const CharStatus& c : analysis.chars) {
+      texts.insert(texts.end(), {c.char_, c.glyph_name, c.detail, c.mark_name, c.how});
+    }
+    for (const std::string& text : texts) {
+      EXPECT_NO_THROW(Json(text).dump()) << what;
+    }
   } catch (const sfnt::Error& error) {
     EXPECT_TRUE(is_turkish(error.what())) << what;
   } catch (const std::exception& error) {
@@ -300,10 +307,11 @@ void expect_conversion_holds(const fs::path& source, const fs::path& destination
   const Bytes before = sfnt::testing::read_file(source);
   bool written = false;
   try {
-    const Json result = json_of(convert(source, destination, only_missing, true, " TR", placement));
-    written = result["success"] == true;
-    for (const Json& failed : result.value("failed", Json::array())) {
-      EXPECT_TRUE(is_turkish(failed["reason"])) << what;
+    const ConversionResult result =
+        convert(source, destination, only_missing, true, " TR", placement);
+    written = result.form == ConversionResult::Form::success;
+    for (const FailedEntry& failed : result.failed) {
+      EXPECT_TRUE(is_turkish(failed.reason)) << what;
     }
     if (written) {
       EXPECT_NO_THROW(sfnt::Font::open(destination)) << what;
@@ -347,11 +355,10 @@ Damage find_damage(const std::string& what) {
 TEST(DamagedFonts, AnEmptyFileIsAFontThatCannotBeOpened) {
   TempDir dir;
   const fs::path source = dir.write("Bos.ttf", Bytes{});
-  EXPECT_EQ(json_of(analyze(source)).dump(),
-            R"({"path":")" + testing::json_spelling(source) +
-                R"(","family":"","format":"","glyph_count":0,"can_convert":false,)"
-                R"("message":"Font açılamadı: Bu dosya bir font değil","chars":[],"present":0,)"
-                R"("will_create":0,"missing_deps":0})");
+  Analysis unopened;
+  unopened.path = sfnt::utf8_of(source);
+  unopened.message = "Font açılamadı: Bu dosya bir font değil";
+  EXPECT_EQ(analyze(source), unopened);
   try {
     convert(source);
     ADD_FAILURE() << "an empty file was converted";
@@ -379,9 +386,9 @@ TEST(DamagedFonts, AnUnreadableNamingTableStopsOnlyTheRenaming) {
     EXPECT_STREQ(error.what(), "name tablosu bozuk: bir ad dizgisi tablonun dışında");
   }
   EXPECT_FALSE(fs::exists(destination));
-  const Json kept = json_of(convert(source, destination, true, false));
-  EXPECT_EQ(kept["success"], true);
-  EXPECT_EQ(kept["created"].size(), 11u);
+  const ConversionResult kept = convert(source, destination, true, false);
+  EXPECT_EQ(kept.form, ConversionResult::Form::success);
+  EXPECT_EQ(kept.created.size(), 11u);
   EXPECT_NO_THROW(sfnt::Font::open(destination));
 }
 
@@ -391,12 +398,12 @@ TEST(DamagedFonts, AnUnreadableBaseFailsOnlyTheLettersBuiltOnIt) {
   TempDir dir;
   const fs::path source =
       dir.write("in.ttf", find_damage("C claims more contours than its data holds").bytes);
-  const Json result = json_of(convert(source, dir.path() / "in-TR.ttf", false));
-  ASSERT_EQ(result["success"], true);
-  EXPECT_EQ(
-      result["failed"].dump(),
-      R"([{"char":"Ç","reason":"glyf tablosu ('C' glifi) bozuk: kontur sonları artan sırada değil"}])");
-  EXPECT_EQ(result["created"].size(), 11u);
+  const ConversionResult result = convert(source, dir.path() / "in-TR.ttf", false);
+  ASSERT_EQ(result.form, ConversionResult::Form::success) << ::testing::PrintToString(result);
+  const std::vector<FailedEntry> failed{
+      {"Ç", "glyf tablosu ('C' glifi) bozuk: kontur sonları artan sırada değil"}};
+  EXPECT_EQ(result.failed, failed);
+  EXPECT_EQ(result.created.size(), 11u);
 }
 
 // Ç's composite cannot be drawn (it contains itself, or nests 41 deep): it
@@ -407,12 +414,12 @@ TEST(DamagedFonts, ACompositeThatCannotBeDrawnLendsNoMark) {
   for (const char* what : {"Ç's composite draws itself", "components 41 deep"}) {
     const fs::path source = dir.write("in.ttf", find_damage(what).bytes);
     EXPECT_EQ(analyze(source).chars.front().status, LetterStatus::present) << what;
-    const Json missing = json_of(convert(source, dir.path() / "a.ttf"));
-    EXPECT_EQ(missing["created"].front()["how"], "c+cedilla @(90,0)") << what;
-    const Json all = json_of(convert(source, dir.path() / "b.ttf", false));
-    EXPECT_EQ(all["created"].front().dump(),
-              R"j({"char":"Ç","glyph":"Ccedilla.1","how":"C+cedilla @(170,0)"})j")
-        << what;
+    const ConversionResult missing = convert(source, dir.path() / "a.ttf");
+    ASSERT_FALSE(missing.created.empty()) << what << ::testing::PrintToString(missing);
+    EXPECT_EQ(missing.created.front().how, "c+cedilla @(90,0)") << what;
+    const ConversionResult all = convert(source, dir.path() / "b.ttf", false);
+    ASSERT_FALSE(all.created.empty()) << what << ::testing::PrintToString(all);
+    EXPECT_EQ(all.created.front(), (CreatedEntry{"Ç", "Ccedilla.1", "C+cedilla @(170,0)"})) << what;
   }
 }
 

@@ -4,15 +4,13 @@
 #include <iterator>
 
 #include "external_tools.h"
-#include "result_json.h"
+#include "result_print.h"
 #include "test_fonts.h"
 #include "turkify/analyze.h"
 #include "turkify/convert.h"
 
 namespace turkify {
 namespace {
-
-using testing::json_of;
 
 using sfnt::testing::TempDir;
 using testing::add_marks;
@@ -49,7 +47,7 @@ TEST(InMemoryEntries, AnalyzeAnOpenedFontAsItsFile) {
     SCOPED_TRACE(c.what);
     const std::filesystem::path path = dir.write("font.ttf", c.bytes);
     const Analysis from_memory = analyze(sfnt::Font::from_bytes(c.bytes), path);
-    EXPECT_EQ(json_of(from_memory).dump(), json_of(analyze(path)).dump());
+    EXPECT_EQ(from_memory, analyze(path));
   }
 }
 
@@ -60,11 +58,11 @@ TEST(InMemoryEntries, ConvertAnOpenedFontToTheResultAndBytesOfItsFile) {
       const TempDir dir;
       const std::filesystem::path source = dir.write("font.ttf", c.bytes);
       const std::filesystem::path output = dir.path() / "out" / "font-TR.ttf";
-      const auto on_disk = json_of(convert(source, output, only_missing));
+      const ConversionResult on_disk = convert(source, output, only_missing);
       const ConvertedFont in_memory =
           convert(sfnt::Font::from_bytes(c.bytes), output, only_missing);
-      EXPECT_EQ(json_of(in_memory.result).dump(), on_disk.dump());
-      if (on_disk.value("success", false)) {
+      EXPECT_EQ(in_memory.result, on_disk);
+      if (on_disk.form == ConversionResult::Form::success) {
         EXPECT_EQ(in_memory.bytes, file_bytes(output));
       } else {
         EXPECT_TRUE(in_memory.bytes.empty());

@@ -14,7 +14,7 @@
 
 #include "conversion.h"
 #include "repertoire.h"
-#include "result_json.h"
+#include "result_print.h"
 #include "sfnt/pen.h"
 #include "test_fonts.h"
 
@@ -133,7 +133,7 @@ TEST(RealFontPlacement, PutsTheMarksTheFontUsedToMissWhereItsDesignerDid) {
     // stores no names reads the new glyph under a name of its own.
     const auto result_map = result.best_unicode_map();
     ASSERT_TRUE(result_map && result_map->contains(cp))
-        << testing::json_of(converted.result).dump();
+        << ::testing::PrintToString(converted.result);
     const std::string glyph = result_map->at(cp);
     const std::string result_base = result_map->at(find_recipe(cp).value().base_cp);
     const auto ours = mark_centre(result, glyph, result_base);

@@ -3,13 +3,10 @@
 #include <set>
 
 #include "repertoire.h"
-#include "result_json.h"
 #include "turkify/records.h"
 
 namespace turkify {
 namespace {
-
-using testing::json_of;
 
 TEST(Repertoire, ListsTheTwelveLettersGroupedByBaseCapitalFirst) {
   std::string letters;
@@ -33,37 +30,19 @@ TEST(Repertoire, RecipesFollowTheLetterOrderAndNameEachBase) {
   EXPECT_FALSE(find_recipe('A').has_value());
 }
 
-TEST(AnalysisRecord, DictOfAnUnopenedFontHasEmptyCharsAndZeroCounts) {
+TEST(AnalysisRecord, CountsEachStatus) {
   Analysis a;
-  a.path = "/yok/Font.ttf";
-  a.message = "Font açılamadı: x";
-  EXPECT_EQ(json_of(a).dump(),
-            R"j({"path":"/yok/Font.ttf","family":"","format":"","glyph_count":0,)j"
-            R"j("can_convert":false,"message":"Font açılamadı: x","chars":[],)j"
-            R"j("present":0,"will_create":0,"missing_deps":0})j");
-}
-
-TEST(AnalysisRecord, CountsEachStatusButUnsupported) {
-  Analysis a;
-  a.path = "f.ttf";
-  a.family = "F";
-  a.format = "TrueType";
-  a.glyph_count = 250;
-  a.can_convert = true;
   a.chars = {
       {0x011E, "Ğ", "Gbreve", LetterStatus::will_create, "işaret: breve", {}, {}, {}},
       {0x00C7, "Ç", "C.alt", LetterStatus::present, "Zaten var", {}, {}, {}},
       {0x0131, "ı", "dotlessi", LetterStatus::unsupported, "Yalnızca TTF (glyf)", {}, {}, {}},
-      {0x00E7, "ç", "ccedilla", LetterStatus::missing_deps, "Sedil bulunamadı", {}, {}, {}}};
-  EXPECT_EQ(
-      json_of(a).dump(),
-      R"j({"path":"f.ttf","family":"F","format":"TrueType","glyph_count":250,)j"
-      R"j("can_convert":true,"message":"","chars":[)j"
-      R"j({"cp":286,"char":"Ğ","glyph_name":"Gbreve","status":"will_create","detail":"işaret: breve"},)j"
-      R"j({"cp":199,"char":"Ç","glyph_name":"C.alt","status":"present","detail":"Zaten var"},)j"
-      R"j({"cp":305,"char":"ı","glyph_name":"dotlessi","status":"unsupported","detail":"Yalnızca TTF (glyf)"},)j"
-      R"j({"cp":231,"char":"ç","glyph_name":"ccedilla","status":"missing_deps","detail":"Sedil bulunamadı"}],)j"
-      R"j("present":1,"will_create":1,"missing_deps":1})j");
+      {0x00E7, "ç", "ccedilla", LetterStatus::missing_deps, "Sedil bulunamadı", {}, {}, {}},
+      {0x00F6, "ö", "odieresis", LetterStatus::present, "Zaten var", {}, {}, {}}};
+  EXPECT_EQ(a.count(LetterStatus::present), 2);
+  EXPECT_EQ(a.count(LetterStatus::will_create), 1);
+  EXPECT_EQ(a.count(LetterStatus::missing_deps), 1);
+  EXPECT_EQ(a.count(LetterStatus::unsupported), 1);
+  EXPECT_EQ(Analysis{}.count(LetterStatus::present), 0);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 
 #include "analysis.h"
 #include "repertoire.h"
-#include "result_json.h"
+#include "result_print.h"
 #include "test_fonts.h"
 #include "turkify/convert.h"
 
@@ -56,7 +56,7 @@ TEST(SharedFonts, AnalysisGivesTheStatusesTheManifestExpects) {
           font.value("dotless_i_way", "").starts_with("none")) {
         status = "missing_deps";
       }
-      EXPECT_EQ(testing::status_text(c.status), status);
+      EXPECT_EQ(::testing::PrintToString(c.status), status);
       if (!mark.empty()) {
         EXPECT_EQ(c.detail, "işaret: " + mark);
       }
@@ -119,14 +119,13 @@ TEST(SharedFonts, WithDerivedMarksAnalysisPromisesWhatConversionBuilds) {
       const ConvertedFont converted =
           convert(sfnt::Font::open(entry.path()), "out-TR.ttf", true, true, " TR", options);
       std::vector<std::string> created;
-      const nlohmann::ordered_json converted_json = testing::json_of(converted.result);
-      for (const auto& e : converted_json.value("created", nlohmann::ordered_json::array())) {
-        if (e["char"] != "ı") {
-          created.push_back(e["char"]);
+      for (const CreatedEntry& e : converted.result.created) {
+        if (e.char_ != "ı") {
+          created.push_back(e.char_);
         }
-        derived += e["how"].get<std::string>().ends_with("türetildi)");
+        derived += e.how.ends_with("türetildi)");
       }
-      EXPECT_EQ(promised, created) << testing::json_of(converted.result).dump();
+      EXPECT_EQ(promised, created) << ::testing::PrintToString(converted.result);
     }
   }
   EXPECT_GT(derived, 20);

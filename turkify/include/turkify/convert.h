@@ -17,15 +17,21 @@ struct CreatedEntry {
   std::string char_;
   std::string glyph;
   std::string how;
+
+  bool operator==(const CreatedEntry&) const = default;
 };
 // A letter left out or not built, with the reason.
 struct SkippedEntry {
   std::string char_;
   std::string reason;
+
+  bool operator==(const SkippedEntry&) const = default;
 };
 struct FailedEntry {
   std::string char_;
   std::string reason;
+
+  bool operator==(const FailedEntry&) const = default;
 };
 
 // The outcome of one conversion, in one of three forms: refusal (the font's
@@ -40,6 +46,8 @@ struct ConversionResult {
   std::vector<FailedEntry> failed;
   // The refusal's or the empty form's error, or the success message.
   std::string message;
+
+  bool operator==(const ConversionResult&) const = default;
 };
 
 // Converts one TrueType font: builds the missing Turkish letters (or all of

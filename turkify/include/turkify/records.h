@@ -31,6 +31,8 @@ struct CharStatus {
   // ı), and how it builds the letter, as its created entry will say.
   std::string mark_name;
   std::string how;
+
+  bool operator==(const CharStatus&) const = default;
 };
 
 // The analysis of one font file.
@@ -45,6 +47,8 @@ struct Analysis {
 
   // How many letters have the status.
   std::int64_t count(LetterStatus status) const;
+
+  bool operator==(const Analysis&) const = default;
 };
 
 } // namespace turkify
