@@ -1,9 +1,10 @@
-// Converts one font with the engine and prints the conversion result as JSON,
-// for the whole-folder check. Usage: turkify_convert_tool SOURCE DEST [--all]
-// [--no-rename] [--placement rules|font] [--derive] (--all: build every
-// letter, not only the missing ones; --no-rename: keep the names; --derive:
-// take missing marks from the font's own outlines). An error the engine lets
-// pass is printed as {"exception": "..."} with exit code 2.
+// Converts one font with the engine and prints the conversion result in the
+// bridge's JSON form, for the converted-font checks. Usage: app_convert_tool
+// SOURCE DEST [--all] [--no-rename] [--placement rules|font] [--derive]
+// (--all: build every letter, not only the missing ones; --no-rename: keep
+// the names; --derive: take missing marks from the font's own outlines). An
+// error the engine lets pass is printed as {"exception": "..."} with exit
+// code 2.
 
 #include <cstring>
 #include <exception>
@@ -16,7 +17,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: turkify_convert_tool SOURCE DEST [--all] [--no-rename] "
+    std::cerr << "usage: app_convert_tool SOURCE DEST [--all] [--no-rename] "
                  "[--placement rules|font] [--derive]\n";
     return 64;
   }
