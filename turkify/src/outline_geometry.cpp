@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace turkify {
 namespace {
@@ -35,49 +36,39 @@ Point at(const Segment& s, double t) {
   return lerp(lerp(a, b, t), lerp(b, c, t), t);
 }
 
-// The part of a segment between t0 and t1, by de Casteljau.
+// The segment split at t into the part before and the part after, by de
+// Casteljau.
+std::pair<Segment, Segment> split(const Segment& s, double t) {
+  Segment before = s;
+  Segment after = s;
+  if (s.order == 1) {
+    before.p[1] = after.p[0] = lerp(s.p[0], s.p[1], t);
+  } else if (s.order == 2) {
+    const Point a = lerp(s.p[0], s.p[1], t);
+    const Point b = lerp(s.p[1], s.p[2], t);
+    const Point m = lerp(a, b, t);
+    before.p = {s.p[0], a, m, {}};
+    after.p = {m, b, s.p[2], {}};
+  } else {
+    const Point a = lerp(s.p[0], s.p[1], t);
+    const Point b = lerp(s.p[1], s.p[2], t);
+    const Point c = lerp(s.p[2], s.p[3], t);
+    const Point ab = lerp(a, b, t);
+    const Point bc = lerp(b, c, t);
+    const Point m = lerp(ab, bc, t);
+    before.p = {s.p[0], a, ab, m};
+    after.p = {m, bc, c, s.p[3]};
+  }
+  return {before, after};
+}
+
+// The part of a segment between t0 and t1.
 Segment part(const Segment& s, double t0, double t1) {
-  const auto split_after = [](const Segment& seg, double t) {
-    Segment out = seg;
-    if (seg.order == 1) {
-      out.p[0] = lerp(seg.p[0], seg.p[1], t);
-    } else if (seg.order == 2) {
-      const Point a = lerp(seg.p[0], seg.p[1], t);
-      const Point b = lerp(seg.p[1], seg.p[2], t);
-      out.p = {lerp(a, b, t), b, seg.p[2], {}};
-    } else {
-      const Point a = lerp(seg.p[0], seg.p[1], t);
-      const Point b = lerp(seg.p[1], seg.p[2], t);
-      const Point c = lerp(seg.p[2], seg.p[3], t);
-      const Point ab = lerp(a, b, t);
-      const Point bc = lerp(b, c, t);
-      out.p = {lerp(ab, bc, t), bc, c, seg.p[3]};
-    }
-    return out;
-  };
-  const auto split_before = [](const Segment& seg, double t) {
-    Segment out = seg;
-    if (seg.order == 1) {
-      out.p[1] = lerp(seg.p[0], seg.p[1], t);
-    } else if (seg.order == 2) {
-      const Point a = lerp(seg.p[0], seg.p[1], t);
-      const Point b = lerp(seg.p[1], seg.p[2], t);
-      out.p = {seg.p[0], a, lerp(a, b, t), {}};
-    } else {
-      const Point a = lerp(seg.p[0], seg.p[1], t);
-      const Point b = lerp(seg.p[1], seg.p[2], t);
-      const Point c = lerp(seg.p[2], seg.p[3], t);
-      const Point ab = lerp(a, b, t);
-      const Point bc = lerp(b, c, t);
-      out.p = {seg.p[0], a, ab, lerp(ab, bc, t)};
-    }
-    return out;
-  };
-  Segment tail = t0 > 0 ? split_after(s, t0) : s;
+  const Segment tail = t0 > 0 ? split(s, t0).second : s;
   if (t1 >= 1) {
     return tail;
   }
-  return split_before(tail, (t1 - t0) / (1 - t0));
+  return split(tail, (t1 - t0) / (1 - t0)).first;
 }
 
 void add_quadratic_roots(std::vector<double>& ts, double a, double b, double c) {
