@@ -13,6 +13,7 @@
 
 #include "sfnt/path_text.h"
 #include "support.h"
+#include "windows/quoted_argument.h"
 
 namespace app::testing {
 
@@ -20,23 +21,6 @@ namespace {
 
 std::wstring wide(const std::string& text) {
   return sfnt::path_from_utf8(text).wstring();
-}
-
-// One argument as CommandLineToArgvW reads it back.
-std::wstring quoted(const std::wstring& arg) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
 }
 
 std::string read_text(const fs::path& path) {
