@@ -371,6 +371,9 @@ TEST_F(Conversion, OptionsComeAsAPlacementTextOrAnObjectOfKnownKeys) {
       {Json{{"placement", "anchors"}},
        "Geçersiz yerleşim: anchors (\"rules\" ya da \"font\" olmalı)"},
       {Json{{"outlines", "cff"}}, "Geçersiz çizim biçimi: cff (\"truetype\" ya da \"any\" olmalı)"},
+      // A value that is no text is named by its JSON text.
+      {Json{{"placement", true}}, "Geçersiz yerleşim: true (\"rules\" ya da \"font\" olmalı)"},
+      {Json{{"outlines", 5}}, "Geçersiz çizim biçimi: 5 (\"truetype\" ya da \"any\" olmalı)"},
       {Json{{"placment", "font"}},
        "Bilinmeyen seçenek: placment (\"placement\", \"derive_marks\" ya da \"outlines\" "
        "olmalı)"}};

@@ -51,24 +51,22 @@ fs::path path_arg(const Json& value) {
 
 namespace {
 
-turkify::Placement placement_value(const Json& value) {
+// An option given by its name: `absent` for null; a value that is no text is
+// looked up by its JSON text, so that the engine's refusal quotes it.
+template <typename Value>
+Value named_value(const Json& value, Value absent, Value (*from_name)(std::string_view)) {
   if (value.is_null()) {
-    return turkify::Placement::rules;
+    return absent;
   }
-  if (value.is_string()) {
-    return turkify::placement_from_name(value.get_ref<const std::string&>());
-  }
-  return turkify::placement_from_name(to_json_text(value));
+  return from_name(value.is_string() ? value.get_ref<const std::string&>() : to_json_text(value));
+}
+
+turkify::Placement placement_value(const Json& value) {
+  return named_value(value, turkify::Placement::rules, &turkify::placement_from_name);
 }
 
 turkify::Outlines outlines_value(const Json& value) {
-  if (value.is_null()) {
-    return turkify::Outlines::truetype;
-  }
-  if (value.is_string()) {
-    return turkify::outlines_from_name(value.get_ref<const std::string&>());
-  }
-  return turkify::outlines_from_name(to_json_text(value));
+  return named_value(value, turkify::Outlines::truetype, &turkify::outlines_from_name);
 }
 
 } // namespace
