@@ -4,7 +4,7 @@
 // name, each letter on a line of its own, rather than GoogleTest's bytes.
 
 #include <ostream>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,8 +15,21 @@
 namespace turkify {
 
 inline void PrintTo(LetterStatus status, std::ostream* os) {
-  constexpr std::string_view names[] = {"present", "will_create", "missing_deps", "unsupported"};
-  *os << names[static_cast<int>(status)];
+  switch (status) {
+  case LetterStatus::present:
+    *os << "present";
+    return;
+  case LetterStatus::will_create:
+    *os << "will_create";
+    return;
+  case LetterStatus::missing_deps:
+    *os << "missing_deps";
+    return;
+  case LetterStatus::unsupported:
+    *os << "unsupported";
+    return;
+  }
+  *os << "status " << static_cast<int>(status);
 }
 
 inline void PrintTo(const CharStatus& c, std::ostream* os) {
@@ -46,9 +59,12 @@ inline void PrintTo(const FailedEntry& e, std::ostream* os) {
 }
 
 inline void PrintTo(const ConversionResult& r, std::ostream* os) {
-  constexpr std::string_view forms[] = {"refusal", "empty", "success"};
-  *os << "{" << forms[static_cast<int>(r.form)] << ", output " << r.output << ", message \""
-      << r.message << "\"";
+  using Form = ConversionResult::Form;
+  *os << "{"
+      << (r.form == Form::success ? "success"
+          : r.form == Form::empty ? "empty"
+                                  : "refusal")
+      << ", output " << r.output << ", message \"" << r.message << "\"";
   const auto lines = [os](const char* title, const auto& entries) {
     for (const auto& e : entries) {
       *os << "\n  " << title << " " << ::testing::PrintToString(e);
