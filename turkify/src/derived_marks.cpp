@@ -275,6 +275,7 @@ struct Target {
   std::string base_name;
   Bounds base;
   bool capital;
+  bool small_g; // the base is the font's g
 };
 
 // The ink centre of the base's band at its top (bottom) and that band's
@@ -289,11 +290,19 @@ std::pair<double, double> ink_center(const std::vector<sfnt::PenStep>& outline, 
 // x of a mark above, once its height is known: capitals on the ink of the
 // base's top band, small letters on the box centre, along the slant. In a
 // slanted font a small letter's box is widened by its slant and its strokes
-// (u's foot, g's tail), so there it too is measured on its top band.
+// (u's foot, g's tail), so there it too is measured on its top band; g on
+// its body, since its ear leans out of the slant and its top band with it.
 int above_x(const Target& t, const Bounds& mark, int y) {
   double center = middle(t.base.x_min, t.base.x_max);
   double from_y = middle(t.base.y_min, t.base.y_max);
-  if (t.capital || t.slant != 0) {
+  if (t.slant != 0 && t.small_g) {
+    const InkBand band = g_body_band(t.base);
+    if (const auto ink =
+            ink_x_extent(_record_outline(t.font, t.base_name), band.y_low, band.y_high)) {
+      center = middle(ink->first, ink->second);
+      from_y = band.y_measured;
+    }
+  } else if (t.capital || t.slant != 0) {
     std::tie(center, from_y) = ink_center(_record_outline(t.font, t.base_name), t.base, false);
   }
   const double mark_center_y = y + middle(mark.y_min, mark.y_max);
@@ -668,13 +677,15 @@ std::optional<DerivedMark> derive_mark(const sfnt::Font& font, const CodepointMa
     if (!base) {
       return std::nullopt;
     }
+    // The slant the font declares, else the one its stems plainly show.
     const Target target{font,
                         cmap,
                         double(_units_per_em(font)),
-                        slant_of(_italic_angle(font), _caret_slope(font)),
+                        _font_slant(font, cmap),
                         base_name,
                         *base,
-                        capital};
+                        capital,
+                        !capital && mapped(font, cmap, 'g') == base_name && base->y_max > 0};
     if (auto mark = from_accented(target, mark_kind)) {
       return mark;
     }

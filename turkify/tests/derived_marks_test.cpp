@@ -329,6 +329,50 @@ TEST(DerivedMarks, TheItalicAngleCarriesTheMarkAlongTheSlant) {
   EXPECT_EQ(placed(*mark), (Bounds{252, 760, 352, 860}));
 }
 
+// A stem from (x, 0) leaning by `slope` up to `top`, 100 wide.
+Contour leaning_stem(int x, int top, double slope) {
+  const int run = static_cast<int>(std::lround(slope * top));
+  return {{x, 0}, {x + 100, 0}, {x + 100 + run, top}, {x + run, top}};
+}
+
+TEST(DerivedMarks, StemsThatLeanWithoutAnAngleCarryTheMarkAndGIsMeasuredOnItsBody) {
+  // g with an ear (40..640 at the top, its body 40..440) and ă's breve
+  // (140..340, 560..640; middle 240, 600) to take.
+  const auto font_with = [](double slope) {
+    FontBuilder b = base_font();
+    b.simple_glyph("I", {leaning_stem(100, 700, slope)}, 400);
+    b.simple_glyph("l", {leaning_stem(100, 750, slope)}, 400).map('l', "l");
+    b.simple_glyph("H", {leaning_stem(40, 700, slope), leaning_stem(500, 700, slope)}, 700)
+        .map('H', "H");
+    b.simple_glyph("g", {rect(40, -200, 440, 500), rect(440, 430, 640, 520)}, 700);
+    b.simple_glyph("abreve", {rect(40, -10, 440, 510), rect(140, 560, 340, 640)}, 500)
+        .map(0x0103, "abreve");
+    b.simple_glyph("Adieresis", {rect(40, 0, 640, 700), capital_dots()[0], capital_dots()[1]}, 700)
+        .map(0x00C4, "Adieresis");
+    return b.open();
+  };
+  const struct {
+    double slope;
+    Offset o_dieresis;
+    Offset g_breve;
+  } cases[] = {
+      // O's top ink (340) measured at 666.8, the dots' middle at 810:
+      // 0.2 x 143.2 to the right. g's body ink (240) measured at 260, not
+      // its top ink (340, with the ear): 240 + 0.2 x 340 - 240.
+      {0.2, {29, 0}, {68, 0}},
+      // Upright: O's top ink, g's box centre.
+      {0, {0, 0}, {100, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slope);
+    const sfnt::Font font = font_with(c.slope);
+    ASSERT_EQ(font.italic_angle(), 0);
+    const CodepointMap cmap = _cmap_best(font);
+    EXPECT_EQ(derive_mark(font, cmap, MARK_DIERESIS, true, "O")->offset, c.o_dieresis);
+    EXPECT_EQ(derive_mark(font, cmap, MARK_BREVE, false, "g")->offset, c.g_breve);
+  }
+}
+
 // A letter that must lend nothing, and the kind asked for.
 struct RefusalCase {
   const char* what;
