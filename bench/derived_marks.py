@@ -99,20 +99,37 @@ def count(args):
           f"{after} with deriving")
 
 
+def hide_cff_names(font):
+    """Names every glyph of a CFF font by its number, so that no mark is
+    found by its name: the CFF charset holds the names that post format 3
+    drops in TrueType. The other tables, read by glyph number, are read
+    after the new order is set and so take the new names."""
+    order = font.getGlyphOrder()
+    numbered = [order[0]] + [f"glyph{i:05d}" for i in range(1, len(order))]
+    font.setGlyphOrder(numbered)
+    top = font["CFF "].cff.topDictIndex[0]
+    strings = top.CharStrings.charStrings
+    top.CharStrings.charStrings = {new: strings[old] for old, new in zip(order, numbered)}
+    top.charset = numbered
+
+
 def latin1_model(source, path):
     font = TTFont(source)
-    glyph_set = font.getGlyphSet()
-    glyf = font["glyf"]
-    decomposed = {}
-    for name in font.getGlyphOrder():
-        if glyf[name].isComposite():
-            recording = DecomposingRecordingPen(glyph_set)
-            glyph_set[name].draw(recording)
-            pen = TTGlyphPen(None)
-            recording.replay(pen)
-            decomposed[name] = pen.glyph()
-    for name, glyph in decomposed.items():
-        glyf[name] = glyph
+    if "glyf" in font:
+        glyph_set = font.getGlyphSet()
+        glyf = font["glyf"]
+        decomposed = {}
+        for name in font.getGlyphOrder():
+            if glyf[name].isComposite():
+                recording = DecomposingRecordingPen(glyph_set)
+                glyph_set[name].draw(recording)
+                pen = TTGlyphPen(None)
+                recording.replay(pen)
+                decomposed[name] = pen.glyph()
+        for name, glyph in decomposed.items():
+            glyf[name] = glyph
+    else:
+        hide_cff_names(font)
     for table in font["cmap"].tables:
         if table.isUnicode():
             table.cmap = {cp: n for cp, n in table.cmap.items()
