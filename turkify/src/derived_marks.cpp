@@ -311,7 +311,9 @@ int above_x(const Target& t, const Bounds& mark, int y) {
 }
 
 // Where the same-case dieresis sits over its base, for marks without a
-// donor height: its bottom and top, its base's top and its width.
+// donor height: its bottom and top, its base's top and its width. Designers
+// set it a little higher or lower on each of Ä Ö Ü, so the seat is their
+// mean; the width is the first's.
 struct Seat {
   double mark_bottom;
   double mark_top;
@@ -319,6 +321,7 @@ struct Seat {
   double width;
 };
 std::optional<Seat> dieresis_seat(const Target& t, bool capital) {
+  std::vector<Seat> seats;
   for (const AccentedLetter& letter : letters_in_order(MARK_DIERESIS, capital)) {
     const bool o_like = letter.base_cp == 'A' || letter.base_cp == 'O' || letter.base_cp == 'U' ||
                         letter.base_cp == 'a' || letter.base_cp == 'o' || letter.base_cp == 'u';
@@ -327,10 +330,20 @@ std::optional<Seat> dieresis_seat(const Target& t, bool capital) {
     }
     if (auto taken = take_mark(t.font, t.cmap, MARK_DIERESIS, letter.cp, letter.base_cp)) {
       const Bounds mark = bounds_of(taken->contours);
-      return Seat{mark.y_min, mark.y_max, taken->donor_base.y_max, width(mark)};
+      seats.push_back({mark.y_min, mark.y_max, taken->donor_base.y_max, width(mark)});
     }
   }
-  return std::nullopt;
+  if (seats.empty()) {
+    return std::nullopt;
+  }
+  Seat mean{0, 0, 0, seats.front().width};
+  const double n = double(seats.size());
+  for (const Seat& s : seats) {
+    mean.mark_bottom += s.mark_bottom / n;
+    mean.mark_top += s.mark_top / n;
+    mean.base_top += s.base_top / n;
+  }
+  return mean;
 }
 
 // The height of a mark without a donor height: its middle at the middle

@@ -304,6 +304,16 @@ TEST(DerivedMarks, MarksGoWhereTheDesignersPutThem) {
     const sfnt::Font font = b.open();
     const auto mark = derive_mark(font, _cmap_best(font), MARK_DOTACCENT, true, "I");
     EXPECT_EQ(placed(*mark), (Bounds{100, 760, 200, 860}));
+    // With Ö's dots set 40 higher (800..900 over O's top at 710), the mean
+    // of the two seats: middle 830.
+    std::vector<Contour> o_dieresis{rect(40, -10, 640, 710)};
+    for (const Contour& dot : capital_dots()) {
+      o_dieresis.push_back(moved(dot, 0, 40));
+    }
+    b.simple_glyph("Odieresis", o_dieresis, 700).map(0x00D6, "Odieresis");
+    const sfnt::Font both = b.open();
+    const auto mean = derive_mark(both, _cmap_best(both), MARK_DOTACCENT, true, "I");
+    EXPECT_EQ(placed(*mean), (Bounds{100, 780, 200, 880}));
     // Without a dieresis the rules' gap of 60 over the capital.
     const sfnt::Font bare = find("B, the dot of i").font.open();
     const auto gap = derive_mark(bare, _cmap_best(bare), MARK_DOTACCENT, true, "I");
