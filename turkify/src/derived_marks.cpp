@@ -275,7 +275,7 @@ struct Target {
   std::string base_name;
   Bounds base;
   bool capital;
-  bool small_g; // the base is the font's g
+  bool g; // the base is the font's G or g
 };
 
 // The ink centre of the base's band at its top (bottom) and that band's
@@ -287,20 +287,29 @@ std::pair<double, double> ink_center(const std::vector<sfnt::PenStep>& outline, 
   return {ink ? middle(ink->first, ink->second) : middle(base.x_min, base.x_max), band.y_measured};
 }
 
-// x of a mark above, once its height is known: capitals on the ink of the
-// base's top band, small letters on the box centre, along the slant. In a
-// slanted font a small letter's box is widened by its slant and its strokes
-// (u's foot, g's tail), so there it too is measured on its top band; g on
-// its body, since its ear leans out of the slant and its top band with it.
+// x of a mark above, once its height is known: capitals on the ink of their
+// crown (O's apex, the tops of U's stems), G, whose terminal rises nearly as
+// high as its crown, on its top band; small letters on the box centre; along
+// the slant. In a slanted font a small letter's box is widened by its slant
+// and its strokes (u's foot, g's tail), so there it too is measured on its
+// top band; g on its body, since its ear leans out of the slant and its top
+// band with it.
 int above_x(const Target& t, const Bounds& mark, int y) {
   double center = middle(t.base.x_min, t.base.x_max);
   double from_y = middle(t.base.y_min, t.base.y_max);
-  if (t.slant != 0 && t.small_g) {
+  if (t.slant != 0 && t.g && !t.capital) {
     const InkBand band = g_body_band(t.base);
     if (const auto ink =
             ink_x_extent(_record_outline(t.font, t.base_name), band.y_low, band.y_high)) {
       center = middle(ink->first, ink->second);
       from_y = band.y_measured;
+    }
+  } else if (t.capital && !t.g) {
+    const double depth = height(t.base) * CROWN_SHARE;
+    if (const auto ink = ink_x_extent(_record_outline(t.font, t.base_name), t.base.y_max - depth,
+                                      t.base.y_max)) {
+      center = middle(ink->first, ink->second);
+      from_y = t.base.y_max - depth / 2;
     }
   } else if (t.capital || t.slant != 0) {
     std::tie(center, from_y) = ink_center(_record_outline(t.font, t.base_name), t.base, false);
@@ -698,7 +707,7 @@ std::optional<DerivedMark> derive_mark(const sfnt::Font& font, const CodepointMa
                         base_name,
                         *base,
                         capital,
-                        !capital && mapped(font, cmap, 'g') == base_name && base->y_max > 0};
+                        mapped(font, cmap, capital ? 'G' : 'g') == base_name && base->y_max > 0};
     if (auto mark = from_accented(target, mark_kind)) {
       return mark;
     }

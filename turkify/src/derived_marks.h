@@ -31,6 +31,8 @@ inline constexpr double MAX_HEIGHT_OF_BASE = 0.6;
 inline constexpr double DOT_SIMILARITY = 0.75; // smaller over larger dot, width and height
 inline constexpr double RULE_WIDTH_OF_BASE = 0.8;
 inline constexpr double RULE_FLATNESS = 0.15; // height over width
+// Of a capital's height: its crown, whose ink a mark above is centred on.
+inline constexpr double CROWN_SHARE = 0.03;
 
 enum class DerivedSource {
   accented,      // a mark inside an accented letter

@@ -333,10 +333,10 @@ TEST(DerivedMarks, TheItalicAngleCarriesTheMarkAlongTheSlant) {
   FontBuilder b = base_font();
   b.italic_angle(-45);
   const sfnt::Font font = b.open();
-  // i's dot (100..200) over I (100..200, 0..700): measured on the top band
-  // (middle 658), its middle at 760 + 50 (the gap): 152 to the right.
+  // i's dot (100..200) over I (100..200, 0..700): measured on its crown
+  // (middle 689.5), its middle at 760 + 50 (the gap): 120.5 to the right.
   const auto mark = derive_mark(font, _cmap_best(font), MARK_DOTACCENT, true, "I");
-  EXPECT_EQ(placed(*mark), (Bounds{252, 760, 352, 860}));
+  EXPECT_EQ(placed(*mark), (Bounds{220, 760, 320, 860}));
 }
 
 // A stem from (x, 0) leaning by `slope` up to `top`, 100 wide.
@@ -366,11 +366,11 @@ TEST(DerivedMarks, StemsThatLeanWithoutAnAngleCarryTheMarkAndGIsMeasuredOnItsBod
     Offset o_dieresis;
     Offset g_breve;
   } cases[] = {
-      // O's top ink (340) measured at 666.8, the dots' middle at 810:
-      // 0.2 x 143.2 to the right. g's body ink (240) measured at 260, not
-      // its top ink (340, with the ear): 240 + 0.2 x 340 - 240.
-      {0.2, {29, 0}, {68, 0}},
-      // Upright: O's top ink, g's box centre.
+      // O's crown (340) measured at 699.2, the dots' middle at 810: 0.2 x
+      // 110.8 to the right. g's body ink (240) measured at 260, not its top
+      // ink (340, with the ear): 240 + 0.2 x 340 - 240.
+      {0.2, {22, 0}, {68, 0}},
+      // Upright: O's crown, g's box centre.
       {0, {0, 0}, {100, 0}},
   };
   for (const auto& c : cases) {
@@ -381,6 +381,21 @@ TEST(DerivedMarks, StemsThatLeanWithoutAnAngleCarryTheMarkAndGIsMeasuredOnItsBod
     EXPECT_EQ(derive_mark(font, cmap, MARK_DIERESIS, true, "O")->offset, c.o_dieresis);
     EXPECT_EQ(derive_mark(font, cmap, MARK_BREVE, false, "g")->offset, c.g_breve);
   }
+}
+
+TEST(DerivedMarks, CapitalsAreCentredOnTheirCrownAndGOnItsTopBand) {
+  // Ä's dots (middle 340) on a letter whose crown (40..540 above 688.4)
+  // has a terminal (540..640) just below it, in the top band of 12 %.
+  FontBuilder b = base_font();
+  b.simple_glyph("Adieresis", {rect(40, 0, 640, 700), capital_dots()[0], capital_dots()[1]}, 700)
+      .map(0x00C4, "Adieresis");
+  const std::vector<Contour> with_terminal{rect(40, -10, 540, 710), rect(540, 600, 640, 680)};
+  b.simple_glyph("O", with_terminal, 700);
+  b.simple_glyph("G", with_terminal, 700);
+  const sfnt::Font font = b.open();
+  const CodepointMap cmap = _cmap_best(font);
+  EXPECT_EQ(derive_mark(font, cmap, MARK_DIERESIS, true, "O")->offset, (Offset{-50, 0}));
+  EXPECT_EQ(derive_mark(font, cmap, MARK_DIERESIS, true, "G")->offset, (Offset{0, 0}));
 }
 
 // A letter that must lend nothing, and the kind asked for.
