@@ -292,8 +292,8 @@ std::pair<double, double> ink_center(const std::vector<sfnt::PenStep>& outline, 
 // high as its crown, on its top band; small letters on the box centre; along
 // the slant. In a slanted font a small letter's box is widened by its slant
 // and its strokes (u's foot, g's tail), so there it too is measured on its
-// top band; g on its body, since its ear leans out of the slant and its top
-// band with it.
+// crown; g on its body, since its ear leans out of the slant and its top
+// with it.
 int above_x(const Target& t, const Bounds& mark, int y) {
   double center = middle(t.base.x_min, t.base.x_max);
   double from_y = middle(t.base.y_min, t.base.y_max);
@@ -304,15 +304,15 @@ int above_x(const Target& t, const Bounds& mark, int y) {
       center = middle(ink->first, ink->second);
       from_y = band.y_measured;
     }
-  } else if (t.capital && !t.g) {
+  } else if (t.g && t.capital) {
+    std::tie(center, from_y) = ink_center(_record_outline(t.font, t.base_name), t.base, false);
+  } else if (t.capital || t.slant != 0) {
     const double depth = height(t.base) * CROWN_SHARE;
     if (const auto ink = ink_x_extent(_record_outline(t.font, t.base_name), t.base.y_max - depth,
                                       t.base.y_max)) {
       center = middle(ink->first, ink->second);
       from_y = t.base.y_max - depth / 2;
     }
-  } else if (t.capital || t.slant != 0) {
-    std::tie(center, from_y) = ink_center(_record_outline(t.font, t.base_name), t.base, false);
   }
   const double mark_center_y = y + middle(mark.y_min, mark.y_max);
   return round_half_even(slanted(center, t.slant, from_y, mark_center_y) -

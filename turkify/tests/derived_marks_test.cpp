@@ -398,6 +398,29 @@ TEST(DerivedMarks, CapitalsAreCentredOnTheirCrownAndGOnItsTopBand) {
   EXPECT_EQ(derive_mark(font, cmap, MARK_DIERESIS, true, "G")->offset, (Offset{0, 0}));
 }
 
+TEST(DerivedMarks, ASmallLetterInASlantedFontIsCentredOnItsCrown) {
+  // ä's dots (middle 240, 600) on u, whose crown (40..340 above 484.7)
+  // has a terminal (340..440) just below it; u's box centre is 240.
+  const auto font_at = [](double angle) {
+    FontBuilder b = base_font();
+    b.italic_angle(angle);
+    b.simple_glyph("adieresis",
+                   {rect(40, -10, 440, 510), rect(100, 560, 180, 640), rect(300, 560, 380, 640)},
+                   500)
+        .map(0x00E4, "adieresis");
+    b.simple_glyph("u", {rect(40, -10, 340, 500), rect(340, 400, 440, 480)}, 500);
+    return b.open();
+  };
+  // Slanted by 45°: the crown's ink (190) measured at 492.35, carried up
+  // to 600; upright: the box centre.
+  const sfnt::Font slanted = font_at(-45);
+  EXPECT_EQ(derive_mark(slanted, _cmap_best(slanted), MARK_DIERESIS, false, "u")->offset,
+            (Offset{58, 0}));
+  const sfnt::Font upright = font_at(0);
+  EXPECT_EQ(derive_mark(upright, _cmap_best(upright), MARK_DIERESIS, false, "u")->offset,
+            (Offset{0, 0}));
+}
+
 // A letter that must lend nothing, and the kind asked for.
 struct RefusalCase {
   const char* what;
