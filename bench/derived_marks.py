@@ -24,8 +24,9 @@ the derived breve with the designer's.
         ../shared/fonts /usr/share/fonts/truetype
 
 "strips": for each font given, the designer's "Ğ ğ İ Ş ş Ö Ü" above the same
-letters built from its Latin-1 model (those seven taken out), in one picture
-(python3-pil), for looking at by eye:
+letters built from its Latin-1 model (those seven taken out; a CFF font's
+model has its glyphs named by number), in one picture (python3-pil), for
+looking at by eye:
 
     /usr/bin/python3 bench/derived_marks.py strips --cli build/app/ketrilo-cli \\
         --picture docs/derived-marks.png FONT...
