@@ -12,11 +12,12 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev
 # The benchmarks (bench/): Google Benchmark, fontTools and Pillow for the
 # scripts, GNU time for peak memory, and the Debian font packages the
 # placement and derived-mark figures were measured on (fonts-noto-cjk makes
-# the large CFF font).
+# the large CFF font; fonts-kaushanscript and fonts-urw-base35 give the script
+# faces of the derived-mark picture).
 bench_pkgs=(libbenchmark-dev python3 python3-fonttools python3-pil time
   fonts-dejavu-core fonts-dejavu-extra fonts-noto-core fonts-liberation2 fonts-freefont-ttf
   fonts-lato fonts-crosextra-carlito fonts-crosextra-caladea fonts-open-sans
-  fonts-roboto-unhinted fonts-tuffy fonts-noto-cjk)
+  fonts-roboto-unhinted fonts-tuffy fonts-noto-cjk fonts-kaushanscript fonts-urw-base35)
 # The Windows build (scripts/windows.sh): MinGW-w64, Wine to run it, NSIS and
 # zip for the packages, GoogleTest's sources to build with the cross compiler.
 windows_pkgs=(cmake make pkg-config nlohmann-json3-dev libfmt-dev g++ libglib2.0-dev
