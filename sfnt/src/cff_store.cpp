@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "font_data.h"
+#include "outline.h"
+#include "outline_store.h"
+#include "tables/cff.h"
 
-namespace sfnt {
-
-using namespace detail;
+namespace sfnt::detail {
 
 namespace {
 
@@ -57,49 +57,63 @@ std::string in_quotes(const std::string& name) {
   return "'" + name + "'";
 }
 
-} // namespace
+class CffStore final : public OutlineStore {
+public:
+  CffStore(ByteView cff, std::uint16_t num_glyphs)
+      : m_cff(cff, num_glyphs), m_num_glyphs(num_glyphs) {}
 
-void FontData::read_cff() {
-  // A font whose CFF cannot be read opens as before, without outlines: only
-  // building letters needs them.
-  const auto cff = source_table("CFF ");
-  if (!cff)
-    return;
-  try {
-    m_cff.emplace(*cff, m_num_glyphs);
-  } catch (const Error&) {
-    m_cff.reset();
+  bool is_truetype() const override { return false; }
+  std::vector<std::string> glyph_names() const override { return m_cff.glyph_names(); }
+
+  Glyph font_glyph(std::uint16_t id, const GlyphSource&) const override {
+    GlyphBuilder builder;
+    m_cff.draw(id, builder);
+    return builder.glyph();
   }
-}
 
-// The box of what a pen measured, each side rounded outwards.
-FontData::GlyphSummary FontData::summary_of(const BoundsPen& pen) {
-  const auto b = pen.bounds();
-  if (!b)
-    return {};
-  const auto clamp = [](double v) {
-    return static_cast<std::int16_t>(std::clamp(v, double{INT16_MIN}, double{INT16_MAX}));
-  };
-  return {true,
-          {clamp(std::floor((*b)[0])), clamp(std::floor((*b)[1])), clamp(std::ceil((*b)[2])),
-           clamp(std::ceil((*b)[3]))}};
-}
+  void check_storable(const Glyph& glyph, const std::string& name) const override;
 
-void FontData::summarize_cff_glyphs(std::vector<GlyphSummary>& summary) const {
-  // CFF stores no box per glyph: each is measured by drawing it.
-  for (std::uint16_t id = 0; id < m_num_glyphs; ++id) {
+  void draw(const std::string& name, Pen& pen, const GlyphSource& source) const override {
+    const auto id = source.glyph_id(name);
+    if (!source.put_glyph_of(name) && !(id && *id < m_num_glyphs))
+      throw Error(in_quotes(name) + " glifi yok");
+    draw_named(name, pen, 0, source);
+  }
+
+  void draw(const Glyph& glyph, Pen& pen, const GlyphSource& source) const override {
+    draw_glyph(glyph, pen, 0, source);
+  }
+
+  GlyphSummary stored_summary(std::uint16_t id, bool measure) const override {
+    // CFF stores no box per glyph: it is measured by drawing the glyph.
+    if (!measure)
+      return {};
     try {
       BoundsPen pen;
-      m_cff->draw(id, pen);
-      summary[id] = summary_of(pen);
+      m_cff.draw(id, pen);
+      return summary_of(pen);
     } catch (const Error&) {
       // A glyph that cannot be drawn is copied as it is and left out of the
       // extremes.
+      return {};
     }
   }
-}
 
-void FontData::check_cff_storable(const Glyph& glyph, const std::string& name) const {
+  // In a CFF font the side bearing of a glyph is its left edge.
+  bool bearing_is_left_edge() const override { return true; }
+
+  StoreOutput write(const std::vector<std::uint16_t>& replaced,
+                    const GlyphSource& source) const override;
+
+private:
+  void draw_named(const std::string& name, Pen& pen, int depth, const GlyphSource& source) const;
+  void draw_glyph(const Glyph& glyph, Pen& pen, int depth, const GlyphSource& source) const;
+
+  CffTable m_cff;
+  std::uint16_t m_num_glyphs = 0;
+};
+
+void CffStore::check_storable(const Glyph& glyph, const std::string& name) const {
   const std::string what = in_quotes(name) + " glifi saklanamaz: ";
   if (!glyph.is_composite())
     return;
@@ -116,20 +130,22 @@ void FontData::check_cff_storable(const Glyph& glyph, const std::string& name) c
   }
 }
 
-void FontData::draw_cff_named(const std::string& name, Pen& pen, int depth) const {
+void CffStore::draw_named(const std::string& name, Pen& pen, int depth,
+                          const GlyphSource& source) const {
   if (depth > MAX_COMPONENT_DEPTH)
     throw Error("Bileşik glif " + std::to_string(MAX_COMPONENT_DEPTH) + " düzeyden derin");
-  if (const auto put = m_put.find(name); put != m_put.end()) {
-    draw_cff_glyph(put->second, pen, depth);
+  if (const Glyph* put = source.put_glyph_of(name)) {
+    draw_glyph(*put, pen, depth, source);
     return;
   }
-  const auto id = glyph_id(name);
+  const auto id = source.glyph_id(name);
   if (!id || *id >= m_num_glyphs)
     throw Error(in_quotes(name) + " bileşen glifi yok");
-  m_cff->draw(*id, pen);
+  m_cff.draw(*id, pen);
 }
 
-void FontData::draw_cff_glyph(const Glyph& glyph, Pen& pen, int depth) const {
+void CffStore::draw_glyph(const Glyph& glyph, Pen& pen, int depth,
+                          const GlyphSource& source) const {
   if (!glyph.is_composite()) {
     draw_outline(resolve_outline(glyph, nullptr, [](const std::string&) { return nullptr; }), pen);
     return;
@@ -138,35 +154,48 @@ void FontData::draw_cff_glyph(const Glyph& glyph, Pen& pen, int depth) const {
     if (!(c.flags & component_flags::ARGS_ARE_XY_VALUES))
       throw Error("CFF fontunda bileşen noktayla eşlenemez");
     PlacingPen placed(pen, c.transform, c.x, c.y);
-    draw_cff_named(c.glyph_name, placed, depth + 1);
+    draw_named(c.glyph_name, placed, depth + 1, source);
   }
 }
 
-Bytes FontData::build_cff(const std::vector<std::uint16_t>& replaced,
-                          std::vector<GlyphSummary>& summary) const {
+StoreOutput CffStore::write(const std::vector<std::uint16_t>& replaced,
+                            const GlyphSource& source) const {
   if (!replaced.empty())
     throw Error("CFF fontunun kendi glifleri değiştirilemez");
-  if (!m_hmtx)
+  if (!source.has_horizontal_metrics())
     throw Error("Fontta hmtx tablosu yok");
-  summary.assign(m_order.size(), {});
+  const std::vector<std::string>& order = source.glyph_order();
+  StoreOutput out;
+  out.summary.assign(order.size(), {});
   std::vector<CffNewGlyph> added;
-  for (std::size_t id = m_num_glyphs; id < m_order.size(); ++id) {
-    const std::string& name = m_order[id];
-    const auto put = m_put.find(name);
-    if (put == m_put.end())
+  for (std::size_t id = m_num_glyphs; id < order.size(); ++id) {
+    const std::string& name = order[id];
+    const Glyph* put = source.put_glyph_of(name);
+    if (!put)
       throw Error(in_quotes(name) + " glifi CFF tablosunda yok");
     // A new glyph takes the font DICT, and so the widths and subroutines
     // context, of the glyph whose metrics it takes.
-    const std::uint16_t model = metrics_source(name, 0).value_or(0);
-    const double width = metrics(name).advance_width;
-    CharStringPen charstring(width, m_cff->default_width(model), m_cff->nominal_width(model));
-    draw_cff_glyph(put->second, charstring, 0);
+    const std::uint16_t model = source.metrics_source(name, 0).value_or(0);
+    const double width = source.metrics(name).advance_width;
+    CharStringPen charstring(width, m_cff.default_width(model), m_cff.nominal_width(model));
+    draw_glyph(*put, charstring, 0, source);
     BoundsPen bounds;
-    draw_cff_glyph(put->second, bounds, 0);
-    summary[id] = summary_of(bounds);
-    added.push_back({charstring.charstring(), name, m_cff->font_dict_of(model)});
+    draw_glyph(*put, bounds, 0, source);
+    out.summary[id] = summary_of(bounds);
+    added.push_back({charstring.charstring(), name, m_cff.font_dict_of(model)});
   }
-  return m_cff->with_glyphs(added);
+  out.tables["CFF "] = m_cff.with_glyphs(added);
+  return out;
 }
 
-} // namespace sfnt
+} // namespace
+
+std::unique_ptr<OutlineStore> make_cff_store(ByteView cff, std::uint16_t num_glyphs) {
+  try {
+    return std::make_unique<CffStore>(cff, num_glyphs);
+  } catch (const Error&) {
+    return nullptr;
+  }
+}
+
+} // namespace sfnt::detail

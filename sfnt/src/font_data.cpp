@@ -7,7 +7,6 @@
 
 #include "font_file.h"
 #include "glyph_names.h"
-#include "tables/glyf.h"
 #include "tables/post.h"
 
 namespace sfnt {
@@ -38,6 +37,7 @@ constexpr std::uint16_t FORMAT_VARIATION_SEQUENCES = 14;
 // cost of a fault.
 constexpr std::size_t GLYPH_ORDER_ROOM = 32;
 constexpr std::uint32_t MAX_CODE_POINT = 0x10FFFF;
+constexpr const char* NO_OUTLINES = "Fontta glyf tablosu yok";
 
 bool is_one_of(std::string_view tag, std::span<const std::string_view> tags) {
   return std::find(tags.begin(), tags.end(), tag) != tags.end();
@@ -107,16 +107,8 @@ void FontData::check_core_tables() {
   m_maxp = parse_maxp(*maxp);
   m_num_glyphs = m_maxp.num_glyphs;
 
-  m_glyf = source_table("glyf");
-  if (m_glyf) {
-    const auto loca = source_table("loca");
-    if (!loca)
-      throw Error("Font dosyası bozuk: loca tablosu yok");
-    m_loca = parse_loca(*loca, m_num_glyphs, m_head.index_to_loc_format, m_glyf->size());
-    m_has_glyf = true;
-  } else {
-    read_cff();
-  }
+  m_store = open_outline_store([this](std::string_view tag) { return source_table(tag); },
+                               m_num_glyphs, m_head.index_to_loc_format);
   if (const auto hhea = source_table("hhea"))
     m_hhea = parse_metrics_header(*hhea, "hhea tablosu");
   if (const auto hmtx = source_table("hmtx")) {
@@ -392,8 +384,8 @@ void FontData::read_glyph_order() {
     stored = parse_post_names(*post, m_num_glyphs, GLYPH_ORDER_ROOM);
   const std::size_t named = stored ? stored->size() : 0;
   std::vector<std::string> charset_names;
-  if (named != m_num_glyphs && m_cff)
-    charset_names = m_cff->glyph_names();
+  if (named != m_num_glyphs && m_store)
+    charset_names = m_store->glyph_names();
   if (named == m_num_glyphs) {
     m_order = std::move(*stored);
   } else if (charset_names.size() == m_num_glyphs) {
@@ -536,23 +528,10 @@ void FontData::append_to_glyph_order(const std::string& name) {
 
 // Glyphs
 
-ByteView FontData::glyph_data(std::uint16_t id) const {
-  return m_glyf->subspan(m_loca[id], m_loca[id + 1] - m_loca[id]);
-}
-
 const Glyph& FontData::font_glyph(std::uint16_t id) const {
   auto found = m_decoded.find(id);
-  if (found == m_decoded.end()) {
-    Glyph g;
-    if (m_cff) {
-      GlyphBuilder builder;
-      m_cff->draw(id, builder);
-      g = builder.glyph();
-    } else {
-      g = decode_glyph(glyph_data(id), std::span(m_order).first(m_num_glyphs), m_order[id]);
-    }
-    found = m_decoded.emplace(id, std::move(g)).first;
-  }
+  if (found == m_decoded.end())
+    found = m_decoded.emplace(id, m_store->font_glyph(id, *this)).first;
   return found->second;
 }
 
@@ -569,6 +548,11 @@ const Glyph* FontData::find_glyph(const std::string& name) const {
   return &font_glyph(*id);
 }
 
+const Glyph* FontData::put_glyph_of(const std::string& name) const {
+  const auto put = m_put.find(name);
+  return put == m_put.end() ? nullptr : &put->second;
+}
+
 bool FontData::has_glyph(const std::string& name) const {
   if (!has_outlines())
     return false;
@@ -580,7 +564,7 @@ bool FontData::has_glyph(const std::string& name) const {
 
 const Glyph& FontData::glyph(const std::string& name) const {
   if (!has_outlines())
-    throw Error("Fontta glyf tablosu yok");
+    throw Error(NO_OUTLINES);
   const Glyph* g = find_glyph(name);
   if (!g)
     throw Error(in_quotes(name) + " glifi yok");
@@ -589,13 +573,10 @@ const Glyph& FontData::glyph(const std::string& name) const {
 
 void FontData::put_glyph(const std::string& name, Glyph glyph) {
   if (!has_outlines())
-    throw Error("Fontta glyf tablosu yok");
+    throw Error(NO_OUTLINES);
   if (name.empty())
     throw Error("Glif adı boş olamaz");
-  if (m_cff)
-    check_cff_storable(glyph, name);
-  else
-    check_storable(glyph, name);
+  m_store->check_storable(glyph, name);
   m_put.insert_or_assign(name, std::move(glyph));
   m_put_variations.erase(name);
   changed();
@@ -613,21 +594,18 @@ void FontData::remove_glyph(const std::string& name) {
 }
 
 void FontData::draw_glyph(const std::string& name, Pen& pen) const {
-  if (m_cff) {
-    if (!has_glyph(name))
-      throw Error(in_quotes(name) + " glifi yok");
-    draw_cff_named(name, pen, 0);
-    return;
-  }
-  draw_outline(outline(glyph(name), &name), pen);
+  if (!m_store)
+    throw Error(NO_OUTLINES);
+  m_store->draw(name, pen, *this);
 }
 
 void FontData::draw_glyph(const Glyph& glyph, Pen& pen) const {
-  if (m_cff) {
-    draw_cff_glyph(glyph, pen, 0);
+  // Without outlines of its own a font can still draw a simple glyph.
+  if (!m_store) {
+    draw_outline(outline(glyph, nullptr), pen);
     return;
   }
-  draw_outline(outline(glyph, nullptr), pen);
+  m_store->draw(glyph, pen, *this);
 }
 
 Outline FontData::outline(const Glyph& glyph, const std::string* name) const {

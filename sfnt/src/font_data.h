@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -17,8 +18,8 @@
 #include "file_block.h"
 #include "font_file.h"
 #include "outline.h"
+#include "outline_store.h"
 #include "sfnt/font.h"
-#include "tables/cff.h"
 #include "tables/cmap.h"
 #include "tables/gvar.h"
 #include "tables/head.h"
@@ -29,7 +30,7 @@
 
 namespace sfnt {
 
-class FontData {
+class FontData : private detail::GlyphSource {
 public:
   // Takes the file's bytes and checks the directory and the core tables.
   explicit FontData(detail::Bytes file);
@@ -52,13 +53,13 @@ public:
   CodepointMap cmap_subtable_map(std::size_t index) const;
   void set_cmap_entry(std::size_t index, std::uint32_t code_point, const std::string& glyph_name);
 
-  const std::vector<std::string>& glyph_order() const;
-  std::optional<std::uint16_t> glyph_id(const std::string& name) const;
+  const std::vector<std::string>& glyph_order() const override;
+  std::optional<std::uint16_t> glyph_id(const std::string& name) const override;
   void set_glyph_order(std::vector<std::string> order);
   void append_to_glyph_order(const std::string& name);
 
-  bool has_glyf() const { return m_has_glyf; }
-  bool has_outlines() const { return m_has_glyf || m_cff.has_value(); }
+  bool has_glyf() const { return m_store && m_store->is_truetype(); }
+  bool has_outlines() const { return m_store != nullptr; }
   bool has_glyph(const std::string& name) const;
   const Glyph& glyph(const std::string& name) const;
   void put_glyph(const std::string& name, Glyph glyph);
@@ -67,7 +68,7 @@ public:
   void draw_glyph(const std::string& name, Pen& pen) const;
   void draw_glyph(const Glyph& glyph, Pen& pen) const;
 
-  HorizontalMetrics metrics(const std::string& name) const;
+  HorizontalMetrics metrics(const std::string& name) const override;
   void set_metrics(const std::string& name, HorizontalMetrics metrics);
   void set_metrics_model(const std::string& name, const std::string& model);
 
@@ -88,34 +89,13 @@ public:
   void save(const std::filesystem::path& destination) const;
 
 private:
-  // A rewritten table: `prefix` (a view into the source) followed by
-  // `bytes`, so that a glyf that only grew is not copied.
-  struct TableContent {
-    TableContent() = default;
-    TableContent(detail::Bytes b) : bytes(std::move(b)) {}
-    detail::ByteView prefix;
-    detail::Bytes bytes;
-    mutable std::optional<detail::Bytes> joined; // both in one piece, made when asked for
-
-    detail::ByteView contiguous() const;
-    bool equals(detail::ByteView other) const;
-  };
+  using TableContent = detail::TableContent;
+  using GlyphSummary = detail::GlyphSummary;
   // The tables a save rewrites or leaves out; every other one is written
   // as it stands.
   struct Output {
     std::map<std::string, TableContent, std::less<>> rewritten;
     std::set<std::string, std::less<>> dropped;
-  };
-  // What the glyph set looks like once written, for the tables built on it.
-  struct GlyphSummary {
-    bool has_outline = false;
-    detail::Bounds16 bounds;
-  };
-  struct GlyfOutput {
-    TableContent glyf;
-    detail::Bytes loca;
-    bool short_loca = false;
-    detail::GlyphMaxima maxima;
   };
 
   void load(detail::ByteView file);
@@ -131,16 +111,17 @@ private:
   std::vector<std::string> names_without_post(std::size_t first) const;
 
   // Glyphs.
-  const Glyph* find_glyph(const std::string& name) const;
+  const Glyph* find_glyph(const std::string& name) const override;
+  const Glyph* put_glyph_of(const std::string& name) const override;
+  bool has_horizontal_metrics() const override { return m_hmtx.has_value(); }
   const Glyph& font_glyph(std::uint16_t id) const;
-  detail::ByteView glyph_data(std::uint16_t id) const;
   // A font glyph at the location set, its points and offsets moved.
   const Glyph& varied_glyph(std::uint16_t id) const;
   // A glyph the caller put, moved by the variations the caller gave it.
   const Glyph& varied_put_glyph(const std::string& name, const Glyph& glyph) const;
   void collect_regions(const std::string& name, int depth,
                        std::vector<detail::StoredRegion>& out) const;
-  std::uint16_t written_glyph_id(const std::string& name) const;
+  std::uint16_t written_glyph_id(const std::string& name) const override;
 
   // Character map.
   const std::vector<detail::CmapEncodingRecord>& cmap_records() const;
@@ -163,22 +144,9 @@ private:
   bool glyph_set_changed() const;
   std::vector<std::uint16_t> replaced_glyphs() const;
   std::vector<GlyphSummary> summarize_glyphs(const std::vector<std::uint16_t>& replaced) const;
-  GlyfOutput build_glyf(const std::vector<std::uint16_t>& replaced,
-                        std::vector<GlyphSummary>& summary) const;
-  // The CFF store: font glyphs drawn from their charstrings, put glyphs
-  // (composites of font glyphs, or simple ones) drawn and written as new
-  // charstrings.
-  void read_cff();
-  static GlyphSummary summary_of(const BoundsPen& pen);
-  void summarize_cff_glyphs(std::vector<GlyphSummary>& summary) const;
-  void check_cff_storable(const Glyph& glyph, const std::string& name) const;
-  void draw_cff_named(const std::string& name, Pen& pen, int depth) const;
-  void draw_cff_glyph(const Glyph& glyph, Pen& pen, int depth) const;
-  detail::Bytes build_cff(const std::vector<std::uint16_t>& replaced,
-                          std::vector<GlyphSummary>& summary) const;
   bool source_metrics_changed() const;
   std::vector<detail::LongMetric> written_metrics() const;
-  std::optional<std::uint16_t> metrics_source(const std::string& name, int depth) const;
+  std::optional<std::uint16_t> metrics_source(const std::string& name, int depth) const override;
   void build_metrics(const std::vector<GlyphSummary>& summary, bool from_source, Output& out) const;
   void build_vertical_metrics(const std::vector<GlyphSummary>& summary, Output& out) const;
   std::optional<std::int16_t> stored_top(const std::vector<GlyphSummary>& summary,
@@ -198,13 +166,11 @@ private:
   detail::HeadTable m_head;
   detail::MaxpTable m_maxp;
   std::uint16_t m_num_glyphs = 0; // the font's own glyphs
-  bool m_has_glyf = false;
-  std::vector<std::uint32_t> m_loca;
   std::optional<detail::MetricsHeader> m_hhea;
   std::optional<detail::MetricsView> m_hmtx;
 
-  std::optional<detail::ByteView> m_glyf;
-  std::optional<detail::CffTable> m_cff; // a readable CFF table of a font without glyf
+  // glyf, or a readable CFF in a font without glyf; none without either.
+  std::unique_ptr<detail::OutlineStore> m_store;
 
   // The glyph order: the font's own names, then those the caller appended;
   // and the glyph IDs sorted by name, for lookups. A sorted array costs far

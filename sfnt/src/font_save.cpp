@@ -7,7 +7,6 @@
 #include "file_io.h"
 #include "font_data.h"
 #include "font_file.h"
-#include "tables/glyf.h"
 #include "tables/gvar.h"
 #include "tables/hdmx.h"
 #include "tables/os2.h"
@@ -23,50 +22,11 @@ namespace {
 // follow a grown glyph set.
 constexpr std::string_view EDITOR_GLYPH_TABLES[] = {"TSI0", "TSI1", "TSI2", "TSI3", "TSI5"};
 
-std::int16_t clamp16(double v) {
-  return static_cast<std::int16_t>(std::clamp(v, double{INT16_MIN}, double{INT16_MAX}));
-}
-
 std::int16_t clamp16(std::int64_t v) {
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, INT16_MIN, INT16_MAX));
 }
 
-std::uint16_t clamp_u16(std::size_t v) {
-  return static_cast<std::uint16_t>(std::min<std::size_t>(v, UINT16_MAX));
-}
-
-// Integer box of an outline, each side rounded to the nearest unit.
-Bounds16 integer_bounds(const Outline& outline) {
-  const auto b = control_bounds(outline);
-  if (!b)
-    return {};
-  auto round = [](double v) { return clamp16(std::floor(v + 0.5)); };
-  return {round((*b)[0]), round((*b)[1]), round((*b)[2]), round((*b)[3])};
-}
-
-bool has_outline(const Glyph& g) {
-  return g.is_composite() || !g.end_points.empty();
-}
-
 } // namespace
-
-ByteView FontData::TableContent::contiguous() const {
-  if (prefix.empty())
-    return bytes;
-  if (bytes.empty())
-    return prefix;
-  if (!joined) {
-    joined.emplace(prefix.begin(), prefix.end());
-    joined->insert(joined->end(), bytes.begin(), bytes.end());
-  }
-  return *joined;
-}
-
-bool FontData::TableContent::equals(ByteView other) const {
-  return other.size() == prefix.size() + bytes.size() &&
-         std::equal(prefix.begin(), prefix.end(), other.begin()) &&
-         std::equal(bytes.begin(), bytes.end(), other.begin() + static_cast<long>(prefix.size()));
-}
 
 const FontData::Output& FontData::output() const {
   if (!m_output)
@@ -93,104 +53,17 @@ std::uint16_t FontData::written_glyph_id(const std::string& name) const {
 }
 
 // Outline presence and box of every glyph as stored, for a glyph set whose
-// glyf is not rebuilt.
+// outline tables are not rebuilt.
 std::vector<FontData::GlyphSummary>
 FontData::summarize_glyphs(const std::vector<std::uint16_t>& replaced) const {
   std::vector<GlyphSummary> summary(m_order.size());
-  if (m_cff)
-    summarize_cff_glyphs(summary);
-  if (!m_has_glyf)
+  if (!m_store)
     return summary;
-  for (std::uint16_t id = 0; id < m_num_glyphs; ++id) {
-    try {
-      if (const auto header = read_glyph_header(glyph_data(id), m_order[id]);
-          header && header->number_of_contours != 0)
-        summary[id] = {true, header->bounds};
-    } catch (const Error&) {
-      // A glyph whose header cannot be read is copied as it is and left out
-      // of the extremes.
-    }
-  }
+  for (std::uint16_t id = 0; id < m_num_glyphs; ++id)
+    summary[id] = m_store->stored_summary(id, true);
   for (std::uint16_t id : replaced)
     summary[id] = {};
   return summary;
-}
-
-FontData::GlyfOutput FontData::build_glyf(const std::vector<std::uint16_t>& replaced,
-                                          std::vector<GlyphSummary>& summary) const {
-  const std::size_t count = m_order.size();
-  // With only glyphs added, the font-wide boxes follow from the new glyphs
-  // alone, and the stored ones need not be read.
-  summary = replaced.empty() ? std::vector<GlyphSummary>(count) : summarize_glyphs(replaced);
-  GlyfOutput out;
-  std::vector<std::uint32_t> offsets(count + 1);
-  Writer w;
-  const auto id_of = [this](const std::string& name) { return written_glyph_id(name); };
-  // With only glyphs added, the font's own glyph data stays where it is and
-  // the new glyphs follow it.
-  std::size_t base = 0;
-  std::size_t first_new = 0;
-  if (replaced.empty()) {
-    out.glyf.prefix = m_glyf->subspan(m_loca[0], m_loca[m_num_glyphs] - m_loca[0]);
-    base = out.glyf.prefix.size();
-    for (std::size_t id = 0; id <= m_num_glyphs; ++id)
-      offsets[id] = m_loca[id] - m_loca[0];
-    first_new = m_num_glyphs;
-  } else {
-    w.data().reserve(m_glyf->size() + 64 * (count - m_num_glyphs + replaced.size()));
-  }
-  std::size_t next_replaced = 0;
-  const auto is_replaced = [&](std::size_t id) {
-    return next_replaced < replaced.size() && replaced[next_replaced] == id;
-  };
-  std::size_t id = first_new;
-  while (id < count) {
-    if (id < m_num_glyphs && !is_replaced(id)) {
-      // Untouched glyphs are copied in one piece, keeping their bytes.
-      std::size_t end = id + 1;
-      while (end < m_num_glyphs && !is_replaced(end))
-        ++end;
-      const std::size_t start = w.size();
-      w.bytes(m_glyf->subspan(m_loca[id], m_loca[end] - m_loca[id]));
-      for (std::size_t k = id; k < end; ++k)
-        offsets[k] = static_cast<std::uint32_t>(start + (m_loca[k] - m_loca[id]));
-      id = end;
-      continue;
-    }
-    if (id < m_num_glyphs)
-      ++next_replaced;
-    const std::string& name = m_order[id];
-    const auto put = m_put.find(name);
-    if (put == m_put.end())
-      throw Error("'" + name + "' glifi glyf tablosunda yok");
-    const Glyph& glyph = put->second;
-    const Outline outline = this->outline(glyph, &name);
-    const Bounds16 bounds = integer_bounds(outline);
-    offsets[id] = static_cast<std::uint32_t>(base + w.size());
-    w.bytes(encode_glyph(glyph, bounds, id_of));
-    summary[id] = {has_outline(glyph), bounds};
-
-    GlyphMaxima m;
-    if (glyph.is_composite()) {
-      m.max_composite_points = clamp_u16(outline.points.size());
-      m.max_composite_contours = clamp_u16(outline.end_points.size());
-      m.max_component_elements = clamp_u16(glyph.components.size());
-      m.max_component_depth = clamp_u16(static_cast<std::size_t>(outline.depth));
-    } else {
-      m.max_points = clamp_u16(glyph.points.size());
-      m.max_contours = clamp_u16(glyph.end_points.size());
-    }
-    m.max_size_of_instructions = clamp_u16(glyph.instructions.size());
-    out.maxima.raise_to(m);
-    ++id;
-  }
-  if (base + w.size() > UINT32_MAX)
-    throw Error("glyf tablosu 4 GB sınırını aşıyor");
-  offsets[count] = static_cast<std::uint32_t>(base + w.size());
-  out.short_loca = loca_fits_short(offsets);
-  out.loca = write_loca(offsets, out.short_loca);
-  out.glyf.bytes = w.take();
-  return out;
 }
 
 // Whether a metric of one of the font's own glyphs was set to another value.
@@ -232,8 +105,7 @@ std::vector<LongMetric> FontData::written_metrics() const {
 void FontData::build_metrics(const std::vector<GlyphSummary>& summary, bool from_source,
                              Output& out) const {
   std::vector<LongMetric> metrics = written_metrics();
-  if (m_cff) {
-    // In a CFF font the side bearing of a glyph is its left edge.
+  if (m_store && m_store->bearing_is_left_edge()) {
     for (std::size_t id = m_num_glyphs; id < metrics.size() && id < summary.size(); ++id)
       if (summary[id].has_outline)
         metrics[id].side_bearing = summary[id].bounds.x_min;
@@ -297,15 +169,11 @@ std::optional<std::int16_t> FontData::stored_top(const std::vector<GlyphSummary>
                                                  std::uint16_t id) const {
   if (summary[id].has_outline)
     return summary[id].bounds.y_max;
-  if (id >= m_num_glyphs || !m_has_glyf)
+  if (id >= m_num_glyphs || !m_store)
     return std::nullopt;
-  try {
-    if (const auto header = read_glyph_header(glyph_data(id), m_order[id]);
-        header && header->number_of_contours != 0)
-      return header->bounds.y_max;
-  } catch (const Error&) {
-    // A header that cannot be read gives no top; the source's bearing stays.
-  }
+  // A header that cannot be read gives no top; the source's bearing stays.
+  if (const GlyphSummary stored = m_store->stored_summary(id, false); stored.has_outline)
+    return stored.bounds.y_max;
   return std::nullopt;
 }
 
@@ -473,14 +341,10 @@ FontData::Output FontData::build_output() const {
   const bool from_source = replaced.empty() && !(m_hmtx && source_metrics_changed());
   std::vector<GlyphSummary> summary;
   if (glyphs_changed) {
-    GlyfOutput glyf;
-    if (m_cff) {
-      out.rewritten["CFF "] = build_cff(replaced, summary);
-    } else {
-      glyf = build_glyf(replaced, summary);
-      out.rewritten["glyf"] = std::move(glyf.glyf);
-      out.rewritten["loca"] = std::move(glyf.loca);
-    }
+    StoreOutput stored = m_store->write(replaced, *this);
+    summary = std::move(stored.summary);
+    for (auto& [tag, content] : stored.tables)
+      out.rewritten[tag] = std::move(content);
     std::optional<Bounds16> box;
     // A stored box of zeros is a font without outlines.
     if (from_source && m_head.bounds != Bounds16{})
@@ -495,11 +359,11 @@ FontData::Output FontData::build_output() const {
       box->x_max = std::max(box->x_max, g.bounds.x_max);
       box->y_max = std::max(box->y_max, g.bounds.y_max);
     }
-    const std::int16_t loca_format =
-        m_cff ? m_head.index_to_loc_format : static_cast<std::int16_t>(glyf.short_loca ? 0 : 1);
-    out.rewritten["head"] = write_head(*table("head"), box.value_or(Bounds16{}), loca_format);
+    out.rewritten["head"] =
+        write_head(*table("head"), box.value_or(Bounds16{}),
+                   stored.index_to_loc_format.value_or(m_head.index_to_loc_format));
     GlyphMaxima maxima = m_maxp.maxima;
-    maxima.raise_to(glyf.maxima);
+    maxima.raise_to(stored.maxima);
     out.rewritten["maxp"] =
         write_maxp(*table("maxp"), static_cast<std::uint16_t>(m_order.size()), maxima);
   }
