@@ -36,6 +36,9 @@ std::vector<std::string> Font::table_tags() const {
 std::span<const std::uint8_t> Font::table_bytes(std::string_view tag) const {
   return m->written_table(tag);
 }
+std::span<const std::uint8_t> Font::stored_table_bytes(std::string_view tag) const {
+  return m->stored_table(tag);
+}
 void Font::set_table_bytes(std::string_view tag, std::vector<std::uint8_t> bytes) {
   m->set_table_bytes(tag, std::move(bytes));
 }

@@ -168,6 +168,13 @@ ByteView FontData::written_table(std::string_view tag) const {
   return *current;
 }
 
+ByteView FontData::stored_table(std::string_view tag) const {
+  const auto current = table(tag);
+  if (!current)
+    throw Error("Fontta " + printable_tag(tag) + " tablosu yok");
+  return *current;
+}
+
 void FontData::set_table_bytes(std::string_view tag, Bytes bytes) {
   if (tag.size() != 4)
     throw Error("Tablo etiketi dört karakter olmalı: " + printable_tag(tag));

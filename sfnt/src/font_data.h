@@ -41,6 +41,7 @@ public:
   bool has_table(std::string_view tag) const { return table(tag).has_value(); }
   std::vector<std::string> table_tags() const;
   detail::ByteView written_table(std::string_view tag) const;
+  detail::ByteView stored_table(std::string_view tag) const;
   void set_table_bytes(std::string_view tag, detail::Bytes bytes);
   void remove_table(std::string_view tag);
 

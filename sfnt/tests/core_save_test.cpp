@@ -170,6 +170,22 @@ TEST(Save, FontWithoutChangesIsItsSourceTableForTable) {
   EXPECT_EQ(font.to_bytes(), source);
 }
 
+TEST(Save, StoredTablesAreTheSourcesUntilWritten) {
+  const Bytes source = base_font().build();
+  Font font = Font::from_bytes(source);
+  add_composite(font, "Ccedilla", {{"C", 0, 0}, {"cedilla", 100, -5}});
+  font.set_table_bytes("GPOS", {1, 2, 3, 4});
+  // maxp as it will be written counts the new glyph; as stored it is the
+  // file's, and a table set reads as set.
+  const auto stored = font.stored_table_bytes("maxp");
+  EXPECT_EQ(Bytes(stored.begin(), stored.end()), table(source, "maxp"));
+  EXPECT_EQ(u16_at(Bytes(font.table_bytes("maxp").begin(), font.table_bytes("maxp").end()), 4),
+            u16_at(table(source, "maxp"), 4) + 1);
+  const auto gpos = font.stored_table_bytes("GPOS");
+  EXPECT_EQ(Bytes(gpos.begin(), gpos.end()), (Bytes{1, 2, 3, 4}));
+  EXPECT_THROW(font.stored_table_bytes("vmtx"), Error);
+}
+
 TEST(Save, NewCompositeGetsDerivedFlagsAndTheBoxOfItsOutline) {
   REQUIRE_FONTTOOLS();
   Font font = base_font().open();

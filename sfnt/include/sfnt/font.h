@@ -86,6 +86,11 @@ public:
   std::vector<std::string> table_tags() const;
   // Raw bytes of a table as it will be written (throws Error when absent).
   std::span<const std::uint8_t> table_bytes(std::string_view tag) const;
+  // Raw bytes of a table as it stands: the file's, or as set, without the
+  // rewriting a save does; for fields no change touches (a caret slope, a
+  // style bit), read without building the tables to be written. Throws
+  // Error when absent.
+  std::span<const std::uint8_t> stored_table_bytes(std::string_view tag) const;
   // Replaces a table the font library does not model itself (e.g. GPOS);
   // the bytes are written as given.
   void set_table_bytes(std::string_view tag, std::vector<std::uint8_t> bytes);

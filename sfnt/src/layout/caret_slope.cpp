@@ -16,7 +16,7 @@ constexpr std::size_t CARET_SLOPE_RISE = 18; // after the version and seven 16-b
 std::optional<CaretSlope> caret_slope(const Font& font) {
   if (!font.has_table("hhea"))
     return std::nullopt;
-  detail::Reader r(font.table_bytes("hhea"), "hhea tablosu");
+  detail::Reader r(font.stored_table_bytes("hhea"), "hhea tablosu");
   if (!r.skip(CARET_SLOPE_RISE))
     return std::nullopt;
   const auto rise = r.i16();

@@ -17,7 +17,7 @@ constexpr std::uint16_t FS_SELECTION_ITALIC = 1 << 0;
 bool flag_set(const Font& font, std::string_view tag, std::size_t offset, std::uint16_t bit) {
   if (!font.has_table(tag))
     return false;
-  detail::Reader r(font.table_bytes(tag), std::string(tag));
+  detail::Reader r(font.stored_table_bytes(tag), std::string(tag));
   if (!r.skip(offset))
     return false;
   const auto value = r.u16();
