@@ -47,16 +47,47 @@ std::string in_quotes(const std::string& name) {
   return "'" + name + "'";
 }
 
+// The first eight bytes of a name as a number that orders as the names do,
+// shorter names padded with zeros.
+std::uint64_t prefix_key(const std::string& name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    key = key << 8 | (i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0u);
+  return key;
+}
+
+// Sorts IDs by name, comparing numbers first and whole names only where the
+// first eight bytes are the same: most names differ early, and a string
+// comparison costs many times more.
+void sort_by_prefix(std::vector<std::uint16_t>& ids, const std::vector<std::string>& names) {
+  struct Keyed {
+    std::uint64_t key;
+    std::uint16_t id;
+  };
+  std::vector<Keyed> keyed(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    keyed[i] = {prefix_key(names[ids[i]]), ids[i]};
+  std::sort(keyed.begin(), keyed.end(), [&names](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key)
+      return a.key < b.key;
+    return names[a.id] < names[b.id];
+  });
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    ids[i] = keyed[i].id;
+}
+
 // Sorts by merging the ascending runs already there: large fonts often store
 // their names in order, or nearly, and this is then close to linear.
-template <typename Less> void sort_by_runs(std::vector<std::uint16_t>& ids, Less less) {
+template <typename Less>
+void sort_by_runs(std::vector<std::uint16_t>& ids, const std::vector<std::string>& names,
+                  Less less) {
   std::vector<std::size_t> starts{0};
   for (std::size_t i = 1; i < ids.size(); ++i)
     if (less(ids[i], ids[i - 1]))
       starts.push_back(i);
   starts.push_back(ids.size());
   if (starts.size() > ids.size() / 8 + 2) {
-    std::stable_sort(ids.begin(), ids.end(), less);
+    sort_by_prefix(ids, names);
     return;
   }
   while (starts.size() > 2) {
@@ -440,7 +471,7 @@ void FontData::index_names() {
   m_ids_by_name.resize(m_order.size());
   for (std::size_t i = 0; i < m_order.size(); ++i)
     m_ids_by_name[i] = static_cast<std::uint16_t>(i);
-  sort_by_runs(m_ids_by_name,
+  sort_by_runs(m_ids_by_name, m_order,
                [this](std::uint16_t a, std::uint16_t b) { return m_order[a] < m_order[b]; });
 }
 
