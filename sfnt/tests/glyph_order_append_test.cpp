@@ -30,6 +30,33 @@ void put_composite(Font& font, const std::string& name) {
   font.set_metrics(name, font.metrics("A"));
 }
 
+// Names out of order, many sharing their first eight bytes or being one
+// another's beginnings, some with bytes past ASCII: each is found at its ID,
+// before and after names are appended.
+TEST(GlyphOrder, FindsEveryNameOfAScrambledOrder) {
+  FontBuilder b;
+  std::vector<std::string> names;
+  for (int i = 0; i < 120; ++i) {
+    const int k = (i * 37) % 120;
+    names.push_back(k % 3 == 0   ? "glyph" + std::to_string(k)
+                    : k % 3 == 1 ? "longprefix" + std::to_string(k)
+                                 : "\xC3\xA7" + std::to_string(k));
+  }
+  names.push_back("longpref");
+  names.push_back("glyph1");
+  for (const std::string& name : names)
+    b.rect_glyph(name, 0, 0, 10, 10);
+  Font font = b.open();
+  font.append_to_glyph_order("longprefix");
+  font.append_to_glyph_order("glyph");
+  for (std::size_t i = 0; i < font.glyph_count(); ++i) {
+    const std::string& name = font.glyph_order()[i];
+    EXPECT_EQ(font.glyph_id(name), i) << name;
+  }
+  EXPECT_EQ(font.glyph_id("glyph9999"), std::nullopt);
+  EXPECT_EQ(font.glyph_id("longpre"), std::nullopt);
+}
+
 TEST(AppendToGlyphOrder, GivesTheFontThatSettingTheLongerOrderGives) {
   Font appended = two_letters();
   Font set = two_letters();
