@@ -6,13 +6,19 @@ inside the font library that must not change its output.
 The fonts: ../shared/fonts and testdata/fonts, the PostScript-flavoured fonts
 of Debian's font packages that are installed, and any given with --font.
 
+With --checksum-mended, outputs that differ only in head.checkSumAdjustment,
+wrong in the before build's and right in the after build's, are counted
+apart (the before builds up to 6fe6d6b left it stale when head changed).
+
 Usage: tools/compare_outputs.py BEFORE_CLI AFTER_CLI [--font PATH]... [--keep DIR]
+                                [--checksum-mended]
 """
 import argparse
 import filecmp
 import glob
 import json
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -32,6 +38,33 @@ MODES = {
     "all-rules-noderive": ["--all", "--placement", "rules", "--no-derive", "--no-rename"],
     "truetype-only": ["--all", "--truetype-only"],
 }
+
+
+def tables(data):
+    count = struct.unpack(">H", data[4:6])[0]
+    out = {}
+    for i in range(count):
+        tag, _, offset, length = struct.unpack(">4sIII", data[12 + 16 * i:28 + 16 * i])
+        out[tag] = data[offset:offset + length]
+    return out
+
+
+def whole_sum(data):
+    data += b"\0" * (-len(data) % 4)
+    return sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
+
+
+def only_file_checksum_differs(before, after):
+    """Whether two fonts differ in nothing but head.checkSumAdjustment (and
+    so head's record), the later one's adding up and the earlier one's not."""
+    a, b = tables(before), tables(after)
+    if a.keys() != b.keys():
+        return False
+    for tag in a:
+        x, y = a[tag], b[tag]
+        if x != y and not (tag == b"head" and x[:8] == y[:8] and x[12:] == y[12:]):
+            return False
+    return whole_sum(after) == 0xB1B0AFBA and whole_sum(before) != 0xB1B0AFBA
 
 
 def report_without_paths(text, folder):
@@ -56,12 +89,16 @@ def main():
     parser.add_argument("after")
     parser.add_argument("--font", action="append", default=[])
     parser.add_argument("--keep", help="folder for the outputs, kept")
+    parser.add_argument("--checksum-mended", action="store_true",
+                        help="count apart the outputs whose only difference is a file "
+                        "checksum the before build got wrong")
     args = parser.parse_args()
     fonts = sorted({os.path.realpath(f) for g in FONT_GLOBS for f in glob.glob(g)})
     fonts += [os.path.realpath(f) for f in args.font]
     scratch = args.keep or tempfile.mkdtemp()
     differences = 0
     written = 0
+    checksum_mended = 0
     for mode, mode_args in MODES.items():
         results = {}
         for which, cli in (("before", args.before), ("after", args.after)):
@@ -79,13 +116,17 @@ def main():
                 print(f"{mode}: {name} written by one build only")
                 differences += 1
             elif not filecmp.cmp(a, b, shallow=False):
+                with open(a, "rb") as fa, open(b, "rb") as fb:
+                    if args.checksum_mended and only_file_checksum_differs(fa.read(), fb.read()):
+                        checksum_mended += 1
+                        continue
                 print(f"{mode}: {name} differs")
                 differences += 1
             else:
                 written += 1
         print(f"{mode}: {len(names)} files compared")
     print(f"{len(fonts)} fonts, {len(MODES)} modes, {written} identical outputs, "
-          f"{differences} differences")
+          f"{checksum_mended} with only the file checksum mended, {differences} differences")
     return 1 if differences else 0
 
 

@@ -99,20 +99,29 @@ std::uint32_t table_checksum(ByteView data) {
   return static_cast<std::uint32_t>(sum);
 }
 
-std::uint32_t table_checksum(ByteView data, ByteView tail) {
-  const std::size_t whole = data.size() & ~std::size_t{3};
-  std::uint32_t sum = table_checksum(data.first(whole));
-  const std::size_t left = data.size() - whole;
-  if (left == 0)
-    return sum + table_checksum(tail);
-  // The word that straddles the two pieces.
-  const std::size_t borrowed = std::min(4 - left, tail.size());
-  std::uint32_t word = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const std::uint8_t b = i < left ? data[whole + i] : (i - left < borrowed ? tail[i - left] : 0);
-    word = (word << 8) | b;
+std::uint32_t table_checksum(std::span<const ByteView> pieces) {
+  std::uint32_t sum = 0;
+  std::uint32_t word = 0;  // a word begun in an earlier piece,
+  std::size_t started = 0; // and how many of its bytes it has
+  for (const ByteView piece : pieces) {
+    std::size_t i = 0;
+    for (; started != 0 && i < piece.size(); ++i) {
+      word = (word << 8) | piece[i];
+      if (++started == 4) {
+        sum += word;
+        word = 0;
+        started = 0;
+      }
+    }
+    const ByteView rest = piece.subspan(i);
+    const std::size_t whole = rest.size() & ~std::size_t{3};
+    sum += table_checksum(rest.first(whole));
+    for (std::size_t k = whole; k < rest.size(); ++k, ++started)
+      word = (word << 8) | rest[k];
   }
-  return sum + word + table_checksum(tail.subspan(borrowed));
+  if (started != 0)
+    sum += word << (8 * (4 - started)); // zero-padded
+  return sum;
 }
 
 Bytes FontFile::join() const {
@@ -130,16 +139,21 @@ FontFile lay_out_font(std::uint32_t version, const std::vector<OutputTable>& tab
   file.size = SFNT_HEADER_LENGTH + TABLE_RECORD_LENGTH * count;
   std::vector<std::size_t> offsets(count);
   std::vector<std::uint32_t> checksums(count);
+  std::vector<std::size_t> lengths(count);
+  for (std::size_t i = 0; i < count; ++i)
+    for (const ByteView piece : tables[i].pieces)
+      lengths[i] += piece.size();
   std::uint32_t file_sum = 0;
   std::size_t head = count;
   for (std::size_t i = 0; i < count; ++i) {
     const OutputTable& t = tables[i];
     offsets[i] = file.size;
-    file.size += padded(t.data.size() + t.tail.size());
-    checksums[i] = table_checksum(t.data, t.tail);
-    if (t.tag == "head" && t.tail.empty() && t.data.size() >= HEAD_CHECKSUM_ADJUSTMENT_AT + 4) {
+    file.size += padded(lengths[i]);
+    checksums[i] = table_checksum(t.pieces);
+    if (t.tag == "head" && t.pieces.size() == 1 &&
+        t.pieces[0].size() >= HEAD_CHECKSUM_ADJUSTMENT_AT + 4) {
       // head is summed with checkSumAdjustment taken as 0.
-      checksums[i] -= load_u32(t.data, HEAD_CHECKSUM_ADJUSTMENT_AT);
+      checksums[i] -= load_u32(t.pieces[0], HEAD_CHECKSUM_ADJUSTMENT_AT);
       head = i;
     }
     file_sum += checksums[i];
@@ -167,14 +181,14 @@ FontFile lay_out_font(std::uint32_t version, const std::vector<OutputTable>& tab
     w.bytes(ByteView(reinterpret_cast<const std::uint8_t*>(t.tag.data()), 4));
     w.u32(checksums[i]);
     w.u32(static_cast<std::uint32_t>(offsets[i]));
-    w.u32(static_cast<std::uint32_t>(t.data.size() + t.tail.size()));
+    w.u32(static_cast<std::uint32_t>(lengths[i]));
   }
   file.directory = w.take();
   // The whole file sums to its directory plus its tables, each padded with
   // zeros to whole words.
   file_sum += table_checksum(file.directory);
   if (head < count) {
-    file.head.assign(tables[head].data.begin(), tables[head].data.end());
+    file.head.assign(tables[head].pieces[0].begin(), tables[head].pieces[0].end());
     Writer patch;
     patch.u32(SFNT_CHECKSUM_MAGIC - file_sum);
     std::copy(patch.data().begin(), patch.data().end(),
@@ -185,10 +199,11 @@ FontFile lay_out_font(std::uint32_t version, const std::vector<OutputTable>& tab
   file.pieces.push_back(file.directory);
   for (std::size_t i = 0; i < count; ++i) {
     const OutputTable& t = tables[i];
-    file.pieces.push_back(i == head ? ByteView(file.head) : t.data);
-    if (!t.tail.empty())
-      file.pieces.push_back(t.tail);
-    const std::size_t length = t.data.size() + t.tail.size();
+    if (i == head)
+      file.pieces.push_back(file.head);
+    else
+      file.pieces.insert(file.pieces.end(), t.pieces.begin(), t.pieces.end());
+    const std::size_t length = lengths[i];
     if (padded(length) != length)
       file.pieces.push_back(ByteView(ZEROS, padded(length) - length));
   }

@@ -40,16 +40,15 @@ std::string printable_tag(std::string_view tag);
 // The OpenType table checksum (sum of big-endian words, zero-padded).
 std::uint32_t table_checksum(ByteView data);
 
-// A table to write: `data` followed by `tail`, so that a large table that
-// only grew can be written from the source's bytes without copying them.
+// A table to write as pieces one after the other, so that a large table
+// that grew can be written from the source's bytes without copying them.
 struct OutputTable {
   std::string tag;
-  ByteView data;
-  ByteView tail = {};
+  std::vector<ByteView> pieces;
 };
 
-// The checksum of `data` followed by `tail`.
-std::uint32_t table_checksum(ByteView data, ByteView tail);
+// The checksum of the pieces one after the other.
+std::uint32_t table_checksum(std::span<const ByteView> pieces);
 
 // A complete file as the pieces to write in order: the header and
 // directory, then each table and its padding. The pieces point into the

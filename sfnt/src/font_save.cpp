@@ -437,9 +437,9 @@ FontFile FontData::lay_out() const {
       return;
     if (const auto rewritten = out.rewritten.find(tag); rewritten != out.rewritten.end()) {
       const TableContent& c = rewritten->second;
-      tables.push_back({tag, c.prefix, c.bytes});
+      tables.push_back({tag, c.pieces()});
     } else if (const auto current = table(tag)) {
-      tables.push_back({tag, *current});
+      tables.push_back({tag, {*current}});
     } else {
       return;
     }

@@ -118,8 +118,8 @@ StoreOutput GlyfStore::write(const std::vector<std::uint16_t>& replaced,
   std::size_t base = 0;
   std::size_t first_new = 0;
   if (replaced.empty()) {
-    glyf.prefix = m_glyf.subspan(m_loca[0], m_loca[m_num_glyphs] - m_loca[0]);
-    base = glyf.prefix.size();
+    glyf.append(m_glyf.subspan(m_loca[0], m_loca[m_num_glyphs] - m_loca[0]));
+    base = glyf.size();
     for (std::size_t id = 0; id <= m_num_glyphs; ++id)
       offsets[id] = m_loca[id] - m_loca[0];
     first_new = m_num_glyphs;
@@ -176,7 +176,7 @@ StoreOutput GlyfStore::write(const std::vector<std::uint16_t>& replaced,
   offsets[count] = static_cast<std::uint32_t>(base + w.size());
   const bool short_loca = loca_fits_short(offsets);
   out.tables["loca"] = write_loca(offsets, short_loca);
-  glyf.bytes = w.take();
+  glyf.append(w.take());
   out.tables["glyf"] = std::move(glyf);
   out.index_to_loc_format = static_cast<std::int16_t>(short_loca ? 0 : 1);
   return out;

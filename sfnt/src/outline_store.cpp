@@ -5,24 +5,6 @@
 
 namespace sfnt::detail {
 
-ByteView TableContent::contiguous() const {
-  if (prefix.empty())
-    return bytes;
-  if (bytes.empty())
-    return prefix;
-  if (!joined) {
-    joined.emplace(prefix.begin(), prefix.end());
-    joined->insert(joined->end(), bytes.begin(), bytes.end());
-  }
-  return *joined;
-}
-
-bool TableContent::equals(ByteView other) const {
-  return other.size() == prefix.size() + bytes.size() &&
-         std::equal(prefix.begin(), prefix.end(), other.begin()) &&
-         std::equal(bytes.begin(), bytes.end(), other.begin() + static_cast<long>(prefix.size()));
-}
-
 // The box of what a pen measured, each side rounded outwards.
 GlyphSummary summary_of(const BoundsPen& pen) {
   const auto b = pen.bounds();

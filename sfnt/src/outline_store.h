@@ -18,23 +18,11 @@
 #include "sfnt/font.h"
 #include "sfnt/glyph.h"
 #include "sfnt/pen.h"
+#include "table_content.h"
 #include "tables/head.h"
 #include "tables/maxp.h"
 
 namespace sfnt::detail {
-
-// A rewritten table: `prefix` (a view into the source) followed by `bytes`,
-// so that a table that only grew is not copied.
-struct TableContent {
-  TableContent() = default;
-  TableContent(Bytes b) : bytes(std::move(b)) {}
-  ByteView prefix;
-  Bytes bytes;
-  mutable std::optional<Bytes> joined; // both in one piece, made when asked for
-
-  ByteView contiguous() const;
-  bool equals(ByteView other) const;
-};
 
 // What the glyph set looks like once written, for the tables built on it.
 struct GlyphSummary {

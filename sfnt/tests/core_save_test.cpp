@@ -170,6 +170,54 @@ TEST(Save, FontWithoutChangesIsItsSourceTableForTable) {
   EXPECT_EQ(font.to_bytes(), source);
 }
 
+// Each table's record holds its sum (head's taken with checkSumAdjustment
+// as 0), and the whole file sums to the magic number.
+void expect_checksums_add_up(const Bytes& font) {
+  const auto sum_of = [&](std::size_t offset, std::size_t length) {
+    std::uint32_t sum = 0;
+    for (std::size_t k = 0; k < length; k += 4) {
+      std::uint32_t word = 0;
+      for (std::size_t j = 0; j < 4; ++j)
+        word = (word << 8) | (k + j < length ? font[offset + k + j] : 0u);
+      sum += word;
+    }
+    return sum;
+  };
+  const std::size_t count = u16_at(font, 4);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t record = 12 + 16 * i;
+    const std::string tag(font.begin() + static_cast<long>(record),
+                          font.begin() + static_cast<long>(record) + 4);
+    const std::uint32_t offset = u32_at(font, record + 8);
+    std::uint32_t sum = sum_of(offset, u32_at(font, record + 12));
+    if (tag == "head")
+      sum -= u32_at(font, offset + 8);
+    EXPECT_EQ(u32_at(font, record + 4), sum) << tag;
+  }
+  EXPECT_EQ(sum_of(0, font.size()), 0xB1B0AFBAu);
+}
+
+TEST(Save, ChecksumsAddUpWhateverTablesAreRewritten) {
+  struct Case {
+    const char* what;
+    std::vector<std::tuple<std::string, int, int>> parts;
+  };
+  const Case cases[] = {
+      {"box kept", {{"C", 0, 0}}},
+      {"box grown", {{"C", 0, 0}, {"o", -1000, 127}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Font font = base_font().open();
+    add_composite(font, "Cnew", c.parts);
+    expect_checksums_add_up(font.to_bytes());
+  }
+  // A CFF font, its rebuilt table written from pieces of the source.
+  Font cff = Font::open(std::filesystem::path(KETRILO_TESTDATA_DIR) / "fonts" / "Prociono.otf");
+  add_composite(cff, "Cnew", {{"C", 0, 0}, {"o", 40, 900}});
+  expect_checksums_add_up(cff.to_bytes());
+}
+
 TEST(Save, StoredTablesAreTheSourcesUntilWritten) {
   const Bytes source = base_font().build();
   Font font = Font::from_bytes(source);

@@ -194,9 +194,44 @@ std::size_t index_size(std::size_t count, std::size_t data_size) {
   return 3 + (count + 1) * offset_size(data_size + 1) + data_size;
 }
 
+// Writes the table as pieces: what is made is copied into one, and long runs
+// of the source's own bytes (charstrings, subroutines) are kept as views of
+// it, not copied.
+class PieceWriter {
+public:
+  explicit PieceWriter(ByteView source) : m_source(source) {}
+  void u8(std::uint8_t v) { m_w.u8(v); }
+  void u16(std::uint16_t v) { m_w.u16(v); }
+  void bytes(ByteView b) {
+    const bool in_source = !b.empty() && b.data() >= m_source.data() &&
+                           b.data() + b.size() <= m_source.data() + m_source.size();
+    if (!in_source || b.size() < VIEW_FROM) {
+      m_w.bytes(b);
+      return;
+    }
+    flush();
+    m_out.append(b);
+  }
+  TableContent finish() {
+    flush();
+    return std::move(m_out);
+  }
+
+private:
+  static constexpr std::size_t VIEW_FROM = 4096;
+  void flush() {
+    m_out.append(m_w.take());
+    m_w = Writer();
+  }
+  ByteView m_source;
+  TableContent m_out;
+  Writer m_w;
+};
+
 // Writes an INDEX of the items whose ends (relative) are given, followed by
 // the data pieces.
-void write_index(Writer& w, const std::vector<std::uint32_t>& ends,
+template <typename Out>
+void write_index(Out& w, const std::vector<std::uint32_t>& ends,
                  const std::vector<ByteView>& pieces) {
   const std::size_t count = ends.size();
   w.u16(static_cast<std::uint16_t>(count));
@@ -807,7 +842,7 @@ void CffTable::draw(std::uint16_t gid, Pen& pen) const {
 
 // Writing
 
-Bytes CffTable::with_glyphs(const std::vector<CffNewGlyph>& added) const {
+TableContent CffTable::with_glyphs(const std::vector<CffNewGlyph>& added) const {
   const std::size_t total = m_num_glyphs + added.size();
   if (total > UINT16_MAX)
     throw Error("Bir fontta en çok 65535 glif olabilir");
@@ -1046,8 +1081,7 @@ Bytes CffTable::with_glyphs(const std::vector<CffNewGlyph>& added) const {
   if (at > INT32_MAX)
     throw Error(fmt::format("{} 2 GB sınırını aşıyor", WHAT));
 
-  Writer w;
-  w.data().reserve(at);
+  PieceWriter w(m_cff);
   w.bytes(m_header);
   w.bytes(m_cff.subspan(m_names.start, m_names.end - m_names.start));
   const Bytes top = top_dict(o);
@@ -1077,7 +1111,7 @@ Bytes CffTable::with_glyphs(const std::vector<CffNewGlyph>& added) const {
                                 [&](const CffPrivate& x) { return x.offset == old; });
     w.bytes(m_cff.subspan(p->offset, p->region));
   }
-  return w.take();
+  return w.finish();
 }
 
 // Charstring writing

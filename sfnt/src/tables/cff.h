@@ -11,6 +11,7 @@
 
 #include "bytes.h"
 #include "sfnt/pen.h"
+#include "table_content.h"
 
 namespace sfnt::detail {
 
@@ -82,7 +83,8 @@ public:
   // The table with `added` appended after the font's glyphs: charset,
   // String INDEX, FDSelect, CharStrings and the Top DICT (and FDArray) built
   // anew, every other structure copied byte for byte.
-  Bytes with_glyphs(const std::vector<CffNewGlyph>& added) const;
+  // Large runs of the source's bytes are views of `cff`.
+  TableContent with_glyphs(const std::vector<CffNewGlyph>& added) const;
 
 private:
   void read_charset(std::size_t offset);
