@@ -12,24 +12,10 @@ namespace sfnt::detail {
 
 namespace {
 
-// Draws into another pen through a 2x2 transform and an offset.
+// Draws into another pen with a component's transform and offset.
 class PlacingPen final : public Pen {
 public:
-  PlacingPen(Pen& out, const std::vector<double>& t, double dx, double dy) : m_out(out) {
-    if (t.size() == 1) {
-      m_xx = m_yy = t[0];
-    } else if (t.size() == 2) {
-      m_xx = t[0];
-      m_yy = t[1];
-    } else if (t.size() == 4) {
-      m_xx = t[0];
-      m_xy = t[1];
-      m_yx = t[2];
-      m_yy = t[3];
-    }
-    m_dx = dx;
-    m_dy = dy;
-  }
+  PlacingPen(Pen& out, const Component& c) : m_out(out), m(placement_of(c)) {}
   void move_to(Point p) override { m_out.move_to(place(p)); }
   void line_to(Point p) override { m_out.line_to(place(p)); }
   void qcurve_to(const std::vector<Point>& points, bool implied_end) override {
@@ -47,10 +33,10 @@ public:
 
 private:
   Point place(Point p) const {
-    return {m_xx * p.x + m_yx * p.y + m_dx, m_xy * p.x + m_yy * p.y + m_dy};
+    return {m.xx * p.x + m.yx * p.y + m.dx, m.xy * p.x + m.yy * p.y + m.dy};
   }
   Pen& m_out;
-  double m_xx = 1, m_xy = 0, m_yx = 0, m_yy = 1, m_dx = 0, m_dy = 0;
+  ComponentPlacement m;
 };
 
 std::string in_quotes(const std::string& name) {
@@ -153,7 +139,7 @@ void CffStore::draw_glyph(const Glyph& glyph, Pen& pen, int depth,
   for (const Component& c : glyph.components) {
     if (!(c.flags & component_flags::ARGS_ARE_XY_VALUES))
       throw Error("CFF fontunda bileşen noktayla eşlenemez");
-    PlacingPen placed(pen, c.transform, c.x, c.y);
+    PlacingPen placed(pen, c);
     draw_named(c.glyph_name, placed, depth + 1, source);
   }
 }

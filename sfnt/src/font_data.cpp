@@ -37,7 +37,7 @@ constexpr std::uint16_t FORMAT_VARIATION_SEQUENCES = 14;
 // cost of a fault.
 constexpr std::size_t GLYPH_ORDER_ROOM = 32;
 constexpr std::uint32_t MAX_CODE_POINT = 0x10FFFF;
-constexpr const char* NO_OUTLINES = "Fontta glyf tablosu yok";
+constexpr const char* NO_OUTLINES = "Fontta okunabilir bir glyf ya da CFF tablosu yok";
 
 bool is_one_of(std::string_view tag, std::span<const std::string_view> tags) {
   return std::find(tags.begin(), tags.end(), tag) != tags.end();

@@ -66,37 +66,16 @@ private:
 
   // Transforms the child, moves it to its place and appends it to `parent`.
   void place(const Component& c, Outline& child, Outline& parent) {
-    const std::vector<double>& t = c.transform;
-    double xx = 1, xy = 0, yx = 0, yy = 1;
-    if (t.size() == 1) {
-      xx = yy = t[0];
-    } else if (t.size() == 2) {
-      xx = t[0];
-      yy = t[1];
-    } else if (t.size() == 4) {
-      xx = t[0];
-      xy = t[1];
-      yx = t[2];
-      yy = t[3];
-    }
-    if (!t.empty()) {
+    const ComponentPlacement m = placement_of(c);
+    if (!c.transform.empty()) {
       for (OutlinePoint& p : child.points) {
         const double x = p.x, y = p.y;
-        p.x = xx * x + yx * y;
-        p.y = xy * x + yy * y;
+        p.x = m.xx * x + m.yx * y;
+        p.y = m.xy * x + m.yy * y;
       }
     }
-    double dx = 0, dy = 0;
-    if (c.flags & cf::ARGS_ARE_XY_VALUES) {
-      dx = c.x;
-      dy = c.y;
-      const bool scaled =
-          (c.flags & cf::SCALED_COMPONENT_OFFSET) && !(c.flags & cf::UNSCALED_COMPONENT_OFFSET);
-      if (scaled && !t.empty()) {
-        dx *= std::hypot(xx, yx);
-        dy *= std::hypot(yy, xy);
-      }
-    } else {
+    double dx = m.dx, dy = m.dy;
+    if (!(c.flags & cf::ARGS_ARE_XY_VALUES)) {
       const auto parent_point = static_cast<std::size_t>(c.x);
       const auto child_point = static_cast<std::size_t>(c.y);
       if (c.x < 0 || c.y < 0 || parent_point >= parent.points.size() ||
@@ -175,6 +154,33 @@ void draw_contour(const OutlinePoint* pts, std::size_t n, Pen& pen) {
 }
 
 } // namespace
+
+ComponentPlacement placement_of(const Component& c) {
+  ComponentPlacement m;
+  const std::vector<double>& t = c.transform;
+  if (t.size() == 1) {
+    m.xx = m.yy = t[0];
+  } else if (t.size() == 2) {
+    m.xx = t[0];
+    m.yy = t[1];
+  } else if (t.size() == 4) {
+    m.xx = t[0];
+    m.xy = t[1];
+    m.yx = t[2];
+    m.yy = t[3];
+  }
+  if (c.flags & cf::ARGS_ARE_XY_VALUES) {
+    m.dx = c.x;
+    m.dy = c.y;
+    const bool scaled =
+        (c.flags & cf::SCALED_COMPONENT_OFFSET) && !(c.flags & cf::UNSCALED_COMPONENT_OFFSET);
+    if (scaled && !t.empty()) {
+      m.dx *= std::hypot(m.xx, m.yx);
+      m.dy *= std::hypot(m.yy, m.xy);
+    }
+  }
+  return m;
+}
 
 Outline resolve_outline(const Glyph& glyph, const std::string* name, const GlyphLookup& lookup) {
   return Resolver(lookup).resolve(glyph, name);

@@ -39,11 +39,19 @@ struct Outline {
 // glyph whose data is damaged.
 using GlyphLookup = std::function<const Glyph*(const std::string& name)>;
 
+// Where a component placed by offset (ARGS_ARE_XY_VALUES) goes: its 2x2
+// transform, then its offset, scaled by the transform only when it asks for
+// it (SCALED_COMPONENT_OFFSET without UNSCALED_COMPONENT_OFFSET), as FreeType
+// does by default. A point (x, y) lands at (xx x + yx y + dx, xy x + yy y + dy).
+struct ComponentPlacement {
+  double xx = 1, xy = 0, yx = 0, yy = 1;
+  double dx = 0, dy = 0;
+};
+ComponentPlacement placement_of(const Component& c);
+
 // Resolves `glyph` (named `name`, or nullptr for a glyph outside the font):
 // each component is looked up, resolved, transformed and placed at its
-// offset or by its matched points. Offsets are not scaled unless the
-// component asks for it (SCALED_COMPONENT_OFFSET without
-// UNSCALED_COMPONENT_OFFSET), as FreeType does by default. Throws Error for a
+// offset (as placement_of says) or by its matched points. Throws Error for a
 // missing component glyph, a cycle, nesting past MAX_COMPONENT_DEPTH, point
 // numbers out of range or work past the bounds above.
 Outline resolve_outline(const Glyph& glyph, const std::string* name, const GlyphLookup& lookup);

@@ -264,6 +264,12 @@ TEST(CffOutlines, DamagedStructureLeavesTheFontWithoutOutlines) {
     const Font font = Font::from_bytes(with(damage));
     EXPECT_FALSE(font.has_outlines());
     EXPECT_FALSE(font.has_glyph("A"));
+    try {
+      (void)font.glyph("A");
+      ADD_FAILURE() << "a glyph of a font without outlines";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "Fontta okunabilir bir glyf ya da CFF tablosu yok");
+    }
   }
   // Every cut of the table is an error or reads without harm.
   for (std::size_t cut = 0; cut < good.size(); ++cut) {
@@ -391,6 +397,42 @@ TEST(CffWriting, ChangedMetricsOfAFontGlyphCountInTheExtremesOfEveryGlyph) {
   const auto i16 = [&](std::size_t at) { return std::int16_t(hhea[at] << 8 | hhea[at + 1]); };
   // minLeftSideBearing: A's, which the new glyphs alone would not give.
   EXPECT_EQ(i16(12), -50);
+}
+
+// A scaled component's offset is scaled only when it asks for it, as in a
+// TrueType font; the new charstring and the box follow the drawing.
+TEST(CffWriting, ScaledComponentOffsetsAreScaledWhenAsked) {
+  namespace cf = component_flags;
+  struct Case {
+    std::uint16_t flags;
+    double dx, dy;
+  };
+  const Case cases[] = {
+      {0, 150, 20},
+      {cf::SCALED_COMPONENT_OFFSET, 75, 10},
+      {cf::SCALED_COMPONENT_OFFSET | cf::UNSCALED_COMPONENT_OFFSET, 150, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Font font = open(fixture());
+    Glyph composite;
+    composite.number_of_contours = -1;
+    composite.components = {
+        {"acute", 150, 20, {0.5}, std::uint16_t(cf::ARGS_ARE_XY_VALUES | c.flags)}};
+    font.put_glyph("small", composite);
+    font.set_metrics("small", {300, 0});
+    font.append_to_glyph_order("small");
+    std::vector<PenStep> expected = drawn(font, "acute");
+    for (PenStep& s : expected)
+      for (Point& p : s.points)
+        p = {0.5 * p.x + c.dx, 0.5 * p.y + c.dy};
+    EXPECT_EQ(drawn(font, "small"), expected);
+    const Font written = Font::from_bytes(font.to_bytes());
+    EXPECT_EQ(drawn(written, "small"), expected);
+    BoundsPen box;
+    written.draw_glyph("small", box);
+    EXPECT_EQ(written.metrics("small").left_side_bearing, std::floor((*box.bounds())[0]));
+  }
 }
 
 TEST(CffWriting, APointMatchedComponentIsRefused) {

@@ -184,7 +184,9 @@ public:
   // Reads of the font's own glyphs (glyph(), draw_glyph()) show them at
   // `normalized`: points and component offsets moved by the variations
   // that apply there, untouched points inferred as renderers do. Glyphs
-  // put by the caller stay as put. Empty: the default again. References
+  // put by the caller move by the variations given them with
+  // set_glyph_variations, and stay as put without. Empty: the default
+  // again. References
   // from glyph() are valid until the next call. The font cannot be written
   // while a location is set. Throws Error for a font without gvar or a
   // location of another number of axes.
