@@ -47,29 +47,34 @@ std::string in_quotes(const std::string& name) {
   return "'" + name + "'";
 }
 
-// The first eight bytes of a name as a number that orders as the names do,
-// shorter names padded with zeros.
-std::uint64_t prefix_key(const std::string& name) {
+// Eight bytes of a name from `from` on as a number that orders as the names
+// do, a shorter name padded with zeros.
+std::uint64_t key_at(const std::string& name, std::size_t from) {
   std::uint64_t key = 0;
-  for (std::size_t i = 0; i < 8; ++i)
+  for (std::size_t i = from; i < from + 8; ++i)
     key = key << 8 | (i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0u);
   return key;
 }
 
 // Sorts IDs by name, comparing numbers first and whole names only where the
-// first eight bytes are the same: most names differ early, and a string
-// comparison costs many times more.
+// first sixteen bytes are the same: names made of a prefix and a number
+// ("glyph01234", "uni4E00") differ within them, and a string comparison
+// costs many times more.
 void sort_by_prefix(std::vector<std::uint16_t>& ids, const std::vector<std::string>& names) {
   struct Keyed {
-    std::uint64_t key;
+    std::uint64_t high, low;
     std::uint16_t id;
   };
   std::vector<Keyed> keyed(ids.size());
-  for (std::size_t i = 0; i < ids.size(); ++i)
-    keyed[i] = {prefix_key(names[ids[i]]), ids[i]};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::string& name = names[ids[i]];
+    keyed[i] = {key_at(name, 0), key_at(name, 8), ids[i]};
+  }
   std::sort(keyed.begin(), keyed.end(), [&names](const Keyed& a, const Keyed& b) {
-    if (a.key != b.key)
-      return a.key < b.key;
+    if (a.high != b.high)
+      return a.high < b.high;
+    if (a.low != b.low)
+      return a.low < b.low;
     return names[a.id] < names[b.id];
   });
   for (std::size_t i = 0; i < ids.size(); ++i)
