@@ -70,10 +70,8 @@ public:
     draw_glyph(glyph, pen, 0, source);
   }
 
-  GlyphSummary stored_summary(std::uint16_t id, bool measure) const override {
+  GlyphSummary stored_summary(std::uint16_t id) const override {
     // CFF stores no box per glyph: it is measured by drawing the glyph.
-    if (!measure)
-      return {};
     try {
       BoundsPen pen;
       m_cff.draw(id, pen);

@@ -60,7 +60,7 @@ FontData::summarize_glyphs(const std::vector<std::uint16_t>& replaced) const {
   if (!m_store)
     return summary;
   for (std::uint16_t id = 0; id < m_num_glyphs; ++id)
-    summary[id] = m_store->stored_summary(id, true);
+    summary[id] = m_store->stored_summary(id);
   for (std::uint16_t id : replaced)
     summary[id] = {};
   return summary;
@@ -164,15 +164,15 @@ std::optional<std::uint16_t> FontData::metrics_source(const std::string& name, i
 }
 
 // The top of a glyph as summarized, or for a font glyph not summarized (only
-// glyphs were added) as its stored header says; none without an outline.
+// glyphs were added) as stored or drawn; none without an outline.
 std::optional<std::int16_t> FontData::stored_top(const std::vector<GlyphSummary>& summary,
                                                  std::uint16_t id) const {
   if (summary[id].has_outline)
     return summary[id].bounds.y_max;
   if (id >= m_num_glyphs || !m_store)
     return std::nullopt;
-  // A header that cannot be read gives no top; the source's bearing stays.
-  if (const GlyphSummary stored = m_store->stored_summary(id, false); stored.has_outline)
+  // A glyph that cannot be read gives no top; the source's bearing stays.
+  if (const GlyphSummary stored = m_store->stored_summary(id); stored.has_outline)
     return stored.bounds.y_max;
   return std::nullopt;
 }

@@ -67,7 +67,7 @@ public:
     draw_outline(resolve_outline(glyph, nullptr, lookup_in(source)), pen);
   }
 
-  GlyphSummary stored_summary(std::uint16_t id, bool /*measure*/) const override {
+  GlyphSummary stored_summary(std::uint16_t id) const override {
     try {
       // The name only goes into errors, and these are caught here.
       if (const auto header = read_glyph_header(glyph_data(id), std::string());
@@ -105,7 +105,7 @@ StoreOutput GlyfStore::write(const std::vector<std::uint16_t>& replaced,
   out.summary.resize(count);
   if (!replaced.empty()) {
     for (std::uint16_t id = 0; id < m_num_glyphs; ++id)
-      out.summary[id] = stored_summary(id, true);
+      out.summary[id] = stored_summary(id);
     for (std::uint16_t id : replaced)
       out.summary[id] = {};
   }

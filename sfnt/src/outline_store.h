@@ -80,10 +80,10 @@ public:
   virtual void draw(const std::string& name, Pen& pen, const GlyphSource& source) const = 0;
   virtual void draw(const Glyph& glyph, Pen& pen, const GlyphSource& source) const = 0;
 
-  // Outline presence and box of a font glyph as stored; measured where the
-  // format keeps no box (`measure`, else none). A glyph that cannot be read
+  // Outline presence and box of a font glyph as stored, or measured by
+  // drawing it where the format keeps no box. A glyph that cannot be read
   // gives an empty summary.
-  virtual GlyphSummary stored_summary(std::uint16_t id, bool measure) const = 0;
+  virtual GlyphSummary stored_summary(std::uint16_t id) const = 0;
   // Whether a glyph's left side bearing is its outline's left edge, so that
   // hmtx follows the box of a new glyph rather than the metric given.
   virtual bool bearing_is_left_edge() const = 0;

@@ -399,6 +399,23 @@ TEST(CffWriting, ChangedMetricsOfAFontGlyphCountInTheExtremesOfEveryGlyph) {
   EXPECT_EQ(i16(12), -50);
 }
 
+// A new glyph keeps its model's vertical origin: its mark reaching above the
+// model's top, measured from the charstrings, comes off its top side bearing.
+TEST(CffWriting, VerticalMetricsFollowTheModelsDrawnTop) {
+  Fixture f = fixture();
+  f.builder.vertical_metrics();
+  const Bytes source = testing::cff_font(f.builder, f.cff).build();
+  const Bytes written = appended(Font::from_bytes(source)).to_bytes();
+  const auto top_bearing = [](const Bytes& font, std::size_t id) {
+    const Bytes vhea = *testing::table_of(font, "vhea"), vmtx = *testing::table_of(font, "vmtx");
+    const std::size_t long_count = std::size_t(vhea[34] << 8 | vhea[35]);
+    const std::size_t at = id < long_count ? 4 * id + 2 : 4 * long_count + 2 * (id - long_count);
+    return std::int16_t(vmtx[at] << 8 | vmtx[at + 1]);
+  };
+  // A rises to 650; the acute at +20 to 810.
+  EXPECT_EQ(top_bearing(written, 3), top_bearing(source, 1) - 160);
+}
+
 // A scaled component's offset is scaled only when it asks for it, as in a
 // TrueType font; the new charstring and the box follow the drawing.
 TEST(CffWriting, ScaledComponentOffsetsAreScaledWhenAsked) {
