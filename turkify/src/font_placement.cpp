@@ -196,6 +196,12 @@ bool donor_disagrees(const sfnt::Font& font, const MarkInfo& mark, const sfnt::M
   return std::max(std::abs(dx), std::abs(dy)) > limit;
 }
 
+double median_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 } // namespace
 
 double slant_of(double italic_angle, std::optional<sfnt::CaretSlope> caret) {
@@ -300,6 +306,69 @@ std::optional<AnchoredMark> _anchored_mark(const sfnt::Font& font, const Codepoi
   return std::nullopt;
 }
 
+std::vector<WitnessMark> _witness_marks(const sfnt::Font& font, const CodepointMap& cmap,
+                                        const std::string& base_name, bool below) {
+  std::vector<WitnessMark> marks;
+  for (const WitnessLetter& witness : WITNESS_LETTERS) {
+    const auto base = cmap.find(witness.base_cp);
+    const auto letter = cmap.find(witness.cp);
+    if (witness.below != below || base == cmap.end() || base->second != base_name ||
+        letter == cmap.end() || letter->second.empty() || !_has_glyph(font, letter->second)) {
+      continue;
+    }
+    // Copied: measuring the components must not hold a reference into the font.
+    const sfnt::Glyph glyph = _get_glyph(font, letter->second);
+    if (!glyph.is_composite()) {
+      continue;
+    }
+    const std::vector<PlacedComponent> counted = _counted_components(font, glyph);
+    if (counted.size() != 2 ||
+        (counted[0].glyph_name == base_name) == (counted[1].glyph_name == base_name)) {
+      continue; // not the base and one mark
+    }
+    const bool base_first = counted[0].glyph_name == base_name;
+    const PlacedComponent& on = counted[base_first ? 0 : 1];
+    const PlacedComponent& mark = counted[base_first ? 1 : 0];
+    marks.push_back({mark.glyph_name, {mark.x - on.x, mark.y - on.y}});
+  }
+  return marks;
+}
+
+std::optional<int> _witnessed_x(const sfnt::Font& font, const CodepointMap& cmap,
+                                const std::string& base_name, const std::string& mark_name,
+                                std::string_view mark_kind, Offset offset) {
+  const auto mark = _bounds_of_glyph(font, mark_name);
+  if (!mark) {
+    return std::nullopt;
+  }
+  std::vector<double> xs;
+  std::vector<double> ys;
+  for (const WitnessMark& witness :
+       _witness_marks(font, cmap, base_name, mark_kind == MARK_CEDILLA)) {
+    if (const auto box = _bounds_of_glyph(font, witness.mark_name)) {
+      xs.push_back(witness.offset.x + middle(box->x_min, box->x_max));
+      ys.push_back(witness.offset.y + middle(box->y_min, box->y_max));
+    }
+  }
+  if (xs.size() < WITNESSES_NEEDED) {
+    return std::nullopt;
+  }
+  const double center = slanted(median_of(xs), _font_slant(font, cmap), median_of(ys),
+                                offset.y + middle(mark->y_min, mark->y_max));
+  return round_half_even(center - middle(mark->x_min, mark->x_max));
+}
+
+std::optional<int> _x_of_combining(const sfnt::Font& font, const std::string& mark_name,
+                                   const AnchoredMark& combining) {
+  const auto spacing = _bounds_of_glyph(font, mark_name);
+  const auto anchored = _bounds_of_glyph(font, combining.mark_name);
+  if (!spacing || !anchored) {
+    return std::nullopt;
+  }
+  return round_half_even(combining.offset.x + middle(anchored->x_min, anchored->x_max) -
+                         middle(spacing->x_min, spacing->x_max));
+}
+
 std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const CodepointMap& cmap,
                                           const std::string& base_name, const MarkInfo& mark,
                                           std::string_view mark_kind) {
@@ -354,9 +423,7 @@ double _font_slant(const sfnt::Font& font, const CodepointMap& cmap) {
   if (!obvious && !_declared_italic(font)) {
     return 0;
   }
-  std::sort(slopes.begin(), slopes.end());
-  const std::size_t n = slopes.size();
-  return n % 2 == 1 ? slopes[n / 2] : (slopes[n / 2 - 1] + slopes[n / 2]) / 2;
+  return median_of(std::move(slopes));
 }
 
 std::optional<std::string> _capital_form(const sfnt::Font& font, const CodepointMap& cmap,

@@ -6,6 +6,7 @@
 // than its whole box, the italic slant, and gaps in proportion to the em.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ inline constexpr double INK_BAND_SHARE = 0.12;
 // descender.
 inline constexpr double G_BODY_LOW = 0.25;
 inline constexpr double G_BODY_HIGH = 0.75;
+// How many marks of the designer's own letters on a base it takes to say
+// where the designer centres marks on it.
+inline constexpr std::size_t WITNESSES_NEEDED = 2;
 // How much of a donor's cedilla's offset from its base's ink centre a new
 // letter keeps (the rest from its own base's ink centre): the share that
 // put most cedillas where designers put them.
@@ -117,6 +121,31 @@ std::optional<AnchoredMark> _anchored_mark(const sfnt::Font& font, const Codepoi
                                            const std::string& base_name,
                                            const std::string& mark_name,
                                            std::string_view mark_kind);
+
+// The marks of the designer's letters on the base (WITNESS_LETTERS), above
+// it or below it, each at its offset from the base component.
+struct WitnessMark {
+  std::string mark_name;
+  Offset offset;
+  bool operator==(const WitnessMark&) const = default;
+};
+std::vector<WitnessMark> _witness_marks(const sfnt::Font& font, const CodepointMap& cmap,
+                                        const std::string& base_name, bool below);
+
+// The x offset that centres the mark where the designer centres the marks
+// of their own letters on the base: on the median centre of at least
+// WITNESSES_NEEDED witness marks, carried along the slant from their median
+// height to the mark's (at `offset.y`). None with fewer witnesses.
+std::optional<int> _witnessed_x(const sfnt::Font& font, const CodepointMap& cmap,
+                                const std::string& base_name, const std::string& mark_name,
+                                std::string_view mark_kind, Offset offset);
+
+// For a spacing mark on the base that GPOS does not attach but attaches the
+// combining mark of its kind: the x offset that puts the spacing mark's
+// centre where the anchors put the combining mark's. None when either glyph
+// has no outline.
+std::optional<int> _x_of_combining(const sfnt::Font& font, const std::string& mark_name,
+                                   const AnchoredMark& combining);
 
 // The mark where its donor carries it, moved by as much as the font's
 // anchors for the mark's class lie apart on the donor's base and on `base`:
