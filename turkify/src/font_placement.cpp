@@ -202,6 +202,25 @@ double median_of(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The anchors of the mark on the base, unless the base's anchor lies more
+// than STRAY_ANCHOR of the em from the edge of the base the mark meets (its
+// top, its bottom for a cedilla): an anchor copied from another base (u's
+// from U), which stands for no place on this one.
+std::optional<sfnt::MarkAnchors> base_anchors(const sfnt::Font& font, const std::string& base_name,
+                                              const std::string& mark_name,
+                                              std::string_view mark_kind) {
+  auto anchors = _mark_anchors(font, base_name, mark_name);
+  const auto base = _bounds_of_glyph(font, base_name);
+  if (!anchors || !base) {
+    return anchors;
+  }
+  const double edge = mark_kind == MARK_CEDILLA ? base->y_min : base->y_max;
+  if (std::abs(anchors->base_y - edge) > STRAY_ANCHOR * _units_per_em(font)) {
+    return std::nullopt;
+  }
+  return anchors;
+}
+
 } // namespace
 
 double slant_of(double italic_angle, std::optional<sfnt::CaretSlope> caret) {
@@ -293,14 +312,14 @@ std::optional<AnchoredMark> _anchored_mark(const sfnt::Font& font, const Codepoi
                                            const std::string& base_name,
                                            const std::string& mark_name,
                                            std::string_view mark_kind) {
-  if (const auto anchors = _mark_anchors(font, base_name, mark_name)) {
+  if (const auto anchors = base_anchors(font, base_name, mark_name, mark_kind)) {
     return AnchoredMark{mark_name, offset_between(*anchors)};
   }
   const auto combining = combining_mark(font, cmap, mark_kind);
   if (!combining || *combining == mark_name) {
     return std::nullopt;
   }
-  if (const auto anchors = _mark_anchors(font, base_name, *combining)) {
+  if (const auto anchors = base_anchors(font, base_name, *combining, mark_kind)) {
     return AnchoredMark{*combining, offset_between(*anchors)};
   }
   return std::nullopt;
@@ -381,8 +400,8 @@ std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const Codepoin
     probes.push_back(*combining);
   }
   for (const std::string& probe : probes) {
-    const auto to = _mark_anchors(font, base_name, probe);
-    const auto from = _mark_anchors(font, *mark.donor_base, probe);
+    const auto to = base_anchors(font, base_name, probe, mark_kind);
+    const auto from = base_anchors(font, *mark.donor_base, probe, mark_kind);
     if (to && from) {
       if (probe == mark.mark_name && donor_disagrees(font, mark, *from)) {
         return std::nullopt;
@@ -486,7 +505,7 @@ std::optional<CapitalMark> _capital_mark(const sfnt::Font& font, const Codepoint
   if (!form) {
     return std::nullopt;
   }
-  if (const auto anchors = _mark_anchors(font, base_name, *form)) {
+  if (const auto anchors = base_anchors(font, base_name, *form, mark_kind)) {
     return CapitalMark{*form, offset_between(*anchors), true};
   }
   // A form drawn clear of the base (above its top, below its bottom for a

@@ -43,6 +43,9 @@ inline constexpr double DONOR_RELATION_WEIGHT = 0.5;
 // How far, in ems, a donor's mark may lie from where its base's anchors put
 // it before its place is no longer carried to other bases.
 inline constexpr double DONOR_DISAGREEMENT = 0.02;
+// How far, in ems, a base's anchor for a mark may lie from the base's top
+// (its bottom for a cedilla) and still stand for a place on it.
+inline constexpr double STRAY_ANCHOR = 0.15;
 // How much, in ems, a donor base's top may differ from the new base's before
 // a mark above keeps its distance above the base rather than its height.
 inline constexpr double DONOR_HEIGHT_DIFFERENCE = 0.03;

@@ -258,6 +258,29 @@ TEST(Anchors, LeaveADonorThatDisagreesWithItsOwnAnchors) {
   }
 }
 
+TEST(Anchors, LeaveAnAnchorFarFromTheBasesTop) {
+  // u's anchor copied from U stands 200 above u's top (500), 20 % of the
+  // em: ü takes neither it nor ä's mark carried by it, but ä's height.
+  const struct {
+    int u_anchor_y;
+    const char* u;
+  } cases[] = {
+      {520, "u+dieresis @(100,20) via a (çapa)"},
+      {700, "u+dieresis @(100,0) via a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.u_anchor_y);
+    FontBuilder b = latin_font();
+    add_marks(b);
+    b.rect_glyph("a", 40, -10, 440, 500, 700).map('a', "a");
+    b.rect_glyph("dieresiscomb", -130, 560, 130, 660, 0).map(0x0308, "dieresiscomb");
+    b.composite("adieresis", {{"a", 0, 0}, {"dieresis", 100, 0}}, 700).map(0x00E4, "adieresis");
+    with_mark_lookup(b, {{"dieresis", 150, 500}, {"dieresiscomb", 0, 500}},
+                     {{"a", 250, 500}, {"u", 250, c.u_anchor_y}, {"U", 330, 700}});
+    EXPECT_EQ(created(b.open(), Placement::font).at("ü"), c.u);
+  }
+}
+
 TEST(FontDonors, GiveTheDotTheHeightOfTheDesignersOtherDottedCapitals) {
   // No İ to lend the dot: Ė, else Ż, says how high the designer sets it.
   const struct {

@@ -122,6 +122,8 @@ TEST(RealFontPlacement, PutsTheMarksTheFontUsedToMissWhereItsDesignerDid) {
       {debian / "liberation2/LiberationMono-Regular.ttf", "ç", "cedilla"},
       {debian / "liberation2/LiberationMono-Bold.ttf", "Ç", "cedilla"},
       {debian / "liberation2/LiberationMono-Italic.ttf", "Ş", "cedilla"},
+      // u's anchor copied from U, at the capitals' height.
+      {debian / "liberation2/LiberationSans-Bold.ttf", "ü", ""},
       // Centred where the designer's Ĝ Ġ, ĝ ġ or û ũ ū centre their marks.
       {debian / "open-sans/OpenSans-ExtraBold.ttf", "Ğ", ""},
       {debian / "freefont/FreeMonoOblique.ttf", "ğ", ""},
