@@ -377,6 +377,41 @@ std::optional<int> _witnessed_x(const sfnt::Font& font, const CodepointMap& cmap
   return round_half_even(center - middle(mark->x_min, mark->x_max));
 }
 
+std::optional<int> _case_height(const sfnt::Font& font, const CodepointMap& cmap,
+                                const std::string& mark_name, bool capital) {
+  const auto mark = _bounds_of_glyph(font, mark_name);
+  if (!mark) {
+    return std::nullopt;
+  }
+  const double upem = _units_per_em(font);
+  std::vector<std::string> bases;
+  std::vector<int> heights;
+  for (const WitnessLetter& witness : WITNESS_LETTERS) {
+    const auto base = cmap.find(witness.base_cp);
+    const bool of_case = (witness.base_cp >= 'A' && witness.base_cp <= 'Z') == capital;
+    if (witness.below || !of_case || base == cmap.end() ||
+        std::find(bases.begin(), bases.end(), base->second) != bases.end()) {
+      continue;
+    }
+    bases.push_back(base->second);
+    for (const WitnessMark& other : _witness_marks(font, cmap, base->second, false)) {
+      const auto drawn = _bounds_of_glyph(font, other.mark_name);
+      if (!drawn || std::abs(drawn->y_min - mark->y_min) > CASE_HEIGHT_DRAWING * upem) {
+        return std::nullopt;
+      }
+      heights.push_back(other.offset.y);
+    }
+  }
+  if (heights.size() < WITNESSES_NEEDED) {
+    return std::nullopt;
+  }
+  const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+  if (*high - *low > CASE_HEIGHT_SPREAD * upem) {
+    return std::nullopt;
+  }
+  return *low;
+}
+
 std::optional<int> _x_of_combining(const sfnt::Font& font, const std::string& mark_name,
                                    const AnchoredMark& combining) {
   const auto spacing = _bounds_of_glyph(font, mark_name);
@@ -563,6 +598,13 @@ Offset _position_mark_as_font(const sfnt::Font& font, const CodepointMap& cmap,
       if (std::abs(rise) > DONOR_HEIGHT_DIFFERENCE * _units_per_em(font)) {
         y = donor_xy->second + truncate_toward_zero(rise);
       }
+    }
+  }
+  // No donor: the height at which the designer's letters of the case set
+  // marks drawn as high as this one.
+  if (!has_donor_base && mark_kind != MARK_CEDILLA) {
+    if (const auto height = _case_height(font, cmap, mark_name, capital)) {
+      y = *height;
     }
   }
   const double mark_center_x = mark ? middle(mark->x_min, mark->x_max) : 0;

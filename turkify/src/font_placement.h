@@ -36,6 +36,11 @@ inline constexpr double G_BODY_HIGH = 0.75;
 // How many marks of the designer's own letters on a base it takes to say
 // where the designer centres marks on it.
 inline constexpr std::size_t WITNESSES_NEEDED = 2;
+// A height the designer's letters of a case share: their marks set within
+// CASE_HEIGHT_SPREAD of the em of one another, drawn with their bottoms
+// within CASE_HEIGHT_DRAWING of the em of the new mark's.
+inline constexpr double CASE_HEIGHT_SPREAD = 0.01;
+inline constexpr double CASE_HEIGHT_DRAWING = 0.05;
 // How much of a donor's cedilla's offset from its base's ink centre a new
 // letter keeps (the rest from its own base's ink centre): the share that
 // put most cedillas where designers put them.
@@ -142,6 +147,15 @@ std::vector<WitnessMark> _witness_marks(const sfnt::Font& font, const CodepointM
 std::optional<int> _witnessed_x(const sfnt::Font& font, const CodepointMap& cmap,
                                 const std::string& base_name, const std::string& mark_name,
                                 std::string_view mark_kind, Offset offset);
+
+// The height (y offset) at which the designer's letters of the case
+// (WITNESS_LETTERS above capitals, or above small letters) set their marks,
+// when at least WITNESSES_NEEDED do, all at one height (CASE_HEIGHT_SPREAD)
+// and drawn about as high as this mark (CASE_HEIGHT_DRAWING): spacing marks
+// drawn in place for the case keep the height they are drawn at. None
+// otherwise.
+std::optional<int> _case_height(const sfnt::Font& font, const CodepointMap& cmap,
+                                const std::string& mark_name, bool capital);
 
 // For a spacing mark on the base that GPOS does not attach but attaches the
 // combining mark of its kind: the x offset that puts the spacing mark's

@@ -328,7 +328,8 @@ TEST(FontDonors, TakeNoCommaBelowFromTCedillaForTheFontsCedilla) {
 TEST(Witnesses, CentreTheMarkWhereTheDesignersLettersOnTheBaseCentreTheirs) {
   // Ĝ's circumflex centred on 300 and Ǧ's caron on 320 over G (its ink
   // centre 340): two of them put Ğ's breve (centre 130) on 310, by the
-  // rules' height or the anchors'; one alone says nothing.
+  // rules' height or the anchors'; one alone says nothing. (Set at
+  // different heights, they lend the breve none.)
   const struct {
     int witnesses;
     bool anchors;
@@ -347,7 +348,7 @@ TEST(Witnesses, CentreTheMarkWhereTheDesignersLettersOnTheBaseCentreTheirs) {
     b.composite("Gcircumflex", {{"G", 0, 0}, {"circumflex", 200, 200}}, 700)
         .map(0x011C, "Gcircumflex");
     if (c.witnesses >= 2) {
-      b.composite("Gcaron", {{"G", 0, 0}, {"caron", 220, 200}}, 700).map(0x01E6, "Gcaron");
+      b.composite("Gcaron", {{"G", 0, 0}, {"caron", 220, 230}}, 700).map(0x01E6, "Gcaron");
     }
     if (c.witnesses >= 3) {
       b.composite("Gdotaccent", {{"G", 0, 0}, {"dotaccent", 250, 200}}, 700)
@@ -358,6 +359,29 @@ TEST(Witnesses, CentreTheMarkWhereTheDesignersLettersOnTheBaseCentreTheirs) {
     }
     EXPECT_EQ(created(b.open(), Placement::font).at("Ğ"), c.g);
     EXPECT_EQ(created(b.open(), Placement::rules).at("Ğ"), "G+breve @(258,252)");
+  }
+}
+
+TEST(Witnesses, GiveAMarkWithoutDonorTheHeightTheLettersOfItsCaseShare) {
+  // ô and û set a circumflex drawn as high as the breve (bottom 520 or
+  // 620) at one height, or not: ğ, with no donor, takes that height or
+  // the rules' 500 + 40 - 520.
+  const struct {
+    int circumflex_bottom, u_height;
+    int g_y;
+  } cases[] = {{520, 0, 0}, {520, 30, 20}, {620, 0, 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.circumflex_bottom) + " " + std::to_string(c.u_height));
+    FontBuilder b = latin_font();
+    add_marks(b);
+    b.rect_glyph("circumflex", 10, c.circumflex_bottom, 250, c.circumflex_bottom + 150, 300);
+    b.composite("ocircumflex", {{"o", 0, 0}, {"circumflex", 120, 0}}, 700)
+        .map(0x00F4, "ocircumflex");
+    b.composite("ucircumflex", {{"u", 0, 0}, {"circumflex", 120, c.u_height}}, 700)
+        .map(0x00FB, "ucircumflex");
+    EXPECT_EQ(created(b.open(), Placement::font).at("ğ"),
+              "g+breve @(110," + std::to_string(c.g_y) + ")");
+    EXPECT_EQ(created(b.open(), Placement::rules).at("ğ"), "g+breve @(138,20)");
   }
 }
 

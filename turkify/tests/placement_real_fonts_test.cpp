@@ -128,6 +128,8 @@ TEST(RealFontPlacement, PutsTheMarksTheFontUsedToMissWhereItsDesignerDid) {
       {debian / "open-sans/OpenSans-ExtraBold.ttf", "Ğ", ""},
       {debian / "freefont/FreeMonoOblique.ttf", "ğ", ""},
       {shared / "NotoSerif-Regular-latin1-spacing.ttf", "ü", ""},
+      // No ă to lend its height: ò ó ô õ ù ú û set their marks at 0.
+      {shared / "Vera.ttf", "ğ", ""},
   };
   int measured = 0;
   for (const Case& c : cases) {
