@@ -325,30 +325,48 @@ std::optional<AnchoredMark> _anchored_mark(const sfnt::Font& font, const Codepoi
   return std::nullopt;
 }
 
+namespace {
+
+// The mark of one of the designer's letters, at its offset from its base
+// component; none when the letter is no composite of its base and one mark.
+std::optional<WitnessMark> witness_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                                        const WitnessLetter& witness) {
+  const auto base = cmap.find(witness.base_cp);
+  const auto letter = cmap.find(witness.cp);
+  if (base == cmap.end() || letter == cmap.end() || letter->second.empty() ||
+      !_has_glyph(font, letter->second)) {
+    return std::nullopt;
+  }
+  // Copied: measuring the components must not hold a reference into the font.
+  const sfnt::Glyph glyph = _get_glyph(font, letter->second);
+  if (!glyph.is_composite()) {
+    return std::nullopt;
+  }
+  const std::vector<PlacedComponent> counted = _counted_components(font, glyph);
+  const std::string& base_name = base->second;
+  if (counted.size() != 2 ||
+      (counted[0].glyph_name == base_name) == (counted[1].glyph_name == base_name)) {
+    return std::nullopt; // not the base and one mark
+  }
+  const bool base_first = counted[0].glyph_name == base_name;
+  const PlacedComponent& on = counted[base_first ? 0 : 1];
+  const PlacedComponent& mark = counted[base_first ? 1 : 0];
+  return WitnessMark{mark.glyph_name, {mark.x - on.x, mark.y - on.y}};
+}
+
+} // namespace
+
 std::vector<WitnessMark> _witness_marks(const sfnt::Font& font, const CodepointMap& cmap,
                                         const std::string& base_name, bool below) {
   std::vector<WitnessMark> marks;
   for (const WitnessLetter& witness : WITNESS_LETTERS) {
     const auto base = cmap.find(witness.base_cp);
-    const auto letter = cmap.find(witness.cp);
-    if (witness.below != below || base == cmap.end() || base->second != base_name ||
-        letter == cmap.end() || letter->second.empty() || !_has_glyph(font, letter->second)) {
+    if (witness.below != below || base == cmap.end() || base->second != base_name) {
       continue;
     }
-    // Copied: measuring the components must not hold a reference into the font.
-    const sfnt::Glyph glyph = _get_glyph(font, letter->second);
-    if (!glyph.is_composite()) {
-      continue;
+    if (auto mark = witness_mark(font, cmap, witness)) {
+      marks.push_back(std::move(*mark));
     }
-    const std::vector<PlacedComponent> counted = _counted_components(font, glyph);
-    if (counted.size() != 2 ||
-        (counted[0].glyph_name == base_name) == (counted[1].glyph_name == base_name)) {
-      continue; // not the base and one mark
-    }
-    const bool base_first = counted[0].glyph_name == base_name;
-    const PlacedComponent& on = counted[base_first ? 0 : 1];
-    const PlacedComponent& mark = counted[base_first ? 1 : 0];
-    marks.push_back({mark.glyph_name, {mark.x - on.x, mark.y - on.y}});
   }
   return marks;
 }
@@ -384,23 +402,21 @@ std::optional<int> _case_height(const sfnt::Font& font, const CodepointMap& cmap
     return std::nullopt;
   }
   const double upem = _units_per_em(font);
-  std::vector<std::string> bases;
   std::vector<int> heights;
   for (const WitnessLetter& witness : WITNESS_LETTERS) {
-    const auto base = cmap.find(witness.base_cp);
     const bool of_case = (witness.base_cp >= 'A' && witness.base_cp <= 'Z') == capital;
-    if (witness.below || !of_case || base == cmap.end() ||
-        std::find(bases.begin(), bases.end(), base->second) != bases.end()) {
+    if (witness.below || !of_case) {
       continue;
     }
-    bases.push_back(base->second);
-    for (const WitnessMark& other : _witness_marks(font, cmap, base->second, false)) {
-      const auto drawn = _bounds_of_glyph(font, other.mark_name);
-      if (!drawn || std::abs(drawn->y_min - mark->y_min) > CASE_HEIGHT_DRAWING * upem) {
-        return std::nullopt;
-      }
-      heights.push_back(other.offset.y);
+    const auto other = witness_mark(font, cmap, witness);
+    if (!other) {
+      continue;
     }
+    const auto drawn = _bounds_of_glyph(font, other->mark_name);
+    if (!drawn || std::abs(drawn->y_min - mark->y_min) > CASE_HEIGHT_DRAWING * upem) {
+      return std::nullopt;
+    }
+    heights.push_back(other->offset.y);
   }
   if (heights.size() < WITNESSES_NEEDED) {
     return std::nullopt;
