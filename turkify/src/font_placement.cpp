@@ -357,11 +357,11 @@ std::optional<WitnessMark> witness_mark(const sfnt::Font& font, const CodepointM
 } // namespace
 
 std::vector<WitnessMark> _witness_marks(const sfnt::Font& font, const CodepointMap& cmap,
-                                        const std::string& base_name, bool below) {
+                                        const std::string& base_name) {
   std::vector<WitnessMark> marks;
   for (const WitnessLetter& witness : WITNESS_LETTERS) {
     const auto base = cmap.find(witness.base_cp);
-    if (witness.below != below || base == cmap.end() || base->second != base_name) {
+    if (base == cmap.end() || base->second != base_name) {
       continue;
     }
     if (auto mark = witness_mark(font, cmap, witness)) {
@@ -375,13 +375,12 @@ std::optional<int> _witnessed_x(const sfnt::Font& font, const CodepointMap& cmap
                                 const std::string& base_name, const std::string& mark_name,
                                 std::string_view mark_kind, Offset offset) {
   const auto mark = _bounds_of_glyph(font, mark_name);
-  if (!mark) {
+  if (!mark || mark_kind == MARK_CEDILLA) {
     return std::nullopt;
   }
   std::vector<double> xs;
   std::vector<double> ys;
-  for (const WitnessMark& witness :
-       _witness_marks(font, cmap, base_name, mark_kind == MARK_CEDILLA)) {
+  for (const WitnessMark& witness : _witness_marks(font, cmap, base_name)) {
     if (const auto box = _bounds_of_glyph(font, witness.mark_name)) {
       xs.push_back(witness.offset.x + middle(box->x_min, box->x_max));
       ys.push_back(witness.offset.y + middle(box->y_min, box->y_max));
@@ -405,7 +404,7 @@ std::optional<int> _case_height(const sfnt::Font& font, const CodepointMap& cmap
   std::vector<int> heights;
   for (const WitnessLetter& witness : WITNESS_LETTERS) {
     const bool of_case = (witness.base_cp >= 'A' && witness.base_cp <= 'Z') == capital;
-    if (witness.below || !of_case) {
+    if (!of_case) {
       continue;
     }
     const auto other = witness_mark(font, cmap, witness);

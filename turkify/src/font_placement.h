@@ -130,20 +130,21 @@ std::optional<AnchoredMark> _anchored_mark(const sfnt::Font& font, const Codepoi
                                            const std::string& mark_name,
                                            std::string_view mark_kind);
 
-// The marks of the designer's letters on the base (WITNESS_LETTERS), above
-// it or below it, each at its offset from the base component.
+// The marks of the designer's letters on the base (WITNESS_LETTERS), each
+// at its offset from the base component.
 struct WitnessMark {
   std::string mark_name;
   Offset offset;
   bool operator==(const WitnessMark&) const = default;
 };
 std::vector<WitnessMark> _witness_marks(const sfnt::Font& font, const CodepointMap& cmap,
-                                        const std::string& base_name, bool below);
+                                        const std::string& base_name);
 
-// The x offset that centres the mark where the designer centres the marks
-// of their own letters on the base: on the median centre of at least
-// WITNESSES_NEEDED witness marks, carried along the slant from their median
-// height to the mark's (at `offset.y`). None with fewer witnesses.
+// The x offset that centres a mark above the base where the designer
+// centres the marks of their own letters on it: on the median centre of at
+// least WITNESSES_NEEDED witness marks, carried along the slant from their
+// median height to the mark's (at `offset.y`). None with fewer witnesses
+// and for a cedilla.
 std::optional<int> _witnessed_x(const sfnt::Font& font, const CodepointMap& cmap,
                                 const std::string& base_name, const std::string& mark_name,
                                 std::string_view mark_kind, Offset offset);

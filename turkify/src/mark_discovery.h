@@ -104,28 +104,24 @@ inline constexpr std::array<DonorBase, 30> _DONOR_BASE_CP{{
 inline constexpr std::array<std::uint32_t, 8> FONT_DOT_DONORS{0x0116, 0x017B, 0x0120, 0x010A,
                                                               0x0117, 0x017C, 0x0121, 0x010B};
 
-// The designer's other letters on each base the engine builds on: where
-// their marks sit says where the designer centres a mark on that base,
-// above it or (Ș ș) below it.
+// The designer's other letters with a mark above each base the engine
+// builds on: where their marks sit says where the designer centres a mark
+// on that base. (Under S and s only Ș and ș would say it, one each: too few.)
 struct WitnessLetter {
   std::uint32_t cp;
   std::uint32_t base_cp;
-  bool below = false;
 };
-inline constexpr std::array<WitnessLetter, 61> WITNESS_LETTERS{{
-    {0x0106, 'C'}, {0x0108, 'C'}, {0x010A, 'C'}, {0x010C, 'C'},       {0x0107, 'c'},
-    {0x0109, 'c'}, {0x010B, 'c'}, {0x010D, 'c'}, {0x011C, 'G'},       {0x0120, 'G'},
-    {0x01E6, 'G'}, {0x01F4, 'G'}, {0x011D, 'g'}, {0x0121, 'g'},       {0x01E7, 'g'},
-    {0x01F5, 'g'}, {0x00CC, 'I'}, {0x00CD, 'I'}, {0x00CE, 'I'},       {0x00CF, 'I'},
-    {0x0128, 'I'}, {0x012A, 'I'}, {0x012C, 'I'}, {0x00D2, 'O'},       {0x00D3, 'O'},
-    {0x00D4, 'O'}, {0x00D5, 'O'}, {0x014C, 'O'}, {0x014E, 'O'},       {0x0150, 'O'},
-    {0x00F2, 'o'}, {0x00F3, 'o'}, {0x00F4, 'o'}, {0x00F5, 'o'},       {0x014D, 'o'},
-    {0x014F, 'o'}, {0x0151, 'o'}, {0x015A, 'S'}, {0x015C, 'S'},       {0x0160, 'S'},
-    {0x015B, 's'}, {0x015D, 's'}, {0x0161, 's'}, {0x0218, 'S', true}, {0x0219, 's', true},
-    {0x00D9, 'U'}, {0x00DA, 'U'}, {0x00DB, 'U'}, {0x0168, 'U'},       {0x016A, 'U'},
-    {0x016C, 'U'}, {0x016E, 'U'}, {0x0170, 'U'}, {0x00F9, 'u'},       {0x00FA, 'u'},
-    {0x00FB, 'u'}, {0x0169, 'u'}, {0x016B, 'u'}, {0x016D, 'u'},       {0x016F, 'u'},
-    {0x0171, 'u'},
+inline constexpr std::array<WitnessLetter, 59> WITNESS_LETTERS{{
+    {0x0106, 'C'}, {0x0108, 'C'}, {0x010A, 'C'}, {0x010C, 'C'}, {0x0107, 'c'}, {0x0109, 'c'},
+    {0x010B, 'c'}, {0x010D, 'c'}, {0x011C, 'G'}, {0x0120, 'G'}, {0x01E6, 'G'}, {0x01F4, 'G'},
+    {0x011D, 'g'}, {0x0121, 'g'}, {0x01E7, 'g'}, {0x01F5, 'g'}, {0x00CC, 'I'}, {0x00CD, 'I'},
+    {0x00CE, 'I'}, {0x00CF, 'I'}, {0x0128, 'I'}, {0x012A, 'I'}, {0x012C, 'I'}, {0x00D2, 'O'},
+    {0x00D3, 'O'}, {0x00D4, 'O'}, {0x00D5, 'O'}, {0x014C, 'O'}, {0x014E, 'O'}, {0x0150, 'O'},
+    {0x00F2, 'o'}, {0x00F3, 'o'}, {0x00F4, 'o'}, {0x00F5, 'o'}, {0x014D, 'o'}, {0x014F, 'o'},
+    {0x0151, 'o'}, {0x015A, 'S'}, {0x015C, 'S'}, {0x0160, 'S'}, {0x015B, 's'}, {0x015D, 's'},
+    {0x0161, 's'}, {0x00D9, 'U'}, {0x00DA, 'U'}, {0x00DB, 'U'}, {0x0168, 'U'}, {0x016A, 'U'},
+    {0x016C, 'U'}, {0x016E, 'U'}, {0x0170, 'U'}, {0x00F9, 'u'}, {0x00FA, 'u'}, {0x00FB, 'u'},
+    {0x0169, 'u'}, {0x016B, 'u'}, {0x016D, 'u'}, {0x016F, 'u'}, {0x0171, 'u'},
 }};
 
 // The letters whose stems show a font's slant where it declares none.
