@@ -101,19 +101,12 @@ void create_destination_folder(const std::filesystem::path& destination) {
   }
 }
 
-} // namespace
-
-PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
-                      const std::string& base_name, MarkInfo mark, const Recipe& recipe,
-                      Placement placement) {
+// The font's own geometry: a capital form, a carried donor, the anchors,
+// else the rules as the font would have them.
+PlacedMark place_as_font(const sfnt::Font& font, const CodepointMap& cmap,
+                         const std::string& base_name, MarkInfo mark, const Recipe& recipe,
+                         int rise) {
   const std::string_view kind = *recipe.mark_kind;
-  const int rise = cross_case_rise(font, cmap, base_name, mark.donor_base, kind, recipe.capital);
-  if (placement == Placement::rules) {
-    const Offset offset =
-        _position_mark(font, base_name, mark.mark_name, kind, std::pair{mark.dx, mark.dy},
-                       recipe.capital, mark.donor_base, recipe.base_cp, rise);
-    return {std::move(mark), offset};
-  }
   if (!recipe.capital) {
     if (auto small = _small_form(font, cmap, mark.mark_name, kind)) {
       mark = MarkInfo{std::move(*small), 0, 0, std::nullopt};
@@ -127,16 +120,47 @@ PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
   if (auto carried = _carried_mark(font, cmap, base_name, mark, kind)) {
     return {std::move(mark), carried->offset, true};
   }
+  const auto by_rules = [&] {
+    return _position_mark_as_font(font, cmap, base_name, mark.mark_name, kind,
+                                  std::pair{mark.dx, mark.dy}, recipe.capital, mark.donor_base,
+                                  recipe.base_cp, rise);
+  };
   if (auto anchored = _anchored_mark(font, cmap, base_name, mark.mark_name, kind)) {
-    if (anchored->mark_name != mark.mark_name) {
-      mark = MarkInfo{anchored->mark_name, 0, 0, std::nullopt};
+    if (anchored->mark_name == mark.mark_name) {
+      return {std::move(mark), anchored->offset, true};
     }
-    return {std::move(mark), anchored->offset, true};
+    // Anchors for the combining mark only: the spacing mark the designer
+    // drew keeps its own height and takes the combining mark's centre.
+    if (const auto x = _x_of_combining(font, mark.mark_name, *anchored)) {
+      const int y = by_rules().y;
+      return {std::move(mark), {*x, y}, true};
+    }
+    return {MarkInfo{anchored->mark_name, 0, 0, std::nullopt}, anchored->offset, true};
   }
-  const Offset offset = _position_mark_as_font(font, cmap, base_name, mark.mark_name, kind,
-                                               std::pair{mark.dx, mark.dy}, recipe.capital,
-                                               mark.donor_base, recipe.base_cp, rise);
+  const Offset offset = by_rules();
   return {std::move(mark), offset};
+}
+
+} // namespace
+
+PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                      const std::string& base_name, MarkInfo mark, const Recipe& recipe,
+                      Placement placement) {
+  const std::string_view kind = *recipe.mark_kind;
+  const int rise = cross_case_rise(font, cmap, base_name, mark.donor_base, kind, recipe.capital);
+  if (placement == Placement::rules) {
+    const Offset offset =
+        _position_mark(font, base_name, mark.mark_name, kind, std::pair{mark.dx, mark.dy},
+                       recipe.capital, mark.donor_base, recipe.base_cp, rise);
+    return {std::move(mark), offset};
+  }
+  PlacedMark placed = place_as_font(font, cmap, base_name, std::move(mark), recipe, rise);
+  // The designer's own letters on the base say where its marks are centred.
+  if (const auto x =
+          _witnessed_x(font, cmap, base_name, placed.mark.mark_name, kind, placed.offset)) {
+    placed.offset.x = *x;
+  }
+  return placed;
 }
 
 std::variant<CompositePlan, Lack> plan_composite(const sfnt::Font& font, const CodepointMap& cmap,

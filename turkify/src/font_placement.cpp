@@ -196,6 +196,31 @@ bool donor_disagrees(const sfnt::Font& font, const MarkInfo& mark, const sfnt::M
   return std::max(std::abs(dx), std::abs(dy)) > limit;
 }
 
+double median_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The anchors of the mark on the base, unless the base's anchor lies more
+// than STRAY_ANCHOR of the em from the edge of the base the mark meets (its
+// top, its bottom for a cedilla): an anchor copied from another base (u's
+// from U), which stands for no place on this one.
+std::optional<sfnt::MarkAnchors> base_anchors(const sfnt::Font& font, const std::string& base_name,
+                                              const std::string& mark_name,
+                                              std::string_view mark_kind) {
+  auto anchors = _mark_anchors(font, base_name, mark_name);
+  const auto base = _bounds_of_glyph(font, base_name);
+  if (!anchors || !base) {
+    return anchors;
+  }
+  const double edge = mark_kind == MARK_CEDILLA ? base->y_min : base->y_max;
+  if (std::abs(anchors->base_y - edge) > STRAY_ANCHOR * _units_per_em(font)) {
+    return std::nullopt;
+  }
+  return anchors;
+}
+
 } // namespace
 
 double slant_of(double italic_angle, std::optional<sfnt::CaretSlope> caret) {
@@ -287,17 +312,130 @@ std::optional<AnchoredMark> _anchored_mark(const sfnt::Font& font, const Codepoi
                                            const std::string& base_name,
                                            const std::string& mark_name,
                                            std::string_view mark_kind) {
-  if (const auto anchors = _mark_anchors(font, base_name, mark_name)) {
+  if (const auto anchors = base_anchors(font, base_name, mark_name, mark_kind)) {
     return AnchoredMark{mark_name, offset_between(*anchors)};
   }
   const auto combining = combining_mark(font, cmap, mark_kind);
   if (!combining || *combining == mark_name) {
     return std::nullopt;
   }
-  if (const auto anchors = _mark_anchors(font, base_name, *combining)) {
+  if (const auto anchors = base_anchors(font, base_name, *combining, mark_kind)) {
     return AnchoredMark{*combining, offset_between(*anchors)};
   }
   return std::nullopt;
+}
+
+namespace {
+
+// The mark of one of the designer's letters, at its offset from its base
+// component; none when the letter is no composite of its base and one mark.
+std::optional<WitnessMark> witness_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                                        const WitnessLetter& witness) {
+  const auto base = cmap.find(witness.base_cp);
+  const auto letter = cmap.find(witness.cp);
+  if (base == cmap.end() || letter == cmap.end() || letter->second.empty() ||
+      !_has_glyph(font, letter->second)) {
+    return std::nullopt;
+  }
+  // Copied: measuring the components must not hold a reference into the font.
+  const sfnt::Glyph glyph = _get_glyph(font, letter->second);
+  if (!glyph.is_composite()) {
+    return std::nullopt;
+  }
+  const std::vector<PlacedComponent> counted = _counted_components(font, glyph);
+  const std::string& base_name = base->second;
+  if (counted.size() != 2 ||
+      (counted[0].glyph_name == base_name) == (counted[1].glyph_name == base_name)) {
+    return std::nullopt; // not the base and one mark
+  }
+  const bool base_first = counted[0].glyph_name == base_name;
+  const PlacedComponent& on = counted[base_first ? 0 : 1];
+  const PlacedComponent& mark = counted[base_first ? 1 : 0];
+  return WitnessMark{mark.glyph_name, {mark.x - on.x, mark.y - on.y}};
+}
+
+} // namespace
+
+std::vector<WitnessMark> _witness_marks(const sfnt::Font& font, const CodepointMap& cmap,
+                                        const std::string& base_name) {
+  std::vector<WitnessMark> marks;
+  for (const WitnessLetter& witness : WITNESS_LETTERS) {
+    const auto base = cmap.find(witness.base_cp);
+    if (base == cmap.end() || base->second != base_name) {
+      continue;
+    }
+    if (auto mark = witness_mark(font, cmap, witness)) {
+      marks.push_back(std::move(*mark));
+    }
+  }
+  return marks;
+}
+
+std::optional<int> _witnessed_x(const sfnt::Font& font, const CodepointMap& cmap,
+                                const std::string& base_name, const std::string& mark_name,
+                                std::string_view mark_kind, Offset offset) {
+  const auto mark = _bounds_of_glyph(font, mark_name);
+  if (!mark || mark_kind == MARK_CEDILLA) {
+    return std::nullopt;
+  }
+  std::vector<double> xs;
+  std::vector<double> ys;
+  for (const WitnessMark& witness : _witness_marks(font, cmap, base_name)) {
+    if (const auto box = _bounds_of_glyph(font, witness.mark_name)) {
+      xs.push_back(witness.offset.x + middle(box->x_min, box->x_max));
+      ys.push_back(witness.offset.y + middle(box->y_min, box->y_max));
+    }
+  }
+  if (xs.size() < WITNESSES_NEEDED) {
+    return std::nullopt;
+  }
+  const double center = slanted(median_of(xs), _font_slant(font, cmap), median_of(ys),
+                                offset.y + middle(mark->y_min, mark->y_max));
+  return round_half_even(center - middle(mark->x_min, mark->x_max));
+}
+
+std::optional<int> _case_height(const sfnt::Font& font, const CodepointMap& cmap,
+                                const std::string& mark_name, bool capital) {
+  const auto mark = _bounds_of_glyph(font, mark_name);
+  if (!mark) {
+    return std::nullopt;
+  }
+  const double upem = _units_per_em(font);
+  std::vector<int> heights;
+  for (const WitnessLetter& witness : WITNESS_LETTERS) {
+    const bool of_case = (witness.base_cp >= 'A' && witness.base_cp <= 'Z') == capital;
+    if (!of_case) {
+      continue;
+    }
+    const auto other = witness_mark(font, cmap, witness);
+    if (!other) {
+      continue;
+    }
+    const auto drawn = _bounds_of_glyph(font, other->mark_name);
+    if (!drawn || std::abs(drawn->y_min - mark->y_min) > CASE_HEIGHT_DRAWING * upem) {
+      return std::nullopt;
+    }
+    heights.push_back(other->offset.y);
+  }
+  if (heights.size() < WITNESSES_NEEDED) {
+    return std::nullopt;
+  }
+  const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+  if (*high - *low > CASE_HEIGHT_SPREAD * upem) {
+    return std::nullopt;
+  }
+  return *low;
+}
+
+std::optional<int> _x_of_combining(const sfnt::Font& font, const std::string& mark_name,
+                                   const AnchoredMark& combining) {
+  const auto spacing = _bounds_of_glyph(font, mark_name);
+  const auto anchored = _bounds_of_glyph(font, combining.mark_name);
+  if (!spacing || !anchored) {
+    return std::nullopt;
+  }
+  return round_half_even(combining.offset.x + middle(anchored->x_min, anchored->x_max) -
+                         middle(spacing->x_min, spacing->x_max));
 }
 
 std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const CodepointMap& cmap,
@@ -312,8 +450,8 @@ std::optional<AnchoredMark> _carried_mark(const sfnt::Font& font, const Codepoin
     probes.push_back(*combining);
   }
   for (const std::string& probe : probes) {
-    const auto to = _mark_anchors(font, base_name, probe);
-    const auto from = _mark_anchors(font, *mark.donor_base, probe);
+    const auto to = base_anchors(font, base_name, probe, mark_kind);
+    const auto from = base_anchors(font, *mark.donor_base, probe, mark_kind);
     if (to && from) {
       if (probe == mark.mark_name && donor_disagrees(font, mark, *from)) {
         return std::nullopt;
@@ -354,9 +492,7 @@ double _font_slant(const sfnt::Font& font, const CodepointMap& cmap) {
   if (!obvious && !_declared_italic(font)) {
     return 0;
   }
-  std::sort(slopes.begin(), slopes.end());
-  const std::size_t n = slopes.size();
-  return n % 2 == 1 ? slopes[n / 2] : (slopes[n / 2 - 1] + slopes[n / 2]) / 2;
+  return median_of(std::move(slopes));
 }
 
 std::optional<std::string> _capital_form(const sfnt::Font& font, const CodepointMap& cmap,
@@ -419,7 +555,7 @@ std::optional<CapitalMark> _capital_mark(const sfnt::Font& font, const Codepoint
   if (!form) {
     return std::nullopt;
   }
-  if (const auto anchors = _mark_anchors(font, base_name, *form)) {
+  if (const auto anchors = base_anchors(font, base_name, *form, mark_kind)) {
     return CapitalMark{*form, offset_between(*anchors), true};
   }
   // A form drawn clear of the base (above its top, below its bottom for a
@@ -477,6 +613,13 @@ Offset _position_mark_as_font(const sfnt::Font& font, const CodepointMap& cmap,
       if (std::abs(rise) > DONOR_HEIGHT_DIFFERENCE * _units_per_em(font)) {
         y = donor_xy->second + truncate_toward_zero(rise);
       }
+    }
+  }
+  // No donor: the height at which the designer's letters of the case set
+  // marks drawn as high as this one.
+  if (!has_donor_base && mark_kind != MARK_CEDILLA) {
+    if (const auto height = _case_height(font, cmap, mark_name, capital)) {
+      y = *height;
     }
   }
   const double mark_center_x = mark ? middle(mark->x_min, mark->x_max) : 0;

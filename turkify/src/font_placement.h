@@ -6,6 +6,7 @@
 // than its whole box, the italic slant, and gaps in proportion to the em.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,14 @@ inline constexpr double INK_BAND_SHARE = 0.12;
 // descender.
 inline constexpr double G_BODY_LOW = 0.25;
 inline constexpr double G_BODY_HIGH = 0.75;
+// How many marks of the designer's own letters on a base it takes to say
+// where the designer centres marks on it.
+inline constexpr std::size_t WITNESSES_NEEDED = 2;
+// A height the designer's letters of a case share: their marks set within
+// CASE_HEIGHT_SPREAD of the em of one another, drawn with their bottoms
+// within CASE_HEIGHT_DRAWING of the em of the new mark's.
+inline constexpr double CASE_HEIGHT_SPREAD = 0.01;
+inline constexpr double CASE_HEIGHT_DRAWING = 0.05;
 // How much of a donor's cedilla's offset from its base's ink centre a new
 // letter keeps (the rest from its own base's ink centre): the share that
 // put most cedillas where designers put them.
@@ -39,6 +48,9 @@ inline constexpr double DONOR_RELATION_WEIGHT = 0.5;
 // How far, in ems, a donor's mark may lie from where its base's anchors put
 // it before its place is no longer carried to other bases.
 inline constexpr double DONOR_DISAGREEMENT = 0.02;
+// How far, in ems, a base's anchor for a mark may lie from the base's top
+// (its bottom for a cedilla) and still stand for a place on it.
+inline constexpr double STRAY_ANCHOR = 0.15;
 // How much, in ems, a donor base's top may differ from the new base's before
 // a mark above keeps its distance above the base rather than its height.
 inline constexpr double DONOR_HEIGHT_DIFFERENCE = 0.03;
@@ -117,6 +129,41 @@ std::optional<AnchoredMark> _anchored_mark(const sfnt::Font& font, const Codepoi
                                            const std::string& base_name,
                                            const std::string& mark_name,
                                            std::string_view mark_kind);
+
+// The marks of the designer's letters on the base (WITNESS_LETTERS), each
+// at its offset from the base component.
+struct WitnessMark {
+  std::string mark_name;
+  Offset offset;
+  bool operator==(const WitnessMark&) const = default;
+};
+std::vector<WitnessMark> _witness_marks(const sfnt::Font& font, const CodepointMap& cmap,
+                                        const std::string& base_name);
+
+// The x offset that centres a mark above the base where the designer
+// centres the marks of their own letters on it: on the median centre of at
+// least WITNESSES_NEEDED witness marks, carried along the slant from their
+// median height to the mark's (at `offset.y`). None with fewer witnesses
+// and for a cedilla.
+std::optional<int> _witnessed_x(const sfnt::Font& font, const CodepointMap& cmap,
+                                const std::string& base_name, const std::string& mark_name,
+                                std::string_view mark_kind, Offset offset);
+
+// The height (y offset) at which the designer's letters of the case
+// (WITNESS_LETTERS above capitals, or above small letters) set their marks,
+// when at least WITNESSES_NEEDED do, all at one height (CASE_HEIGHT_SPREAD)
+// and drawn about as high as this mark (CASE_HEIGHT_DRAWING): spacing marks
+// drawn in place for the case keep the height they are drawn at. None
+// otherwise.
+std::optional<int> _case_height(const sfnt::Font& font, const CodepointMap& cmap,
+                                const std::string& mark_name, bool capital);
+
+// For a spacing mark on the base that GPOS does not attach but attaches the
+// combining mark of its kind: the x offset that puts the spacing mark's
+// centre where the anchors put the combining mark's. None when either glyph
+// has no outline.
+std::optional<int> _x_of_combining(const sfnt::Font& font, const std::string& mark_name,
+                                   const AnchoredMark& combining);
 
 // The mark where its donor carries it, moved by as much as the font's
 // anchors for the mark's class lie apart on the donor's base and on `base`:

@@ -54,6 +54,9 @@ std::vector<std::uint32_t> collect_engine_code_points() {
   const std::span<const std::uint32_t> derived = derivation_code_points();
   cps.insert(cps.end(), derived.begin(), derived.end());
   cps.insert(cps.end(), STEM_LETTERS.begin(), STEM_LETTERS.end());
+  for (const WitnessLetter& witness : WITNESS_LETTERS) {
+    cps.push_back(witness.cp);
+  }
   std::sort(cps.begin(), cps.end());
   cps.erase(std::unique(cps.begin(), cps.end()), cps.end());
   return cps;
@@ -149,6 +152,30 @@ std::optional<MarkInfo> mark_of_donor(const sfnt::Font& font, const CodepointMap
   return MarkInfo{counted[*mark].glyph_name, counted[*mark].x, counted[*mark].y, base.glyph_name};
 }
 
+// The kind's direct candidate, else (dot accent only) the dot of i.
+std::optional<MarkInfo> direct_mark(const sfnt::Font& font, const CodepointMap& cmap,
+                                    std::string_view mark_kind) {
+  if (auto direct = _find_glyph_by_candidates(font, cmap, mark_candidates(mark_kind))) {
+    return MarkInfo{*direct, 0, 0, std::nullopt};
+  }
+  if (mark_kind == MARK_DOTACCENT) {
+    if (auto dot = _dot_from_i(font, cmap)) {
+      return MarkInfo{dot->glyph_name, dot->x, dot->y, std::nullopt};
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether a Ţ or ţ lends a comma below (as Romanian writes it) for a
+// cedilla: its mark is none of the kind's direct candidates, and the font
+// has one of those, its own cedilla.
+bool comma_for_cedilla(const sfnt::Font& font, const CodepointMap& cmap, std::string_view mark_kind,
+                       std::uint32_t donor_cp, const MarkInfo& mark) {
+  return mark_kind == MARK_CEDILLA && (donor_cp == 0x0162 || donor_cp == 0x0163) &&
+         !_is_mark_candidate(cmap, mark_kind, mark.mark_name) &&
+         _find_glyph_by_candidates(font, cmap, mark_candidates(mark_kind)).has_value();
+}
+
 } // namespace
 
 std::span<const std::uint32_t> engine_code_points() {
@@ -206,31 +233,48 @@ std::optional<MarkInfo> _find_mark(const sfnt::Font& font, const CodepointMap& c
   if (auto donated = _extract_mark_from_composites(font, cmap, mark_kind, preferred, planned)) {
     return donated;
   }
-  if (auto direct = _find_glyph_by_candidates(font, cmap, mark_candidates(mark_kind))) {
-    return MarkInfo{*direct, 0, 0, std::nullopt};
-  }
-  if (mark_kind == MARK_DOTACCENT) {
-    if (auto dot = _dot_from_i(font, cmap)) {
-      return MarkInfo{dot->glyph_name, dot->x, dot->y, std::nullopt};
-    }
-  }
-  return std::nullopt;
+  return direct_mark(font, cmap, mark_kind);
 }
 
 std::optional<MarkInfo> _find_mark_same_case(const sfnt::Font& font, const CodepointMap& cmap,
                                              std::string_view mark_kind, bool capital,
                                              const PlannedGlyphs* planned) {
-  if (_has_table(font, "glyf")) {
-    for (const std::uint32_t cp : donor_order(preferred_donors(mark_kind, capital), mark_kind)) {
-      if (_donor_is_capital(cp) != capital) {
-        continue;
-      }
-      if (auto mark = mark_of_donor(font, cmap, mark_kind, cp, planned)) {
+  if (!_has_table(font, "glyf")) {
+    return _find_mark(font, cmap, mark_kind, capital, planned);
+  }
+  const auto lent = [&](std::uint32_t cp) -> std::optional<MarkInfo> {
+    auto mark = mark_of_donor(font, cmap, mark_kind, cp, planned);
+    if (mark && comma_for_cedilla(font, cmap, mark_kind, cp, *mark)) {
+      return std::nullopt;
+    }
+    return mark;
+  };
+  const std::vector<std::uint32_t> order =
+      donor_order(preferred_donors(mark_kind, capital), mark_kind);
+  for (const std::uint32_t cp : order) {
+    if (_donor_is_capital(cp) == capital) {
+      if (auto mark = lent(cp)) {
         return mark;
       }
     }
   }
-  return _find_mark(font, cmap, mark_kind, capital, planned);
+  if (mark_kind == MARK_DOTACCENT) {
+    for (const std::uint32_t cp : FONT_DOT_DONORS) {
+      if (_donor_is_capital(cp) == capital) {
+        if (auto mark = lent(cp)) {
+          return mark;
+        }
+      }
+    }
+  }
+  for (const std::uint32_t cp : order) {
+    if (_donor_is_capital(cp) != capital) {
+      if (auto mark = lent(cp)) {
+        return mark;
+      }
+    }
+  }
+  return direct_mark(font, cmap, mark_kind);
 }
 
 std::optional<bool> _donor_base_is_capital(const CodepointMap& cmap, const std::string& base_name) {

@@ -88,12 +88,40 @@ struct DonorBase {
   std::uint32_t donor_cp;
   std::optional<std::uint32_t> base_cp;
 };
-inline constexpr std::array<DonorBase, 22> _DONOR_BASE_CP{{
+inline constexpr std::array<DonorBase, 30> _DONOR_BASE_CP{{
     {0x0103, 0x0061}, {0x0102, 0x0041},       {0x016D, 0x0075}, {0x016C, 0x0055}, {0x00E7, 0x0063},
     {0x00C7, 0x0043}, {0x0163, 0x0074},       {0x0162, 0x0054}, {0x015F, 0x0073}, {0x015E, 0x0053},
     {0x00E4, 0x0061}, {0x00C4, 0x0041},       {0x00EB, 0x0065}, {0x00CB, 0x0045}, {0x00EF, 0x0131},
     {0x00CF, 0x0049}, {0x00F6, 0x006F},       {0x00D6, 0x004F}, {0x00FC, 0x0075}, {0x00DC, 0x0055},
-    {0x0130, 0x0049}, {0x017F, std::nullopt},
+    {0x0130, 0x0049}, {0x017F, std::nullopt}, {0x017B, 0x005A}, {0x0116, 0x0045}, {0x0120, 0x0047},
+    {0x010A, 0x0043}, {0x017C, 0x007A},       {0x0117, 0x0065}, {0x0121, 0x0067}, {0x010B, 0x0063},
+}};
+
+// The dot accent's donors beyond İ and ſ, for placement as the font would:
+// the designer's other letters with a dot above, which say where the
+// designer sets the dot over a letter of that case; E first, whose flat
+// top is most like I's.
+inline constexpr std::array<std::uint32_t, 8> FONT_DOT_DONORS{0x0116, 0x017B, 0x0120, 0x010A,
+                                                              0x0117, 0x017C, 0x0121, 0x010B};
+
+// The designer's other letters with a mark above each base the engine
+// builds on: where their marks sit says where the designer centres a mark
+// on that base. (Under S and s only Ș and ș would say it, one each: too few.)
+struct WitnessLetter {
+  std::uint32_t cp;
+  std::uint32_t base_cp;
+};
+inline constexpr std::array<WitnessLetter, 59> WITNESS_LETTERS{{
+    {0x0106, 'C'}, {0x0108, 'C'}, {0x010A, 'C'}, {0x010C, 'C'}, {0x0107, 'c'}, {0x0109, 'c'},
+    {0x010B, 'c'}, {0x010D, 'c'}, {0x011C, 'G'}, {0x0120, 'G'}, {0x01E6, 'G'}, {0x01F4, 'G'},
+    {0x011D, 'g'}, {0x0121, 'g'}, {0x01E7, 'g'}, {0x01F5, 'g'}, {0x00CC, 'I'}, {0x00CD, 'I'},
+    {0x00CE, 'I'}, {0x00CF, 'I'}, {0x0128, 'I'}, {0x012A, 'I'}, {0x012C, 'I'}, {0x00D2, 'O'},
+    {0x00D3, 'O'}, {0x00D4, 'O'}, {0x00D5, 'O'}, {0x014C, 'O'}, {0x014E, 'O'}, {0x0150, 'O'},
+    {0x00F2, 'o'}, {0x00F3, 'o'}, {0x00F4, 'o'}, {0x00F5, 'o'}, {0x014D, 'o'}, {0x014F, 'o'},
+    {0x0151, 'o'}, {0x015A, 'S'}, {0x015C, 'S'}, {0x0160, 'S'}, {0x015B, 's'}, {0x015D, 's'},
+    {0x0161, 's'}, {0x00D9, 'U'}, {0x00DA, 'U'}, {0x00DB, 'U'}, {0x0168, 'U'}, {0x016A, 'U'},
+    {0x016C, 'U'}, {0x016E, 'U'}, {0x0170, 'U'}, {0x00F9, 'u'}, {0x00FA, 'u'}, {0x00FB, 'u'},
+    {0x0169, 'u'}, {0x016B, 'u'}, {0x016D, 'u'}, {0x016F, 'u'}, {0x0171, 'u'},
 }};
 
 // The letters whose stems show a font's slant where it declares none.
@@ -122,7 +150,9 @@ std::optional<MarkInfo> _find_mark(const sfnt::Font& font, const CodepointMap& c
                                    std::string_view mark_kind, bool capital = false,
                                    const PlannedGlyphs* planned = nullptr);
 // As _find_mark, but a donor of the letter's own case comes before the
-// donors of the other case; without one it is _find_mark.
+// donors of the other case, a dot accent is also taken from the case's
+// FONT_DOT_DONORS (before the other case), and a Ţ or ţ drawn with a comma
+// below lends no cedilla to a font that has its own cedilla glyph.
 std::optional<MarkInfo> _find_mark_same_case(const sfnt::Font& font, const CodepointMap& cmap,
                                              std::string_view mark_kind, bool capital,
                                              const PlannedGlyphs* planned = nullptr);

@@ -165,14 +165,16 @@ FontBuilder combining_breve_font() {
   return b;
 }
 
-TEST(Anchors, PlaceTheCombiningMarkWhereTheSpacingOneIsNotCovered) {
+TEST(Anchors, PutTheSpacingMarksCentreWhereTheyPutTheCombiningMarks) {
   for (const bool extension : {false, true}) {
     SCOPED_TRACE(extension ? "behind an Extension lookup" : "plain lookup");
     FontBuilder b = combining_breve_font();
     with_mark_lookup(b, {{"brevecomb", -130, 500}}, {{"G", 350, 712}, {"g", 240, 500}}, extension);
     const auto how = created(b.open(), Placement::font);
-    EXPECT_EQ(how.at("Ğ"), "G+brevecomb @(480,212) (çapa)");
-    EXPECT_EQ(how.at("ğ"), "g+brevecomb @(370,0) (çapa)");
+    // The anchors centre the combining breve on 350 over G, 240 over g; the
+    // spacing breve (centre 130) goes there at the height of its rules.
+    EXPECT_EQ(how.at("Ğ"), "G+breve @(220,252) (çapa)");
+    EXPECT_EQ(how.at("ğ"), "g+breve @(110,20) (çapa)");
     // The fixed rules know no anchors (G's optical centre 388, breve's 130).
     EXPECT_EQ(created(b.open(), Placement::rules).at("Ğ"), "G+breve @(258,252)");
   }
@@ -253,6 +255,133 @@ TEST(Anchors, LeaveADonorThatDisagreesWithItsOwnAnchors) {
     b.composite("abreve", {{"a", 0, 0}, {"brevecomb", c.dx, c.dy}}, 700).map(0x0103, "abreve");
     with_mark_lookup(b, {{"brevecomb", -130, 500}}, {{"a", 250, 500}, {"g", 240, 500}});
     EXPECT_EQ(created(b.open(), Placement::font).at("ğ"), c.g);
+  }
+}
+
+TEST(Anchors, LeaveAnAnchorFarFromTheBasesTop) {
+  // u's anchor copied from U stands 200 above u's top (500), 20 % of the
+  // em: ü takes neither it nor ä's mark carried by it, but ä's height.
+  const struct {
+    int u_anchor_y;
+    const char* u;
+  } cases[] = {
+      {520, "u+dieresis @(100,20) via a (çapa)"},
+      {700, "u+dieresis @(100,0) via a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.u_anchor_y);
+    FontBuilder b = latin_font();
+    add_marks(b);
+    b.rect_glyph("a", 40, -10, 440, 500, 700).map('a', "a");
+    b.rect_glyph("dieresiscomb", -130, 560, 130, 660, 0).map(0x0308, "dieresiscomb");
+    b.composite("adieresis", {{"a", 0, 0}, {"dieresis", 100, 0}}, 700).map(0x00E4, "adieresis");
+    with_mark_lookup(b, {{"dieresis", 150, 500}, {"dieresiscomb", 0, 500}},
+                     {{"a", 250, 500}, {"u", 250, c.u_anchor_y}, {"U", 330, 700}});
+    EXPECT_EQ(created(b.open(), Placement::font).at("ü"), c.u);
+  }
+}
+
+TEST(FontDonors, GiveTheDotTheHeightOfTheDesignersOtherDottedCapitals) {
+  // No İ to lend the dot: Ė, else Ż, says how high the designer sets it.
+  const struct {
+    bool e_dot;
+    const char* i;
+  } cases[] = {{true, "I+dotaccent @(0,150) via E"}, {false, "I+dotaccent @(0,100) via Z"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.i);
+    FontBuilder b = latin_font();
+    add_marks(b);
+    b.rect_glyph("E", 40, 0, 600, 700, 700).map('E', "E");
+    b.rect_glyph("Z", 40, 0, 600, 700, 700).map('Z', "Z");
+    b.composite("Zdotaccent", {{"Z", 0, 0}, {"dotaccent", 170, 100}}, 700)
+        .map(0x017B, "Zdotaccent");
+    if (c.e_dot) {
+      b.composite("Edotaccent", {{"E", 0, 0}, {"dotaccent", 170, 150}}, 700)
+          .map(0x0116, "Edotaccent");
+    }
+    EXPECT_EQ(created(b.open(), Placement::font).at("İ"), c.i);
+    // The fixed rules know only İ and ſ: a capital's gap above I.
+    EXPECT_EQ(created(b.open(), Placement::rules).at("İ"), "I+dotaccent @(0,200)");
+  }
+}
+
+TEST(FontDonors, TakeNoCommaBelowFromTCedillaForTheFontsCedilla) {
+  // Ţ drawn with a comma below (as Romanian writes it) lends no cedilla
+  // while the font has its own; drawn with the cedilla it lends it.
+  const struct {
+    const char* mark;
+    const char* c;
+  } cases[] = {{"commabelow", "C+cedilla @(170,0)"}, {"cedilla", "C+cedilla @(170,-20) via T"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mark);
+    FontBuilder b = latin_font();
+    add_marks(b);
+    b.rect_glyph("commabelow", 120, -180, 180, -40, 300);
+    b.rect_glyph("T", 40, 0, 600, 700, 700).map('T', "T");
+    b.composite("Tcedilla", {{"T", 0, 0}, {c.mark, 170, -20}}, 700).map(0x0162, "Tcedilla");
+    EXPECT_EQ(created(b.open(), Placement::font).at("Ç"), c.c);
+    EXPECT_EQ(created(b.open(), Placement::rules).at("Ç"),
+              std::string("C+") + c.mark + " @(170,-20) via T");
+  }
+}
+
+TEST(Witnesses, CentreTheMarkWhereTheDesignersLettersOnTheBaseCentreTheirs) {
+  // Ĝ's circumflex centred on 300 and Ǧ's caron on 320 over G (its ink
+  // centre 340): two of them put Ğ's breve (centre 130) on 310, by the
+  // rules' height or the anchors'; one alone says nothing. (Set at
+  // different heights, they lend the breve none.)
+  const struct {
+    int witnesses;
+    bool anchors;
+    const char* g;
+  } cases[] = {
+      {1, false, "G+breve @(210,252)"},
+      {2, false, "G+breve @(180,252)"},
+      {2, true, "G+breve @(180,252) (çapa)"},
+      {3, false, "G+breve @(190,252)"}, // Ġ's dot on 400: the median 320, not the mean 340
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.g);
+    FontBuilder b = combining_breve_font();
+    b.rect_glyph("circumflex", 0, 540, 200, 680, 300);
+    b.rect_glyph("caron", 0, 540, 200, 680, 300);
+    b.composite("Gcircumflex", {{"G", 0, 0}, {"circumflex", 200, 200}}, 700)
+        .map(0x011C, "Gcircumflex");
+    if (c.witnesses >= 2) {
+      b.composite("Gcaron", {{"G", 0, 0}, {"caron", 220, 230}}, 700).map(0x01E6, "Gcaron");
+    }
+    if (c.witnesses >= 3) {
+      b.composite("Gdotaccent", {{"G", 0, 0}, {"dotaccent", 250, 200}}, 700)
+          .map(0x0120, "Gdotaccent");
+    }
+    if (c.anchors) {
+      with_mark_lookup(b, {{"brevecomb", -130, 500}}, {{"G", 350, 712}});
+    }
+    EXPECT_EQ(created(b.open(), Placement::font).at("Ğ"), c.g);
+    EXPECT_EQ(created(b.open(), Placement::rules).at("Ğ"), "G+breve @(258,252)");
+  }
+}
+
+TEST(Witnesses, GiveAMarkWithoutDonorTheHeightTheLettersOfItsCaseShare) {
+  // ô and û set a circumflex drawn as high as the breve (bottom 520 or
+  // 620) at one height, or not: ğ, with no donor, takes that height or
+  // the rules' 500 + 40 - 520.
+  const struct {
+    int circumflex_bottom, u_height;
+    int g_y;
+  } cases[] = {{520, 0, 0}, {520, 30, 20}, {620, 0, 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.circumflex_bottom) + " " + std::to_string(c.u_height));
+    FontBuilder b = latin_font();
+    add_marks(b);
+    b.rect_glyph("circumflex", 10, c.circumflex_bottom, 250, c.circumflex_bottom + 150, 300);
+    b.composite("ocircumflex", {{"o", 0, 0}, {"circumflex", 120, 0}}, 700)
+        .map(0x00F4, "ocircumflex");
+    b.composite("ucircumflex", {{"u", 0, 0}, {"circumflex", 120, c.u_height}}, 700)
+        .map(0x00FB, "ucircumflex");
+    EXPECT_EQ(created(b.open(), Placement::font).at("ğ"),
+              "g+breve @(110," + std::to_string(c.g_y) + ")");
+    EXPECT_EQ(created(b.open(), Placement::rules).at("ğ"), "g+breve @(138,20)");
   }
 }
 
@@ -470,8 +599,21 @@ const std::map<std::string, std::string> DECOMPOSED{
     {"ş", "s\u0327"}, {"Ü", "U\u0308"}, {"ü", "u\u0308"},
 };
 
+// Each letter's combining mark.
+const std::map<std::string, std::uint32_t> COMBINING{
+    {"Ç", 0x0327}, {"ç", 0x0327}, {"Ğ", 0x0306}, {"ğ", 0x0306}, {"İ", 0x0307}, {"Ö", 0x0308},
+    {"ö", 0x0308}, {"Ş", 0x0327}, {"ş", 0x0327}, {"Ü", 0x0308}, {"ü", 0x0308},
+};
+
+double centre_x(const sfnt::Font& font, const std::string& glyph) {
+  const auto bounds = _bounds_of_glyph(font, glyph);
+  return bounds ? (bounds->x_min + bounds->x_max) / 2 : 0;
+}
+
 // Where HarfBuzz shows the same mark glyph (over capitals DejaVu swaps in
-// its capital marks, which may hang elsewhere), both put it at one place.
+// its capital marks, which may hang elsewhere), both put it at one place;
+// a spacing mark kept where HarfBuzz shows the combining one has its centre
+// where HarfBuzz puts the combining mark's.
 TEST(RealFontAnchors, PutTheMarkWhereHarfBuzzPutsTheCombiningMark) {
 #ifdef _WIN32
   GTEST_SKIP() << "hb-shape is a Linux program, which a Windows test cannot start";
@@ -486,6 +628,7 @@ TEST(RealFontAnchors, PutTheMarkWhereHarfBuzzPutsTheCombiningMark) {
     const ConvertedFont converted =
         convert(sfnt::Font::open(path), "out.ttf", true, true, " TR", Placement::font);
     const sfnt::Font result = sfnt::Font::from_bytes(converted.bytes);
+    const sfnt::CodepointMap result_map = *result.best_unicode_map();
     int anchored = 0;
     for (const CreatedEntry& entry : converted.result.created) {
       const std::string letter = entry.char_;
@@ -496,11 +639,19 @@ TEST(RealFontAnchors, PutTheMarkWhereHarfBuzzPutsTheCombiningMark) {
       const auto shaped = harfbuzz_mark(path, DECOMPOSED.at(letter));
       ASSERT_TRUE(shaped) << letter;
       const auto& mark = result.glyph(entry.glyph).components.at(1);
+      const Offset offset = _component_xy(mark);
       if (shaped->mark != mark.glyph_name) {
+        const auto combining = result_map.find(COMBINING.at(letter));
+        if (combining == result_map.end() || combining->second != shaped->mark) {
+          continue;
+        }
+        ++compared;
+        EXPECT_NEAR(offset.x + centre_x(result, mark.glyph_name),
+                    shaped->offset.x + centre_x(result, shaped->mark), 1)
+            << letter << ": " << entry.how;
         continue;
       }
       ++compared;
-      const Offset offset = _component_xy(mark);
       EXPECT_EQ(offset.x, shaped->offset.x) << letter << ": " << entry.how;
       EXPECT_EQ(offset.y, shaped->offset.y) << letter << ": " << entry.how;
     }

@@ -86,7 +86,8 @@ sfnt::Font without_turkish(sfnt::Font font) {
 struct Case {
   std::filesystem::path font;
   std::string letter;
-  std::string mark; // the mark glyph expected, or empty
+  std::string mark;   // the mark glyph expected, or empty
+  bool across = true; // whether the centre's x is checked, not only its y
 };
 
 TEST(RealFontPlacement, PutsTheMarksTheFontUsedToMissWhereItsDesignerDid) {
@@ -106,9 +107,29 @@ TEST(RealFontPlacement, PutsTheMarksTheFontUsedToMissWhereItsDesignerDid) {
       {debian / "tuffy/Tuffy_Bold_Italic.ttf", "İ", ""},
       {debian / "tuffy/Tuffy_Bold_Italic.ttf", "Ü", ""},
       {debian / "tuffy/Tuffy_Bold_Italic.ttf", "ü", ""},
-      // Ç's cedilla from ţ by its offset from t's foot; A taller than O.
+      // Ç's cedilla from ţ by its offset from t's foot; A taller than O
+      // (Ö's height: its designer centres its dieresis 2 % left of the
+      // marks of Ò Ó Ô Õ, where the placement now centres it).
       {shared / "GNUTypewriter.ttf", "Ç", ""},
-      {shared / "GNUTypewriter.ttf", "Ö", ""},
+      {shared / "GNUTypewriter.ttf", "Ö", "", false},
+      // The dot at the height of Ė's, where the anchors of the combining
+      // dot put it higher or lower than the designer.
+      {debian / "liberation2/LiberationSerif-Regular.ttf", "İ", "dotaccent"},
+      {debian / "freefont/FreeSerif.ttf", "İ", "dotaccent"},
+      {debian / "freefont/FreeMono.ttf", "İ", "dotaccent"},
+      // Ţ's comma below is no cedilla; the spacing cedilla keeps its height
+      // where only the combining one has anchors.
+      {debian / "liberation2/LiberationMono-Regular.ttf", "ç", "cedilla"},
+      {debian / "liberation2/LiberationMono-Bold.ttf", "Ç", "cedilla"},
+      {debian / "liberation2/LiberationMono-Italic.ttf", "Ş", "cedilla"},
+      // u's anchor copied from U, at the capitals' height.
+      {debian / "liberation2/LiberationSans-Bold.ttf", "ü", ""},
+      // Centred where the designer's Ĝ Ġ, ĝ ġ or û ũ ū centre their marks.
+      {debian / "open-sans/OpenSans-ExtraBold.ttf", "Ğ", ""},
+      {debian / "freefont/FreeMonoOblique.ttf", "ğ", ""},
+      {shared / "NotoSerif-Regular-latin1-spacing.ttf", "ü", ""},
+      // No ă to lend its height: ò ó ô õ ù ú û set their marks at 0.
+      {shared / "Vera.ttf", "ğ", ""},
   };
   int measured = 0;
   for (const Case& c : cases) {
@@ -139,7 +160,9 @@ TEST(RealFontPlacement, PutsTheMarksTheFontUsedToMissWhereItsDesignerDid) {
     const auto ours = mark_centre(result, glyph, result_base);
     ASSERT_TRUE(ours);
     const double limit = TOLERANCE * source.units_per_em();
-    EXPECT_LE(std::abs(ours->x - designer->x), limit) << ours->x << " vs " << designer->x;
+    if (c.across) {
+      EXPECT_LE(std::abs(ours->x - designer->x), limit) << ours->x << " vs " << designer->x;
+    }
     EXPECT_LE(std::abs(ours->y - designer->y), limit) << ours->y << " vs " << designer->y;
     if (!c.mark.empty()) {
       EXPECT_EQ(result.glyph(glyph).components.at(1).glyph_name, c.mark);
@@ -148,7 +171,8 @@ TEST(RealFontPlacement, PutsTheMarksTheFontUsedToMissWhereItsDesignerDid) {
   }
   if (measured == 0) {
     GTEST_SKIP() << "none of the fonts is installed (fonts-crosextra-caladea, fonts-dejavu-core, "
-                    "fonts-lato, fonts-tuffy) and "
+                    "fonts-freefont-ttf, fonts-lato, fonts-liberation2, fonts-open-sans, "
+                    "fonts-tuffy) and "
                  << testing::NO_SHARED_FONTS;
   }
 }
