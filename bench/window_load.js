@@ -23,7 +23,11 @@ const WATCH = `
     const now = performance.now();
     const late = now - window.__lag.at - 10;
     if (late > 50) {
-      window.__lag.long.push([Math.round(now), Math.round(late)]);
+      // What the page was doing: cards, previews shown, results shown.
+      window.__lag.long.push([Math.round(now), Math.round(late),
+        document.querySelectorAll('.font-card').length,
+        document.querySelectorAll('.preview[data-changed]').length,
+        document.querySelectorAll('.result:not([hidden])').length]);
     }
     window.__lag.max = Math.max(window.__lag.max, late);
     window.__lag.at = now;
