@@ -368,6 +368,13 @@ function windowsNamed(display, name) {
   return found.status === 0 ? found.stdout.split("\n").filter(Boolean) : [];
 }
 
+// Asks the window to close as a window manager does (WM_DELETE_WINDOW).
+function requestClose(display, window) {
+  execFileSync(process.env.KETRILO_CLOSE_REQUEST, [String(window)], {
+    env: { ...process.env, DISPLAY: display },
+  });
+}
+
 // Puts `text` on the clipboard for exactly one paste.
 function offerClipboard(display, text) {
   const child = spawn("xclip", ["-selection", "clipboard", "-loops", "1", "-quiet"], {
@@ -565,6 +572,8 @@ module.exports = {
   familyOf,
   previewAll,
   showCard,
+  requestClose,
+  focusDialog,
   xdotool,
   windowsNamed,
 };
