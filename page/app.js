@@ -7,7 +7,7 @@
   const L = window.KetriloLogic;
   const $ = (id) => document.getElementById(id);
   const PLACEHOLDER_FAMILY = '"Ketrilo Yer Tutucu"';
-  const CARDS_AT_ONCE = 30;
+  const CARDS_AT_ONCE = 20;
 
   const state = {
     fonts: [], // {id, path, analysis, card, preview, result}
