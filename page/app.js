@@ -856,6 +856,9 @@
     $("font-placement").addEventListener("change", analyzeAgain);
     $("derive-marks").addEventListener("change", analyzeAgain);
     setupDropTarget();
+    // Loaded now, so that the first preview's missing letters show as boxes
+    // at once and are not invisible while it loads.
+    document.fonts.load(`1em ${PLACEHOLDER_FAMILY}`).catch(() => {});
     showOutputFolder();
     refreshControls();
     document.body.dataset.ready = "true";
