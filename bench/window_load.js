@@ -5,7 +5,7 @@
 //
 //   KETRILO_BIN=build/app/src/desktop/ketrilo \
 //   KETRILO_DRAG_SOURCE=build/app/src/desktop/tests/ketrilo_drag_source \
-//   KETRILO_TESTDATA_DIR=testdata node bench/window_load.js [COUNT]
+//   KETRILO_TESTDATA_DIR=testdata node bench/window_load.js [COUNT [FONT...]]
 "use strict";
 
 const fs = require("node:fs");
@@ -13,7 +13,14 @@ const path = require("node:path");
 const h = require("../app/tests/e2e/harness");
 
 const COUNT = Number(process.argv[2] || 300);
-const SOURCES = ["AtariSmall.ttf", "FreeSerif-ascii-marks.ttf", "DejaVuSans-latin-marks.ttf", "Karla-VF-latin1.ttf"];
+// The fonts copied, in turn: the ones named after the count, or four of the
+// project's test fonts.
+const SOURCES =
+  process.argv.length > 3
+    ? process.argv.slice(3).map((file) => path.resolve(file))
+    : ["AtariSmall.ttf", "FreeSerif-ascii-marks.ttf", "DejaVuSans-latin-marks.ttf", "Karla-VF-latin1.ttf"].map(
+        (name) => h.testdata(name),
+      );
 
 // In the page: the largest delay of a 10 ms timer (the page's main thread
 // held up) since the watch began, and a click answered from input to handler.
@@ -23,13 +30,28 @@ const WATCH = `
     const now = performance.now();
     const late = now - window.__lag.at - 10;
     if (late > 50) {
-      window.__lag.long.push([Math.round(now), Math.round(late)]);
+      // What the page was doing: cards, previews shown, results shown.
+      window.__lag.long.push([Math.round(now), Math.round(late),
+        document.querySelectorAll('.font-card').length,
+        document.querySelectorAll('.preview[data-changed]').length,
+        document.querySelectorAll('.result:not([hidden])').length]);
     }
     window.__lag.max = Math.max(window.__lag.max, late);
     window.__lag.at = now;
     setTimeout(tick, 10);
   };
   setTimeout(tick, 10);
+  // The longest answer of each bridge method, from call to reply.
+  window.__bridge = {};
+  const handler = window.webkit.messageHandlers.ketrilo;
+  const post = handler.postMessage.bind(handler);
+  Object.defineProperty(handler, 'postMessage', { value: (message) => {
+    const start = performance.now();
+    return post(message).finally(() => {
+      const took = Math.round(performance.now() - start);
+      window.__bridge[message.method] = Math.max(window.__bridge[message.method] || 0, took);
+    });
+  } });
   window.__clicks = [];
   document.getElementById('only-missing').addEventListener('click', (e) => {
     window.__clicks.push(performance.now() - e.timeStamp);
@@ -43,7 +65,7 @@ async function main() {
   const files = [];
   for (let i = 0; i < COUNT; i += 1) {
     const file = path.join(dir, `Font ${String(i).padStart(3, "0")}.ttf`);
-    fs.copyFileSync(h.testdata(SOURCES[i % SOURCES.length]), file);
+    fs.copyFileSync(SOURCES[i % SOURCES.length], file);
     files.push(file);
   }
   const app = await h.launch({ sandbox });
@@ -106,6 +128,7 @@ async function main() {
     figures.preview_faces_held = await s.exec(
       "return [...document.fonts].filter((f) => f.family.startsWith('ketrilo-onizleme')).length;",
     );
+    figures.bridge_longest_answer_ms = await s.exec("return window.__bridge;");
     figures.fonts = COUNT;
     figures.long_delays = await s.exec("return window.__lag.long;");
     figures.marks = await s.exec("return window.__marks || null;");

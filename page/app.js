@@ -7,7 +7,7 @@
   const L = window.KetriloLogic;
   const $ = (id) => document.getElementById(id);
   const PLACEHOLDER_FAMILY = '"Ketrilo Yer Tutucu"';
-  const CARDS_AT_ONCE = 30;
+  const CARDS_AT_ONCE = 20;
 
   const state = {
     fonts: [], // {id, path, analysis, card, preview, result}
@@ -20,6 +20,7 @@
     converting: false,
     waiting: [], // dropped paths that came while the page was busy
     observer: null,
+    nearObserver: null,
   };
 
   // ---- small DOM helpers -------------------------------------------------
@@ -218,25 +219,28 @@
     const fonts = [...state.fonts];
     setBusy(true, analyzingText(fonts.length));
     try {
-      const answer = await call(
-        "analyze_fonts",
-        fonts.map((f) => f.path),
-        engineOptions(),
-      );
-      answer.items.forEach((analysis, index) => {
-        const font = fonts[index];
-        if (!state.fonts.includes(font)) {
-          return;
-        }
-        font.analysis = analysis;
-        state.observer?.unobserve(font.card);
-        releaseFaces(font);
-        const card = fontCard(font);
-        font.card.replaceWith(card);
-        font.card = card;
-        font.filled = false;
-        watchPreview(font);
-      });
+      for (let start = 0; start < fonts.length; start += CARDS_AT_ONCE) {
+        const group = fonts.slice(start, start + CARDS_AT_ONCE);
+        const answer = await call(
+          "analyze_fonts",
+          group.map((f) => f.path),
+          engineOptions(),
+        );
+        answer.items.forEach((analysis, index) => {
+          const font = group[index];
+          if (!state.fonts.includes(font)) {
+            return;
+          }
+          font.analysis = analysis;
+          unwatch(font);
+          releaseFaces(font);
+          const card = fontCard(font);
+          font.card.replaceWith(card);
+          font.card = card;
+          font.filled = false;
+          watchPreview(font);
+        });
+      }
     } catch (_error) {
       // Shown by call().
     } finally {
@@ -249,7 +253,7 @@
   // the preview file the program wrote for it.
   function releaseFont(font) {
     font.removed = true;
-    state.observer?.unobserve(font.card);
+    unwatch(font);
     releaseFaces(font);
     font.card.remove();
     if (font.previewed) {
@@ -274,15 +278,14 @@
     hideAlert();
     setBusy(true, analyzingText(fresh.length));
     try {
-      const answer = await call("analyze_fonts", fresh, engineOptions());
-      // Cards go in a few dozen at a time, so the page answers input between.
+      // A few dozen fonts per call and their cards at once: the page answers
+      // input between, and the program's window between the calls.
       const list = $("font-list");
-      for (let start = 0; start < answer.items.length; start += CARDS_AT_ONCE) {
-        if (start > 0) {
-          await new Promise((resolve) => setTimeout(resolve, 0));
-        }
-        const added = answer.items.slice(start, start + CARDS_AT_ONCE).map((analysis, offset) => {
-          const font = { id: state.nextId++, path: fresh[start + offset], analysis };
+      for (let start = 0; start < fresh.length; start += CARDS_AT_ONCE) {
+        const paths = fresh.slice(start, start + CARDS_AT_ONCE);
+        const answer = await call("analyze_fonts", paths, engineOptions());
+        const added = answer.items.map((analysis, offset) => {
+          const font = { id: state.nextId++, path: paths[offset], analysis };
           font.card = fontCard(font);
           return font;
         });
@@ -374,9 +377,35 @@
     font.filled = true;
   }
 
+  // Every preview face added makes the browser work out the style of the
+  // whole document again, at a cost that grows with its elements: a card far
+  // out of view shows nothing (display: none, which the style pass skips),
+  // so that cost stays that of the cards near the view.
+  function nearObserver() {
+    if (!state.nearObserver) {
+      state.nearObserver = new IntersectionObserver(
+        (entries) => {
+          for (const entry of entries) {
+            entry.target.classList.toggle("near", entry.isIntersecting);
+          }
+        },
+        // Wider than the margin at which the browser stops laying a card
+        // out, so a card is shortened only once it is skipped.
+        { rootMargin: "150% 0px" },
+      );
+    }
+    return state.nearObserver;
+  }
+
   function watchPreview(font) {
     font.card.ketriloFont = font;
     observer().observe(font.card);
+    nearObserver().observe(font.card);
+  }
+
+  function unwatch(font) {
+    state.observer?.unobserve(font.card);
+    state.nearObserver?.unobserve(font.card);
   }
 
   function releaseFaces(font) {
@@ -433,11 +462,37 @@
     runPreviews();
   }
 
+  // A face is loaded apart from the document (adding it to the document's
+  // fonts is what costs a style pass), from its bytes: a data: URL given as
+  // the face's source is decoded and loaded at the main thread's cost.
   async function loadFace(family, uri) {
-    const face = new FontFace(family, `url(${uri})`);
+    const data = /^data:[^,]*;base64,/.exec(uri);
+    const source =
+      data && typeof Uint8Array.fromBase64 === "function"
+        ? Uint8Array.fromBase64(uri.slice(data[0].length))
+        : `url(${uri})`;
+    const face = new FontFace(family, source);
     await face.load();
-    document.fonts.add(face);
     return face;
+  }
+
+  // The faces of the previews that are ready within one frame are added
+  // together, so that they cost one style pass, not one each.
+  const facesWaiting = [];
+  function addFaces(faces) {
+    return new Promise((resolve) => {
+      facesWaiting.push({ faces, resolve });
+      if (facesWaiting.length === 1) {
+        requestAnimationFrame(() => {
+          for (const { faces: ready, resolve: shown } of facesWaiting.splice(0)) {
+            for (const face of ready) {
+              document.fonts.add(face);
+            }
+            shown();
+          }
+        });
+      }
+    });
   }
 
   function sampleRow(label, sample, family) {
@@ -469,10 +524,15 @@
     const before = `ketrilo-onizleme-${font.id}-${serial}-once`;
     const after = `ketrilo-onizleme-${font.id}-${serial}-sonra`;
     try {
-      const faces = [await loadFace(before, result.before_uri)];
+      const loading = [loadFace(before, result.before_uri)];
       if (result.changed) {
-        faces.push(await loadFace(after, result.after_uri));
+        loading.push(loadFace(after, result.after_uri));
       }
+      const faces = await Promise.all(loading);
+      if (font.removed || round !== state.previewRound) {
+        return;
+      }
+      await addFaces(faces);
       // An earlier preview of this font (other options) is not shown again.
       releaseFaces(font);
       font.faces = faces;
@@ -796,6 +856,9 @@
     $("font-placement").addEventListener("change", analyzeAgain);
     $("derive-marks").addEventListener("change", analyzeAgain);
     setupDropTarget();
+    // Loaded now, so that the first preview's missing letters show as boxes
+    // at once and are not invisible while it loads.
+    document.fonts.load(`1em ${PLACEHOLDER_FAMILY}`).catch(() => {});
     showOutputFolder();
     refreshControls();
     document.body.dataset.ready = "true";

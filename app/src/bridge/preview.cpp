@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -121,12 +122,24 @@ fs::path preview_dir() {
   return folder;
 }
 
-std::string font_data_uri(const fs::path& path) {
-  const std::vector<std::uint8_t> bytes = read_file(path);
-  const bool otf = lower_ascii(turkify::file_extension(detail::file_name_of(path))) == ".otf";
+namespace {
+
+std::string data_uri(std::span<const std::uint8_t> bytes, bool otf) {
   return fmt::format("data:{};base64,{}", otf ? "font/otf" : "font/ttf", platform::base64(bytes));
 }
 
+bool has_otf_extension(const fs::path& path) {
+  return lower_ascii(turkify::file_extension(detail::file_name_of(path))) == ".otf";
+}
+
+} // namespace
+
+std::string font_data_uri(const fs::path& path) {
+  return data_uri(read_file(path), has_otf_extension(path));
+}
+
+// The source is read once: the analysis, the before face and the conversion
+// all work on those bytes.
 Json Api::make_preview(const Json& path, const Json& options) {
   return detail::failure_on_error([&] {
     const turkify::Options chosen = detail::options_arg(options);
@@ -134,24 +147,34 @@ Json Api::make_preview(const Json& path, const Json& options) {
     if (!names_regular_file(source)) {
       return detail::failure("Font bulunamadı.");
     }
-    const turkify::Analysis analysis = turkify::analyze(source, chosen);
-    // The bytes of a file go to the page only when it is a font: a page that
-    // went wrong could otherwise read any file through a preview.
+    std::vector<std::uint8_t> bytes = read_file(source);
+    std::optional<sfnt::Font> font;
+    try {
+      font.emplace(sfnt::Font::from_bytes(bytes));
+    } catch (const std::exception& error) {
+      // The bytes of a file go to the page only when it is a font: a page
+      // that went wrong could otherwise read any file through a preview.
+      return detail::failure(fmt::format("Font açılamadı: {}", error.what()));
+    }
+    const turkify::Analysis analysis = turkify::analyze(*font, source, chosen);
     if (analysis.format.empty()) {
       return detail::failure(analysis.message);
     }
-    const std::string before = font_data_uri(source);
+    const std::string before = data_uri(bytes, has_otf_extension(source));
+    bytes = {};
     if (!analysis.can_convert) {
       return preview_result(before, before, false, analysis.message);
     }
-    const turkify::ConversionResult converted =
-        turkify::convert(source, preview_file_for(source), true, true, " TR", chosen);
-    if (converted.form != turkify::ConversionResult::Form::success) {
-      return preview_result(before, before, false, converted.message);
+    const fs::path file = preview_file_for(source);
+    turkify::ConvertedFont converted =
+        turkify::convert(std::move(*font), file, true, true, " TR", chosen);
+    if (converted.result.form != turkify::ConversionResult::Form::success) {
+      return preview_result(before, before, false, converted.result.message);
     }
-    const std::string after = font_data_uri(sfnt::path_from_utf8(converted.output));
-    const std::string note =
-        fmt::format("Önizleme: {} karakter eklendi (geçici dosya).", converted.created.size());
+    const std::string after = data_uri(converted.bytes, false);
+    sfnt::Font::from_bytes(std::move(converted.bytes)).save(file);
+    const std::string note = fmt::format("Önizleme: {} karakter eklendi (geçici dosya).",
+                                         converted.result.created.size());
     return preview_result(before, after, true, note);
   });
 }

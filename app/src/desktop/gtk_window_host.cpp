@@ -1,9 +1,14 @@
 #include "gtk_window_host.h"
 
+#include <deque>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include <gtk/gtk.h>
@@ -51,6 +56,84 @@ std::string read_text_file(const std::string& path) {
   return text.str();
 }
 
+// The faces of a preview go to the page as addresses of the program's own
+// scheme instead of the data: URIs in the bridge's answer: an answer of
+// megabytes is made into a JavaScript value on the window's main loop and
+// holds up its input meanwhile. Each face is served once; those the page
+// never asked for are let go past a few dozen.
+class PreviewFaces {
+public:
+  static constexpr const char* PREFIX = "ketrilo://app/preview/";
+
+  // Replaces the result's data: URIs by addresses of faces kept here.
+  void take_from(Json& result) {
+    if (!result.is_object() || result.value("success", false) != true) {
+      return;
+    }
+    std::map<std::string, std::string> given; // data: URI -> address, once each
+    for (const char* key : {"before_uri", "after_uri"}) {
+      auto it = result.find(key);
+      if (it == result.end() || !it->is_string()) {
+        continue;
+      }
+      const std::string uri = it->get<std::string>();
+      if (auto known = given.find(uri); known != given.end()) {
+        *it = known->second;
+      } else if (auto address = keep(uri)) {
+        given.emplace(uri, *address);
+        *it = *address;
+      }
+    }
+  }
+
+  // The face at `name` (the address after PREFIX), handed over and let go.
+  bool serve(const std::string& name, WebKitURISchemeRequest* request) {
+    auto it = m_faces.find(name);
+    if (it == m_faces.end()) {
+      return false;
+    }
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(it->second.bytes.get());
+    webkit_uri_scheme_request_finish(request, stream,
+                                     static_cast<gint64>(g_bytes_get_size(it->second.bytes.get())),
+                                     it->second.type.c_str());
+    g_object_unref(stream);
+    m_faces.erase(it);
+    return true;
+  }
+
+private:
+  struct Face {
+    std::string type;
+    std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes{nullptr, g_bytes_unref};
+  };
+  static constexpr std::size_t KEPT = 32;
+
+  std::optional<std::string> keep(const std::string& uri) {
+    static const std::string BASE64 = ";base64,";
+    const auto marker = uri.find(BASE64);
+    if (!uri.starts_with("data:") || marker == std::string::npos) {
+      return std::nullopt;
+    }
+    gsize length = 0;
+    guchar* decoded = g_base64_decode(uri.c_str() + marker + BASE64.size(), &length);
+    Face face;
+    face.type = uri.substr(5, marker - 5);
+    face.bytes.reset(g_bytes_new_take(decoded, length));
+    const std::string name = std::to_string(++m_serial) + ".font";
+    m_faces.emplace(name, std::move(face));
+    m_order.push_back(name);
+    while (m_order.size() > KEPT) {
+      m_faces.erase(m_order.front());
+      m_order.pop_front();
+    }
+    return PREFIX + name;
+  }
+
+  std::map<std::string, Face> m_faces;
+  std::deque<std::string> m_order;
+  unsigned long m_serial = 0;
+};
+
 // One application per user session: a second start hands its files to the
 // first and ends.
 constexpr const char* APPLICATION_ID = "org.ketrilo.Ketrilo";
@@ -69,6 +152,9 @@ public:
       m_guard.check(method, args);
       Json result = call(method, args);
       m_guard.note(method, result);
+      if (method == "make_preview") {
+        m_previews.take_from(result);
+      }
       return result;
     };
     if (!g_file_test(settings.page.c_str(), G_FILE_TEST_IS_REGULAR)) {
@@ -289,6 +375,10 @@ private:
       std::string path = webkit_uri_scheme_request_get_path(request);
       return path.empty() ? std::string() : path.substr(1);
     }();
+    if (host == "app" && name.starts_with("preview/") &&
+        m_previews.serve(name.substr(std::string("preview/").size()), request)) {
+      return;
+    }
     const bool plain = !name.empty() && name.find('/') == std::string::npos &&
                        name.find('\\') == std::string::npos && name[0] != '.';
     GCharPtr file(g_build_filename(m_page_dir.c_str(), name.c_str(), nullptr));
@@ -549,6 +639,7 @@ private:
   std::string m_page_uri;
   std::string m_page_dir; // the folder of the page's files
   GtkDialogHost m_dialogs;
+  PreviewFaces m_previews;
   GObjectPtr<WebKitUserContentManager> m_content;
   GtkWidget* m_window = nullptr;   // owned by GTK's list of toplevels
   WebKitWebView* m_view = nullptr; // owned by m_window

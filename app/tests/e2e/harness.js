@@ -202,6 +202,9 @@ class Session {
   }
 
   async click(css) {
+    if (await this.exec("const e = document.querySelector(arguments[0]); return Boolean(e && e.closest('.font-card'));", css)) {
+      await showCard(this, css);
+    }
     const element = await waitFor(`tıklanabilir ${css}`, async () => {
       const id = await this.find(css);
       const enabled = await this.command("GET", `/element/${id}/enabled`);
@@ -365,6 +368,13 @@ function windowsNamed(display, name) {
   return found.status === 0 ? found.stdout.split("\n").filter(Boolean) : [];
 }
 
+// Asks the window to close as a window manager does (WM_DELETE_WINDOW).
+function requestClose(display, window) {
+  execFileSync(process.env.KETRILO_CLOSE_REQUEST, [String(window)], {
+    env: { ...process.env, DISPLAY: display },
+  });
+}
+
 // Puts `text` on the clipboard for exactly one paste.
 function offerClipboard(display, text) {
   const child = spawn("xclip", ["-selection", "clipboard", "-loops", "1", "-quiet"], {
@@ -504,6 +514,20 @@ async function previewAll(session, { timeout = 15000 } = {}) {
   await session.exec("window.scrollTo(0, 0);");
 }
 
+// A card far out of view shows nothing: brings the card that `css` names
+// (or that holds what it names) into view and waits until it is shown.
+async function showCard(session, css) {
+  await session.exec(
+    "document.querySelector(arguments[0]).closest('.font-card').scrollIntoView({ block: 'center' });",
+    css,
+  );
+  await session.waitForScript(
+    `${css} görünür`,
+    `const e = document.querySelector(${JSON.stringify(css)});
+     return [e, e.closest('.font-card').firstElementChild].every((n) => n.getClientRects().length > 0);`,
+  );
+}
+
 // ---- fonts made for a test ----------------------------------------------------------
 
 // A copy of `source` whose family (name IDs 1, 4, 16) is `family`.
@@ -547,6 +571,9 @@ module.exports = {
   fontWithFamily,
   familyOf,
   previewAll,
+  showCard,
+  requestClose,
+  focusDialog,
   xdotool,
   windowsNamed,
 };

@@ -117,6 +117,7 @@ test("every name from a font or the file system is isolated from the text around
   assert.equal(shown.family, `Sağdan${RLO} sola`);
   assert.equal(shown.file, NAMES.override);
   // The override stays inside the name: the format badge beside it keeps its place.
+  await h.showCard(s, card("override"));
   const order = await s.exec(
     `const c = document.querySelector(arguments[0]);
      return [c.querySelector('.card-title').getBoundingClientRect().left < c.querySelector('.badge').getBoundingClientRect().left,

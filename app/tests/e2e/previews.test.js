@@ -68,6 +68,22 @@ test("only the cards in view get previews, the others when scrolled to", async (
   assert.ok((await previewed(s)) < COUNT);
 });
 
+test("a preview's faces come from the program's own addresses, not inside its answer", async () => {
+  const s = app.session;
+  const answer = await s.bridge("make_preview", path.join(dir, "Font 00.ttf"));
+  const { before_uri: before, after_uri: after, changed } = answer.value;
+  assert.equal(changed, true);
+  assert.match(before, /^ketrilo:\/\/app\/preview\/\d+\.font$/);
+  assert.match(after, /^ketrilo:\/\/app\/preview\/\d+\.font$/);
+  assert.notEqual(before, after);
+  const load = (uri) =>
+    s.execAsync("async (uri) => { const f = new FontFace('deneme', `url(${uri})`); await f.load(); return f.status; }", uri);
+  assert.deepEqual(await load(after), { value: "loaded" });
+  // Nothing at an address the program never gave.
+  assert.equal((await load("ketrilo://app/preview/999999.font")).error?.name, "NetworkError");
+  assert.deepEqual(await load(before), { value: "loaded" });
+});
+
 test("removing a card and clearing the list let go of faces and preview files", async () => {
   const s = app.session;
   const last = `document.querySelectorAll('.font-card')[${COUNT - 1}]`;
