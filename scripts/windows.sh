@@ -34,7 +34,7 @@ cmake -S . -B "$build/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRILO_BUILD_T
 cmake --build "$build/linux" --target ketrilo-cli -j "$jobs"
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRILO_BUILD_DESKTOP=OFF -DKETRILO_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRILO_BUILD_DESKTOP=ON -DKETRILO_BUILD_BENCH=OFF \
   -DKETRILO_LINUX_CLI="$build/linux/app/ketrilo-cli"
 cmake --build "$build" -j "$jobs"
 run "Windows suites under Wine" ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -1,0 +1,15 @@
+# The Windows window host's tests, cross-built and run under Wine. Windows
+# are made only on a display: the suite runs on a private Xvfb, and reports
+# a skip (77) where there is none.
+include(${CMAKE_SOURCE_DIR}/cmake/WindowsTests.cmake)
+add_executable(ketrilo_win32_host_tests win32_host_test.cpp call_protocol_test.cpp)
+target_link_libraries(ketrilo_win32_host_tests PRIVATE ketrilo_win32_host GTest::gtest_main
+                                                       shell32 advapi32 gdi32 user32)
+ketrilo_warnings(ketrilo_win32_host_tests)
+set(KETRILO_WINDOWS_TEST_DIR "${PROJECT_SOURCE_DIR}/app/tests/windows")
+add_test(NAME ketrilo_win32_host_tests
+         COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/on_display.sh" ${KETRILO_WINE}
+                 $<TARGET_FILE:ketrilo_win32_host_tests>)
+set_tests_properties(ketrilo_win32_host_tests PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+ketrilo_windows_skip_test(ketrilo_desktop_tests
+  "GLib file addresses and GTK's case-folded globs; ketrilo_win32_host_tests cover the Windows side")

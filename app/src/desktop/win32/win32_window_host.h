@@ -1,0 +1,41 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "web_view.h"
+#include "window_host.h"
+
+namespace app::desktop {
+
+// The main window in Win32 with a web view from `make_view`. The page is
+// served from its own folder as https://ketrilo.invalid/; its numbered calls
+// (call_protocol.h) go to the bridge, guarded as on every platform; files
+// dropped onto the window or named on the command line go to the page.
+// Initialises COM on the calling thread, which then runs the window.
+class Win32WindowHost : public WindowHost {
+public:
+  explicit Win32WindowHost(WebViewFactory make_view);
+  ~Win32WindowHost() override;
+
+  DialogHost& dialogs() override;
+  // Creates the window (hidden until run) and its web view.
+  void open_window(const WindowSettings& settings, BridgeCall bridge) override;
+  // Shows the window, hands it the files of `argv` and runs its messages
+  // until it closes.
+  int run(int argc, char** argv) override;
+
+  // The main window; null before open_window.
+  HWND window() const;
+
+private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
+
+// Where the page is served from.
+inline constexpr const char* PAGE_HOST = "ketrilo.invalid";
+inline constexpr const char* PAGE_URI = "https://ketrilo.invalid/index.html";
+
+} // namespace app::desktop
