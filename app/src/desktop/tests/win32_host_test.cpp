@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct Recorded {
   std::vector<std::string> posted;
   std::vector<std::string> scripts;
   std::pair<int, int> size{0, 0};
+  std::vector<std::pair<std::string, std::function<void(const std::string&)>>> evaluations;
 };
 
 class RecordingView : public WebView {
@@ -52,6 +54,9 @@ public:
   void post_json(const std::string& json) override { m_record.posted.push_back(json); }
   void run_script(const std::string& script) override { m_record.scripts.push_back(script); }
   void fit(int width, int height) override { m_record.size = {width, height}; }
+  void evaluate(const std::string& script, std::function<void(const std::string&)> done) override {
+    m_record.evaluations.emplace_back(script, std::move(done));
+  }
 
 private:
   Recorded& m_record;
@@ -87,10 +92,15 @@ private:
 // answers `result`.
 struct Window {
   explicit Window(const Folder& folder, Json result = {{"success", true}})
-      : host([this](HWND, const WebViewEvents& events) {
-          record.events = events;
-          return std::make_unique<RecordingView>(record);
-        }) {
+      : host(
+            [this](HWND, const WebViewEvents& events) {
+              record.events = events;
+              return std::make_unique<RecordingView>(record);
+            },
+            [this] {
+              ++questions;
+              return close_answer;
+            }) {
     settings.title = "Ketrilo — Türkçe Font";
     settings.width = 1080;
     settings.height = 720;
@@ -124,6 +134,8 @@ struct Window {
   Recorded record;
   WindowSettings settings;
   std::vector<std::pair<std::string, Json>> calls;
+  int questions = 0;         // how often closing was asked about
+  bool close_answer = false; // the user's answer
   Win32WindowHost host;
 };
 
@@ -303,6 +315,49 @@ TEST(Win32Window, DroppedFilesReachThePageOnceItHasLoadedAndMayThenBeUsed) {
   EXPECT_EQ(window.record.scripts[1],
             files_dropped_script({utf8(upper)},
                                  {{"folders", Json::array()}, {"skipped", Json::array()}}));
+}
+
+TEST(Win32Window, ClosingWhileThePageConvertsAsksFirst) {
+  Folder folder;
+  struct Case {
+    std::string converting; // the page's answer
+    bool answer;            // the user's, if asked
+    int questions;
+    bool closed;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"false", false, 0, true}, {"true", false, 1, false}, {"true", true, 1, true}}) {
+    Window window(folder);
+    window.close_answer = c.answer;
+    const HWND hwnd = window.host.window();
+    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(::IsWindow(hwnd)) << "closed before the page answered";
+    ASSERT_EQ(window.record.evaluations.size(), 1u);
+    EXPECT_EQ(window.record.evaluations[0].first, "document.body.dataset.converting === 'true'");
+    window.record.evaluations[0].second(c.converting);
+    EXPECT_EQ(window.questions, c.questions) << c.converting;
+    EXPECT_EQ(::IsWindow(hwnd) == FALSE, c.closed) << c.converting << c.answer;
+  }
+}
+
+TEST(Win32Window, ASecondStartHandsItsFilesToTheRunningWindow) {
+  Folder folder;
+  const fs::path font = folder.file("Şirket ığ.ttf");
+  Window running(folder);
+  running.record.events.loaded();
+  EXPECT_FALSE(hand_to_running_window(running.host.window(), {utf8(font)}));
+
+  Window second(folder);
+  ASSERT_TRUE(hand_to_running_window(second.host.window(), {utf8(font)}));
+  ASSERT_EQ(running.record.scripts.size(), 1u);
+  EXPECT_EQ(
+      running.record.scripts[0],
+      files_dropped_script({utf8(font)}, {{"folders", Json::array()}, {"skipped", Json::array()}}));
+  EXPECT_TRUE(second.record.scripts.empty());
+  // Another program's WM_COPYDATA is not taken for files.
+  COPYDATASTRUCT other{7, 2, const_cast<char*>("[]")};
+  EXPECT_EQ(::SendMessageW(running.host.window(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&other)),
+            FALSE);
 }
 
 TEST(Win32Dialogs, TheFontFiltersKeepTheirLabelsAndOrderWithTheSystemsPatterns) {

@@ -30,6 +30,9 @@ public:
   // Hands the page a message (JSON text) through its message event.
   virtual void post_json(const std::string& json) = 0;
   virtual void run_script(const std::string& script) = 0;
+  // Runs `script` and hands its result, as JSON text, to `done` later.
+  virtual void evaluate(const std::string& script,
+                        std::function<void(const std::string& result_json)> done) = 0;
   // The view fills the window's client area of this size.
   virtual void fit(int width, int height) = 0;
 };

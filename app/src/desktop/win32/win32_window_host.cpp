@@ -27,6 +27,16 @@ namespace fs = std::filesystem;
 
 constexpr const wchar_t* WINDOW_CLASS = L"KetriloPencere";
 constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
+// WM_COPYDATA of files a second start hands over: a JSON list of UTF-8 paths.
+constexpr ULONG_PTR FILES_MESSAGE = 0x4B54524C;
+
+bool ask_before_closing(HWND window) {
+  return ::MessageBoxW(window,
+                       L"Dönüştürme sürüyor.\n\nPencere şimdi kapanırsa henüz dönüştürülmemiş "
+                       L"fontlar dönüştürülmez. Yine de kapatılsın mı?",
+                       L"Ketrilo kapatılsın mı?",
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
 
 std::wstring wide(const std::string& text) {
   return sfnt::path_from_utf8(text).wstring();
@@ -90,6 +100,47 @@ struct Win32WindowHost::State {
   bool running = false;
   Dropped pending; // files handed over before the page had loaded
   bool com = false;
+  std::function<bool()> confirm_close;
+  bool closing_confirmed = false;
+
+  // The page says whether a conversion runs (body data-converting).
+  void close() {
+    if (closing_confirmed || !view) {
+      ::DestroyWindow(window);
+      return;
+    }
+    view->evaluate(
+        "document.body.dataset.converting === 'true'", [this](const std::string& result) {
+          if (window == nullptr) {
+            return;
+          }
+          if (result == "true" && !(confirm_close ? confirm_close() : ask_before_closing(window))) {
+            return;
+          }
+          closing_confirmed = true;
+          ::DestroyWindow(window);
+        });
+  }
+
+  // Files of a second start: a JSON list of paths.
+  void receive_files(const COPYDATASTRUCT& data) {
+    const std::string text(static_cast<const char*>(data.lpData), data.cbData);
+    const auto paths = Json::parse(text, nullptr, false);
+    if (!paths.is_array()) {
+      return;
+    }
+    std::vector<std::string> given;
+    for (const auto& path : paths) {
+      if (path.is_string()) {
+        given.push_back(path.get<std::string>());
+      }
+    }
+    if (::IsIconic(window)) {
+      ::ShowWindow(window, SW_RESTORE);
+    }
+    ::SetForegroundWindow(window);
+    hand_over(dropped_paths(given));
+  }
 
   void receive(const std::string& json) {
     const auto answer = answer_call(bridge, json);
@@ -181,6 +232,17 @@ struct Win32WindowHost::State {
       }
       return 0;
     }
+    case WM_CLOSE:
+      close();
+      return 0;
+    case WM_COPYDATA: {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+      if (data == nullptr || data->dwData != FILES_MESSAGE) {
+        return FALSE;
+      }
+      receive_files(*data);
+      return TRUE;
+    }
     case WM_DESTROY:
       view.reset();
       window = nullptr;
@@ -212,8 +274,10 @@ struct Win32WindowHost::State {
   }
 };
 
-Win32WindowHost::Win32WindowHost(WebViewFactory make_view) : m_state(std::make_unique<State>()) {
+Win32WindowHost::Win32WindowHost(WebViewFactory make_view, std::function<bool()> confirm_close)
+    : m_state(std::make_unique<State>()) {
   m_state->make_view = std::move(make_view);
+  m_state->confirm_close = std::move(confirm_close);
   m_state->com = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 }
 
@@ -294,6 +358,26 @@ void Win32WindowHost::open_window(const WindowSettings& settings, BridgeCall bri
   state.view->navigate(PAGE_URI);
 }
 
+bool hand_to_running_window(HWND self, const std::vector<std::string>& paths) {
+  HWND other = nullptr;
+  while ((other = ::FindWindowExW(nullptr, other, WINDOW_CLASS, nullptr)) != nullptr) {
+    if (other == self) {
+      continue;
+    }
+    const std::string text = Json(paths).dump();
+    COPYDATASTRUCT data{FILES_MESSAGE, static_cast<DWORD>(text.size()),
+                        const_cast<char*>(text.data())};
+    DWORD_PTR answer = 0;
+    if (::SendMessageTimeoutW(other, WM_COPYDATA, reinterpret_cast<WPARAM>(self),
+                              reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000,
+                              &answer) != 0 &&
+        answer == TRUE) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int Win32WindowHost::run(int argc, char** argv) {
   State& state = *m_state;
   if (state.window == nullptr) {
@@ -304,6 +388,9 @@ int Win32WindowHost::run(int argc, char** argv) {
     std::error_code error;
     const fs::path absolute = fs::absolute(sfnt::path_from_utf8(arg), error);
     given.push_back(error ? arg : sfnt::utf8_of(absolute));
+  }
+  if (hand_to_running_window(state.window, given)) {
+    return 0;
   }
   if (!given.empty()) {
     state.hand_over(dropped_paths(given));
