@@ -1,10 +1,14 @@
 #!/usr/bin/python3
-"""The window's file dialogs (the system's IFileOpenDialog, Wine's here)
-driven by xdotool on a private Xvfb: several fonts picked in a folder with
-Turkish names, the output folder picked, a cancelled dialog. Paths go in
-through the clipboard: xdotool's typing loses the case of letters such as Ç.
+"""The window program's dialogs under Wine, driven by xdotool on a private
+Xvfb. The file dialogs (the system's IFileOpenDialog, Wine's here): several
+fonts picked in a folder with Turkish names, the output folder picked, a
+cancelled dialog. Paths go in through the clipboard: xdotool's typing loses
+the case of letters such as Ç. Then Ketrilo.exe itself: without the WebView2
+runtime it asks for it, and with the runtime recorded it says that this
+build has no web view; either way it ends with status 1.
 
-Usage: dialog_check.py --wine WINE --probe dialog_probe.exe   (WINEPREFIX set)
+Usage: dialog_check.py --wine WINE --probe dialog_probe.exe --program Ketrilo.exe
+(WINEPREFIX set)
 Exit status 0 when all hold, 1 otherwise, 77 (a skip) without Xvfb,
 xdotool or xclip.
 """
@@ -38,6 +42,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", required=True)
     parser.add_argument("--probe", required=True)
+    parser.add_argument("--program", required=True)
     args = parser.parse_args()
     missing = [tool for tool in ["Xvfb", "xdotool", "xclip"] if not shutil.which(tool)]
     if missing:
@@ -100,7 +105,31 @@ def main():
         if chosen != expected:
             failures.append(f"{what}: chose {chosen}, expected {expected}")
 
+    runtime_key = ("HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\"
+                   "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}")
+
+    def message(title, what):
+        program = subprocess.Popen([args.wine, args.program], env=env)
+        try:
+            found = xdotool("search", "--sync", "--onlyvisible", "--name", f"^{title}$")
+            if found.stdout.split():
+                xdotool("windowfocus", "--sync", found.stdout.split()[0])
+                xdotool("key", "Return")
+            status = program.wait(timeout=30)
+            if not found.stdout.split() or status != 1:
+                failures.append(f"{what}: message {title!r} shown: {bool(found.stdout.split())}, "
+                                f"exit status {status}")
+        except subprocess.TimeoutExpired:
+            program.kill()
+            failures.append(f"{what}: no message {title!r}, or it did not close")
+
     try:
+        message("Ketrilo: WebView2 gerekli", "without the runtime")
+        subprocess.run([args.wine, "reg", "add", runtime_key, "/v", "pv", "/d", "120.0.2210.91",
+                        "/f"], env=env, capture_output=True)
+        message("Ketrilo", "with the runtime recorded")
+        subprocess.run([args.wine, "reg", "delete", "HKCU\\Software\\Microsoft\\EdgeUpdate",
+                        "/f"], env=env, capture_output=True)
         pick("fonts", "Fontları seçin",
              [windows_folder, "key:Return", '"Şirket ığ.ttf" "Başka.ttf"', "key:Return"],
              [f"{windows_folder}\\Şirket ığ.ttf", f"{windows_folder}\\Başka.ttf"])
@@ -116,7 +145,8 @@ def main():
         print(f"FAIL: {failure}")
     if failures:
         return 1
-    print("dialogs: several Turkish-named fonts, a Turkish output folder and a cancel come back as chosen")
+    print("dialogs: several Turkish-named fonts, a Turkish output folder and a cancel come back "
+          "as chosen; Ketrilo.exe asks for the runtime where it is missing")
     return 0
 
 

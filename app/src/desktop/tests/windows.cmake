@@ -14,11 +14,12 @@ set_tests_properties(ketrilo_win32_host_tests PROPERTIES TIMEOUT 300 SKIP_RETURN
 ketrilo_windows_skip_test(ketrilo_desktop_tests
   "GLib file addresses and GTK's case-folded globs; ketrilo_win32_host_tests cover the Windows side")
 
-# The system's file dialog returning a Turkish path, driven by xdotool.
+# The system's file dialog returning a Turkish path, and the message boxes of
+# Ketrilo.exe without a web view, driven by xdotool.
 add_executable(dialog_probe "${KETRILO_WINDOWS_TEST_DIR}/dialog_probe.cpp")
 target_link_libraries(dialog_probe PRIVATE ketrilo_win32_host ole32 shell32)
 ketrilo_warnings(dialog_probe)
 add_test(NAME windows_file_dialogs
          COMMAND /usr/bin/python3 "${KETRILO_WINDOWS_TEST_DIR}/dialog_check.py" --wine ${KETRILO_WINE}
-                 --probe $<TARGET_FILE:dialog_probe>)
+                 --probe $<TARGET_FILE:dialog_probe> --program $<TARGET_FILE:Ketrilo>)
 set_tests_properties(windows_file_dialogs PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

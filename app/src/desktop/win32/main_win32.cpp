@@ -15,13 +15,13 @@
 
 namespace {
 
-void show_error(const std::string& text) {
+void show_error(const std::string& text, const wchar_t* title = L"Ketrilo") {
   std::wstring wide = L"Beklenmeyen bir hata oluştu.";
   try {
     wide = sfnt::path_from_utf8(text).wstring(); // the text helper every path takes
   } catch (const std::exception&) {
   }
-  ::MessageBoxW(nullptr, wide.c_str(), L"Ketrilo", MB_OK | MB_ICONERROR);
+  ::MessageBoxW(nullptr, wide.c_str(), title, MB_OK | MB_ICONERROR);
 }
 
 app::desktop::WindowSettings main_window_settings() {
@@ -49,7 +49,7 @@ std::unique_ptr<app::desktop::WebView> no_web_view(HWND, const app::desktop::Web
 
 int main(int argc, char** argv) {
   if (!app::desktop::webview2_runtime_version()) {
-    show_error(app::desktop::WEBVIEW2_MISSING_MESSAGE);
+    show_error(app::desktop::WEBVIEW2_MISSING_MESSAGE, L"Ketrilo: WebView2 gerekli");
     return 1;
   }
   try {
