@@ -309,6 +309,11 @@ TEST(Win32Window, DroppedFilesReachThePageOnceItHasLoadedAndMayThenBeUsed) {
   window.record.events.message(R"({"id":9,"method":"analyze_font","args":[)" +
                                Json(utf8(font)).dump() + "]}");
   EXPECT_EQ(Json::parse(window.record.posted.back())["ok"], true);
+  // Spelled another way, it is still the file that was dropped.
+  window.record.events.message(
+      R"({"id":10,"method":"analyze_font","args":[)" +
+      Json(utf8(folder.sub("Fontlar\\..\\Fontlar\\Şirket ığ.ttf"))).dump() + "]}");
+  EXPECT_EQ(Json::parse(window.record.posted.back())["ok"], true) << window.record.posted.back();
   ::PostMessageW(window.host.window(), WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({upper})),
                  0);
   ASSERT_TRUE(window.pump_until([&] { return window.record.scripts.size() == 2; }));
