@@ -341,7 +341,9 @@ TEST(Win32Window, ClosingWhileThePageConvertsAsksFirst) {
     EXPECT_EQ(window.record.evaluations[0].first, "document.body.dataset.converting === 'true'");
     window.record.evaluations[0].second(c.converting);
     EXPECT_EQ(window.questions, c.questions) << c.converting;
-    EXPECT_EQ(::IsWindow(hwnd) == FALSE, c.closed) << c.converting << c.answer;
+    const bool closed = window.pump_until([&] { return ::IsWindow(hwnd) == FALSE; },
+                                          std::chrono::milliseconds(c.closed ? 5000 : 300));
+    EXPECT_EQ(closed, c.closed) << c.converting << c.answer;
   }
 }
 

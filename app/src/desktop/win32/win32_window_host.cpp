@@ -117,8 +117,9 @@ struct Win32WindowHost::State {
           if (result == "true" && !(confirm_close ? confirm_close() : ask_before_closing(window))) {
             return;
           }
+          // Closed from the message loop, not inside the view's own callback.
           closing_confirmed = true;
-          ::DestroyWindow(window);
+          ::PostMessageW(window, WM_CLOSE, 0, 0);
         });
   }
 
