@@ -14,12 +14,20 @@ set_tests_properties(ketrilo_win32_host_tests PROPERTIES TIMEOUT 300 SKIP_RETURN
 ketrilo_windows_skip_test(ketrilo_desktop_tests
   "GLib file addresses and GTK's case-folded globs; ketrilo_win32_host_tests cover the Windows side")
 
-# The system's file dialog returning a Turkish path, and the message boxes of
-# Ketrilo.exe without a web view, driven by xdotool.
+# The system's file dialogs returning Turkish paths, the message boxes of
+# Ketrilo.exe without a web view, and a second start of the window host,
+# driven by xdotool.
 add_executable(dialog_probe "${KETRILO_WINDOWS_TEST_DIR}/dialog_probe.cpp")
 target_link_libraries(dialog_probe PRIVATE ketrilo_win32_host ole32 shell32)
 ketrilo_warnings(dialog_probe)
-add_test(NAME windows_file_dialogs
-         COMMAND /usr/bin/python3 "${KETRILO_WINDOWS_TEST_DIR}/dialog_check.py" --wine ${KETRILO_WINE}
-                 --probe $<TARGET_FILE:dialog_probe> --program $<TARGET_FILE:Ketrilo>)
-set_tests_properties(windows_file_dialogs PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+# Beside the page, as Ketrilo.exe is.
+add_executable(window_probe "${KETRILO_WINDOWS_TEST_DIR}/window_probe.cpp")
+target_link_libraries(window_probe PRIVATE ketrilo_win32_host)
+set_target_properties(window_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/..")
+add_dependencies(window_probe ketrilo_page)
+ketrilo_warnings(window_probe)
+add_test(NAME windows_window_checks
+         COMMAND /usr/bin/python3 "${KETRILO_WINDOWS_TEST_DIR}/window_check.py" --wine ${KETRILO_WINE}
+                 --probe $<TARGET_FILE:dialog_probe> --program $<TARGET_FILE:Ketrilo>
+                 --window $<TARGET_FILE:window_probe>)
+set_tests_properties(windows_window_checks PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

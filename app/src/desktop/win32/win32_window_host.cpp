@@ -390,8 +390,17 @@ int Win32WindowHost::run(int argc, char** argv) {
     const fs::path absolute = fs::absolute(sfnt::path_from_utf8(arg), error);
     given.push_back(error ? arg : sfnt::utf8_of(absolute));
   }
-  if (hand_to_running_window(state.window, given)) {
-    return 0;
+  // One window per user session. A start that finds the name taken hands
+  // its files to the window that holds it, which may still be starting.
+  HANDLE session = ::CreateMutexW(nullptr, FALSE, L"Local\\KetriloPencere");
+  if (session != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      if (hand_to_running_window(state.window, given)) {
+        ::CloseHandle(session);
+        return 0;
+      }
+      ::Sleep(100);
+    }
   }
   if (!given.empty()) {
     state.hand_over(dropped_paths(given));
@@ -405,6 +414,9 @@ int Win32WindowHost::run(int argc, char** argv) {
     ::DispatchMessageW(&message);
   }
   state.running = false;
+  if (session != nullptr) {
+    ::CloseHandle(session);
+  }
   return static_cast<int>(message.wParam);
 }
 

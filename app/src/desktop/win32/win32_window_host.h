@@ -28,8 +28,8 @@ public:
   // Creates the window (hidden until run) and its web view.
   void open_window(const WindowSettings& settings, BridgeCall bridge) override;
   // Shows the window, hands it the files of the command line and runs its
-  // messages until it closes. When another Ketrilo window runs already, the
-  // files go to that one instead and run returns 0 at once.
+  // messages until it closes. When another Ketrilo window runs in this
+  // session already, the files go to that one instead and run returns 0.
   int run(int argc, char** argv) override;
 
   // The main window; null before open_window.

@@ -5,10 +5,13 @@ fonts picked in a folder with Turkish names, the output folder picked, a
 cancelled dialog. Paths go in through the clipboard: xdotool's typing loses
 the case of letters such as Ç. Then Ketrilo.exe itself: without the WebView2
 runtime it asks for it, and with the runtime recorded it says that this
-build has no web view; either way it ends with status 1.
+build has no web view; either way it ends with status 1. Last the window
+host run as the program runs it (window_probe.exe, its web view a recorder):
+a second start with a Turkish font on its command line hands it to the
+running window and ends; the running window closes on Alt+F4.
 
-Usage: dialog_check.py --wine WINE --probe dialog_probe.exe --program Ketrilo.exe
-(WINEPREFIX set)
+Usage: window_check.py --wine WINE --probe dialog_probe.exe --program Ketrilo.exe
+       --window window_probe.exe   (WINEPREFIX set)
 Exit status 0 when all hold, 1 otherwise, 77 (a skip) without Xvfb,
 xdotool or xclip.
 """
@@ -43,6 +46,7 @@ def main():
     parser.add_argument("--wine", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--program", required=True)
+    parser.add_argument("--window", required=True)
     args = parser.parse_args()
     missing = [tool for tool in ["Xvfb", "xdotool", "xclip"] if not shutil.which(tool)]
     if missing:
@@ -123,7 +127,41 @@ def main():
             program.kill()
             failures.append(f"{what}: no message {title!r}, or it did not close")
 
+    def second_start():
+        font = f"{windows_folder}\\Şirket ığ.ttf"
+        first_out, second_out = folder / "ilk.json", folder / "ikinci.json"
+        first = subprocess.Popen([args.wine, args.window],
+                                 env=dict(env, KETRILO_PROBE_OUT=f"{windows_folder}\\ilk.json"))
+        try:
+            found = xdotool("search", "--sync", "--onlyvisible", "--name", "Türkçe Font")
+            window = found.stdout.split()[0] if found.stdout.split() else ""
+            second = subprocess.run(
+                [args.wine, args.window, font], timeout=60, capture_output=True,
+                env=dict(env, KETRILO_PROBE_OUT=f"{windows_folder}\\ikinci.json"))
+            if second.returncode != 0:
+                failures.append(f"second start: exit status {second.returncode}")
+            xdotool("windowfocus", "--sync", window)
+            xdotool("key", "alt+F4")
+            first.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            failures.append("second start: a window did not open or close")
+            return
+        finally:
+            if first.poll() is None:
+                first.kill()
+        scripts = json.loads(first_out.read_text(encoding="utf-8")) if first_out.exists() else None
+        given = []
+        for script in scripts or []:
+            start = script.index("(") + 1
+            paths, _ = json.JSONDecoder().raw_decode(script[start:])
+            given += paths
+        if given != [font]:
+            failures.append(f"second start: the running window got {scripts}, expected {font}")
+        if second_out.exists() and json.loads(second_out.read_text(encoding="utf-8")) != []:
+            failures.append("second start: it showed the files itself")
+
     try:
+        second_start()
         message("Ketrilo: WebView2 gerekli", "without the runtime")
         subprocess.run([args.wine, "reg", "add", runtime_key, "/v", "pv", "/d", "120.0.2210.91",
                         "/f"], env=env, capture_output=True)
@@ -145,8 +183,9 @@ def main():
         print(f"FAIL: {failure}")
     if failures:
         return 1
-    print("dialogs: several Turkish-named fonts, a Turkish output folder and a cancel come back "
-          "as chosen; Ketrilo.exe asks for the runtime where it is missing")
+    print("window: several Turkish-named fonts, a Turkish output folder and a cancel come back "
+          "from the dialogs; Ketrilo.exe asks for the runtime where it is missing; a second "
+          "start hands its font to the running window")
     return 0
 
 
