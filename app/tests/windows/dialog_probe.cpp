@@ -1,6 +1,6 @@
 // Opens the window's file dialog as the bridge would and writes what was
 // chosen, as a JSON list of UTF-8 paths, to the file named last. Driven by
-// dialog_check.py under Xvfb. Usage: dialog_probe.exe fonts|folder OUT
+// window_check.py under Xvfb. Usage: dialog_probe.exe fonts|folder OUT
 #include <windows.h>
 
 #include <objbase.h>
