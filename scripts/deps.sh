@@ -21,7 +21,7 @@ bench_pkgs=(libbenchmark-dev python3 python3-fonttools python3-pil time
 # The Windows build (scripts/windows.sh): MinGW-w64, Wine to run it, NSIS and
 # zip for the packages, GoogleTest's sources to build with the cross compiler.
 windows_pkgs=(cmake make pkg-config nlohmann-json3-dev libfmt-dev g++ libglib2.0-dev
-  g++-mingw-w64-x86-64-posix wine64 nsis zip googletest python3)
+  g++-mingw-w64-x86-64-posix wine64 nsis zip googletest python3 xvfb xauth xdotool xclip)
 
 case "${1:-build}" in
   windows) wanted=("${windows_pkgs[@]}") ;;

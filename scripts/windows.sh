@@ -14,7 +14,8 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 jobs=${KETRILO_JOBS:-$(nproc)}
 
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
-export WINEPREFIX=$build/wine WINEDEBUG=-all
+# No menu entries on the build machine for what is installed in the prefix.
+export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 unset DISPLAY # nothing here needs a screen
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
@@ -34,7 +35,7 @@ cmake -S . -B "$build/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRILO_BUILD_T
 cmake --build "$build/linux" --target ketrilo-cli -j "$jobs"
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRILO_BUILD_DESKTOP=OFF -DKETRILO_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRILO_BUILD_DESKTOP=ON -DKETRILO_BUILD_BENCH=OFF \
   -DKETRILO_LINUX_CLI="$build/linux/app/ketrilo-cli"
 cmake --build "$build" -j "$jobs"
 run "Windows suites under Wine" ctest --test-dir "$build" --output-on-failure -j "$jobs"
@@ -44,9 +45,17 @@ packages=$build/packages
 rm -rf "$packages"
 mkdir -p "$packages/stage"
 x86_64-w64-mingw32-strip -o "$packages/stage/ketrilo-cli.exe" "$build/app/ketrilo-cli.exe"
+x86_64-w64-mingw32-strip -o "$packages/stage/Ketrilo.exe" "$build/app/src/desktop/Ketrilo.exe"
+# The window program's page, as the build put it beside Ketrilo.exe (the
+# installer's PAGE_FILES names the same files).
+page_files=(index.html style.css logic.js app.js bridge.js webview2_shim.js icon.svg placeholder.ttf)
+for file in "${page_files[@]}"; do
+  cp "$build/app/src/desktop/$file" "$packages/stage/"
+done
 makensis -V2 -DVERSION="$version" -DBIN="$packages/stage" \
   -DOUTFILE="$packages/Ketrilo-$version-kurulum.exe" packaging/windows/ketrilo.nsi
-(cd "$packages/stage" && zip -q -X "../Ketrilo-$version-windows-x64.zip" ketrilo-cli.exe)
+(cd "$packages/stage" && zip -q -X "../Ketrilo-$version-windows-x64.zip" ketrilo-cli.exe Ketrilo.exe \
+  "${page_files[@]}")
 run "Windows installer under Wine" python3 app/tests/windows/installer_check.py --wine "$wine" \
   "$packages/Ketrilo-$version-kurulum.exe" testdata/fonts/AtariSmall.ttf
 echo "Paketler: $packages/Ketrilo-$version-kurulum.exe, $packages/Ketrilo-$version-windows-x64.zip"

@@ -20,6 +20,18 @@ InstallDir "$LOCALAPPDATA\Programs\Ketrilo"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "Ketrilo ${VERSION}"
 
+; The page of the window program; scripts/windows.sh stages the same files.
+!macro PAGE_FILES COMMAND FOLDER
+  ${COMMAND} "${FOLDER}index.html"
+  ${COMMAND} "${FOLDER}style.css"
+  ${COMMAND} "${FOLDER}logic.js"
+  ${COMMAND} "${FOLDER}app.js"
+  ${COMMAND} "${FOLDER}bridge.js"
+  ${COMMAND} "${FOLDER}webview2_shim.js"
+  ${COMMAND} "${FOLDER}icon.svg"
+  ${COMMAND} "${FOLDER}placeholder.ttf"
+!macroend
+
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
@@ -37,7 +49,12 @@ Section "Ketrilo"
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "MadeParentFolder" 1
   SetOutPath "$INSTDIR"
   File "${BIN}\ketrilo-cli.exe"
+  ; The window program finds its page beside it.
+  File "${BIN}\Ketrilo.exe"
+  !insertmacro PAGE_FILES File "${BIN}\"
   WriteUninstaller "$INSTDIR\Kaldır.exe"
+  CreateShortCut "$SMPROGRAMS\Ketrilo.lnk" "$INSTDIR\Ketrilo.exe" "" "$INSTDIR\Ketrilo.exe" 0 \
+    SW_SHOWNORMAL "" "Türkçe harfleri fontlara ekler"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Ketrilo — Türkçe Font"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
@@ -48,7 +65,10 @@ Section "Ketrilo"
 SectionEnd
 
 Section "Uninstall"
+  Delete "$SMPROGRAMS\Ketrilo.lnk"
   Delete "$INSTDIR\ketrilo-cli.exe"
+  Delete "$INSTDIR\Ketrilo.exe"
+  !insertmacro PAGE_FILES Delete "$INSTDIR\"
   Delete "$INSTDIR\Kaldır.exe"
   ; Only when empty: files the user put there stay.
   RMDir "$INSTDIR"

@@ -1,11 +1,13 @@
 #include "bridge_guard.h"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "bridge_message.h"
+#include "sfnt/path_text.h"
 
 namespace app::desktop {
 
@@ -16,13 +18,17 @@ namespace fs = std::filesystem;
 // The same file however it is spelled: made absolute, with "." and ".."
 // steps and links resolved as far as the path exists.
 std::string canonical_of(const std::string& path) {
-  std::error_code error;
-  const fs::path absolute = fs::absolute(fs::path(path), error);
-  if (error) {
-    return path;
+  try {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(sfnt::path_from_utf8(path), error);
+    if (error) {
+      return path;
+    }
+    const fs::path canonical = fs::weakly_canonical(absolute, error);
+    return sfnt::utf8_of(error ? absolute.lexically_normal() : canonical);
+  } catch (const std::exception&) {
+    return path; // a text no path can spell is compared as written
   }
-  const fs::path canonical = fs::weakly_canonical(absolute, error);
-  return error ? absolute.lexically_normal().string() : canonical.string();
 }
 
 bool is_text(const Json& value) {

@@ -4,8 +4,6 @@
 
 #include <fmt/core.h>
 
-#include "glib_ptr.h"
-
 namespace app::desktop {
 
 namespace {
@@ -43,19 +41,11 @@ std::string bridge_method_of(const std::string& message_json) {
   }
 }
 
-std::string valid_utf8(const std::string& text) {
-  return take_string(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
-}
-
 std::string dump_for_page(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 namespace {
-
-bool is_utf8(const std::string& text) {
-  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
-}
 
 template <class Change> Json map_texts(const Json& value, const Change& change) {
   if (value.is_string()) {
@@ -78,8 +68,7 @@ Json paths_for_page(const Json& value) {
     if (is_utf8(text) || text.empty() || text[0] != '/') {
       return text;
     }
-    GCharPtr uri(g_filename_to_uri(text.c_str(), nullptr, nullptr));
-    return uri ? std::string(uri.get()) : text;
+    return file_uri_of(text).value_or(text);
   });
 }
 
@@ -88,12 +77,12 @@ Json paths_from_page(const Json& value) {
     if (!text.starts_with("file:///")) {
       return text;
     }
-    GCharPtr path(g_filename_from_uri(text.c_str(), nullptr, nullptr));
+    const auto path = path_of_file_uri(text);
     // Only names that are no UTF-8 travel as addresses; others stay as sent.
-    if (!path || is_utf8(path.get())) {
+    if (!path || is_utf8(*path)) {
       return text;
     }
-    return std::string(path.get());
+    return *path;
   });
 }
 

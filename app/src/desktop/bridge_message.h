@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/api.h"
+#include "uri_text.h"
 
 namespace app::desktop {
 
@@ -36,9 +37,6 @@ std::string bridge_method_of(const std::string& message_json);
 // JSON text for the page; bytes that are not UTF-8 (file names are bytes)
 // become U+FFFD instead of failing the call.
 std::string dump_for_page(const Json& value);
-
-// `text` with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string valid_utf8(const std::string& text);
 
 // Script that hands dropped files to the page as if they were picked in the
 // open-files dialog; `report` (a JSON object) says what the drop held

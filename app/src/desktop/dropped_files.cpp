@@ -5,7 +5,8 @@
 #include <set>
 #include <system_error>
 
-#include "glib_ptr.h"
+#include "sfnt/path_text.h"
+#include "uri_text.h"
 
 namespace app::desktop {
 
@@ -14,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool is_font_name(const fs::path& path) {
-  std::string extension = path.extension().string();
+  std::string extension = sfnt::utf8_of(path.extension());
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return extension == ".ttf" || extension == ".otf";
@@ -30,7 +31,7 @@ std::vector<std::string> fonts_in(const fs::path& folder) {
        it.increment(error)) {
     std::error_code ignored;
     if (it->is_regular_file(ignored) && is_font_name(it->path())) {
-      found.push_back(it->path().string());
+      found.push_back(sfnt::utf8_of(it->path()));
     }
   }
   std::sort(found.begin(), found.end());
@@ -39,7 +40,7 @@ std::vector<std::string> fonts_in(const fs::path& folder) {
 
 } // namespace
 
-Dropped dropped_files(const std::vector<std::string>& uris) {
+Dropped dropped_paths(const std::vector<std::string>& paths) {
   Dropped dropped;
   std::set<std::string> seen;
   const auto add = [&](const std::string& path) {
@@ -49,21 +50,17 @@ Dropped dropped_files(const std::vector<std::string>& uris) {
     }
     return false;
   };
-  for (const auto& uri : uris) {
-    GCharPtr local(g_filename_from_uri(uri.c_str(), nullptr, nullptr));
-    if (!local) {
-      continue;
-    }
-    const std::string path = local.get();
+  for (const auto& path : paths) {
+    const fs::path file = sfnt::path_from_utf8(path);
     std::error_code error;
-    if (fs::is_directory(path, error)) {
+    if (fs::is_directory(file, error)) {
       Dropped::Folder folder{path, 0};
-      for (const auto& font : fonts_in(path)) {
+      for (const auto& font : fonts_in(file)) {
         folder.fonts += add(font) ? 1 : 0;
       }
       dropped.folders.push_back(folder);
-    } else if (fs::is_regular_file(path, error)) {
-      if (is_font_name(path)) {
+    } else if (fs::is_regular_file(file, error)) {
+      if (is_font_name(file)) {
         add(path);
       } else if (std::find(dropped.skipped.begin(), dropped.skipped.end(), path) ==
                  dropped.skipped.end()) {
@@ -72,6 +69,16 @@ Dropped dropped_files(const std::vector<std::string>& uris) {
     }
   }
   return dropped;
+}
+
+Dropped dropped_files(const std::vector<std::string>& uris) {
+  std::vector<std::string> paths;
+  for (const auto& uri : uris) {
+    if (auto path = path_of_file_uri(uri)) {
+      paths.push_back(std::move(*path));
+    }
+  }
+  return dropped_paths(paths);
 }
 
 std::vector<std::string> dropped_file_paths(const std::vector<std::string>& uris) {

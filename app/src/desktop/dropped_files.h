@@ -23,6 +23,9 @@ struct Dropped {
 // missing files and URIs that name no local file are left out.
 Dropped dropped_files(const std::vector<std::string>& uris);
 
+// The same for local paths (UTF-8), as a drop hands them over on Windows.
+Dropped dropped_paths(const std::vector<std::string>& paths);
+
 // The font files of dropped_files, as the page gets them.
 std::vector<std::string> dropped_file_paths(const std::vector<std::string>& uris);
 

@@ -15,7 +15,7 @@ std::string trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string> split_patterns(const std::string& list) {
+std::vector<std::string> split_patterns(const std::string& list, bool fold_case) {
   std::vector<std::string> patterns;
   std::size_t start = 0;
   while (start <= list.size()) {
@@ -28,7 +28,7 @@ std::vector<std::string> split_patterns(const std::string& list) {
       pattern = "*";
     }
     if (!pattern.empty()) {
-      patterns.push_back(case_insensitive_glob(pattern));
+      patterns.push_back(fold_case ? case_insensitive_glob(pattern) : pattern);
     }
     start = end + 1;
   }
@@ -59,12 +59,12 @@ std::string case_insensitive_glob(const std::string& pattern) {
   return glob;
 }
 
-FileFilter parse_file_filter(const std::string& text) {
+FileFilter parse_file_filter(const std::string& text, bool fold_case) {
   FileFilter filter{text, {}};
   const auto open = text.rfind('(');
   const auto close = text.rfind(')');
   if (open != std::string::npos && close != std::string::npos && open < close) {
-    filter.patterns = split_patterns(text.substr(open + 1, close - open - 1));
+    filter.patterns = split_patterns(text.substr(open + 1, close - open - 1), fold_case);
   }
   if (filter.patterns.empty()) {
     filter.patterns.push_back("*");

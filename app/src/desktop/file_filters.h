@@ -15,8 +15,9 @@ struct FileFilter {
 // Turns a filter text such as "Font dosyaları (*.ttf;*.otf)" into the label
 // (the whole text, shown as written) and the patterns in its last
 // parentheses. "*.*" means every file and becomes "*"; letters match either
-// case, since GTK 3 globs are case-sensitive and fonts often end in .TTF.
-FileFilter parse_file_filter(const std::string& text);
+// case, since GTK 3 globs are case-sensitive and fonts often end in .TTF
+// (unless `fold_case` is false: the Windows dialog ignores case itself).
+FileFilter parse_file_filter(const std::string& text, bool fold_case = true);
 
 // "*.ttf" -> "*.[tT][tT][fF]"; bracket expressions are kept as they are.
 std::string case_insensitive_glob(const std::string& pattern);

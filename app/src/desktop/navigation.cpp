@@ -4,7 +4,7 @@
 #include <cctype>
 #include <optional>
 
-#include "glib_ptr.h"
+#include "uri_text.h"
 
 namespace app::desktop {
 
@@ -25,17 +25,13 @@ std::string lower_scheme(const std::string& uri) {
   return scheme;
 }
 
-// File URIs may be escaped differently by WebKit and by GLib, so two of them
+// File URIs may be escaped differently by the web view and by the system, so two of them
 // are compared by the file they name.
 std::optional<std::string> file_of(const std::string& uri) {
   if (lower_scheme(uri) != "file" || uri.find('?') != std::string::npos) {
     return std::nullopt;
   }
-  GCharPtr path(g_filename_from_uri(uri.c_str(), nullptr, nullptr));
-  if (!path) {
-    return std::nullopt;
-  }
-  return std::string(path.get());
+  return path_of_file_uri(uri);
 }
 
 bool same_document(const std::string& page_uri, const std::string& target) {

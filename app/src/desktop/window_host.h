@@ -1,7 +1,7 @@
 #pragma once
 
-// The seam between the program and the platform's web-view host. Only the
-// GTK implementation exists; another platform would implement this.
+// The seam between the program and the platform's web-view host: GTK with
+// WebKitGTK on Linux, a Win32 window on Windows.
 
 #include <string>
 
@@ -19,6 +19,7 @@ struct WindowSettings {
   std::string background;    // "#rrggbb"
   std::string page;          // path of the page's index.html
   std::string bridge_script; // path of the script injected before the page's own
+  std::string bridge_shim;   // path of a script run before it, where a host needs one
   std::string icon;          // path of the window icon
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The Windows installer under Wine: a silent install, the installed program
-converts a font, and a silent uninstall leaves the prefix's files and the
+"""The Windows installer under Wine: a silent install puts the command-line
+tool, the window program with its page and a Start menu shortcut in place,
+the installed program converts a font, and a silent uninstall leaves the prefix's files and the
 user's registry as they were before (once the files the system removes at
 the next start are gone: Wine is restarted to let it).
 
@@ -24,7 +25,8 @@ def main():
     parser.add_argument("font")
     args = parser.parse_args()
     prefix = Path(os.environ["WINEPREFIX"])
-    env = dict(os.environ, WINEDEBUG="-all")
+    # winemenubuilder would mirror the shortcut into the build machine's own menus.
+    env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="winemenubuilder.exe=d")
     env.pop("DISPLAY", None)
     wineserver = Path(args.wine).with_name("wineserver")
 
@@ -59,7 +61,12 @@ def main():
     check(run.returncode == 0, f"install: exit status {run.returncode}")
     installed = drive / "users" / os.environ.get("USER", "root") / "AppData" / "Local" / \
         "Programs" / "Ketrilo"
-    check((installed / "ketrilo-cli.exe").is_file(), f"install: no ketrilo-cli.exe in {installed}")
+    for name in ["ketrilo-cli.exe", "Ketrilo.exe", "index.html", "style.css", "logic.js", "app.js",
+                 "bridge.js", "webview2_shim.js", "icon.svg", "placeholder.ttf"]:
+        check((installed / name).is_file(), f"install: no {name} in {installed}")
+    menu = drive / "users" / os.environ.get("USER", "root") / "AppData" / "Roaming" / \
+        "Microsoft" / "Windows" / "Start Menu" / "Programs"
+    check((menu / "Ketrilo.lnk").is_file(), f"install: no Ketrilo.lnk in {menu}")
     check(any("Uninstall\\\\Ketrilo" in key for key in keys()), "install: no uninstall entry")
 
     work.mkdir()

@@ -1,0 +1,425 @@
+// The Win32 window host under Wine, with a recording web view in place of
+// WebView2: the window, the numbered calls, navigation, files dropped
+// through a real WM_DROPFILES, the dialogs' filters and the system's text
+// services.
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bridge_message.h"
+#include "sfnt/path_text.h"
+#include "uri_text.h"
+#include "webview2_runtime.h"
+#include "win32_dialog_host.h"
+#include "win32_window_host.h"
+
+namespace app::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Recorded {
+  WebViewEvents events;
+  std::vector<std::string> start_scripts;
+  std::vector<std::pair<std::string, std::string>> folders;
+  std::vector<std::string> navigated;
+  std::vector<std::string> posted;
+  std::vector<std::string> scripts;
+  std::pair<int, int> size{0, 0};
+  std::vector<std::pair<std::string, std::function<void(const std::string&)>>> evaluations;
+};
+
+class RecordingView : public WebView {
+public:
+  explicit RecordingView(Recorded& record) : m_record(record) {}
+  void add_start_script(const std::string& source) override {
+    m_record.start_scripts.push_back(source);
+  }
+  void map_folder(const std::string& host, const std::string& folder) override {
+    m_record.folders.emplace_back(host, folder);
+  }
+  void navigate(const std::string& uri) override { m_record.navigated.push_back(uri); }
+  void post_json(const std::string& json) override { m_record.posted.push_back(json); }
+  void run_script(const std::string& script) override { m_record.scripts.push_back(script); }
+  void fit(int width, int height) override { m_record.size = {width, height}; }
+  void evaluate(const std::string& script, std::function<void(const std::string&)> done) override {
+    m_record.evaluations.emplace_back(script, std::move(done));
+  }
+
+private:
+  Recorded& m_record;
+};
+
+// A folder of its own under the temporary folder, with a Turkish name.
+class Folder {
+public:
+  Folder() {
+    m_path = fs::temp_directory_path() /
+             sfnt::path_from_utf8("ketrilo pencere Çğ " + std::to_string(::GetCurrentProcessId()) +
+                                  "-" + std::to_string(++s_count));
+    fs::create_directories(m_path);
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+  }
+  fs::path file(const std::string& name, const std::string& text = "x") const {
+    const fs::path path = (m_path / sfnt::path_from_utf8(name)).make_preferred();
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  fs::path sub(const std::string& name) const { return m_path / sfnt::path_from_utf8(name); }
+
+private:
+  fs::path m_path;
+  static inline int s_count = 0;
+};
+
+// A host showing a page of `folder`, whose bridge records the calls and
+// answers `result`.
+struct Window {
+  explicit Window(const Folder& folder, Json result = {{"success", true}})
+      : host(
+            [this](HWND, const WebViewEvents& events) {
+              record.events = events;
+              return std::make_unique<RecordingView>(record);
+            },
+            [this] {
+              ++questions;
+              return close_answer;
+            }) {
+    settings.title = "Ketrilo — Türkçe Font";
+    settings.width = 1080;
+    settings.height = 720;
+    settings.min_width = 880;
+    settings.min_height = 580;
+    settings.background = "#f8fafc";
+    settings.page = sfnt::utf8_of(folder.file("sayfa/index.html", "<p>"));
+    settings.bridge_shim = sfnt::utf8_of(folder.file("sayfa/webview2_shim.js", "// ara katman"));
+    settings.bridge_script = sfnt::utf8_of(folder.file("sayfa/bridge.js", "// köprü"));
+    host.open_window(settings, [this, result](const std::string& method, const Json& args) {
+      calls.emplace_back(method, args);
+      return result;
+    });
+  }
+
+  // Runs the window's messages until `done` holds or `most` has passed.
+  template <class Done>
+  bool pump_until(const Done& done, std::chrono::milliseconds most = std::chrono::seconds(5)) {
+    const auto until = std::chrono::steady_clock::now() + most;
+    MSG message;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+      }
+      ::Sleep(5);
+    }
+    return done();
+  }
+
+  Recorded record;
+  WindowSettings settings;
+  std::vector<std::pair<std::string, Json>> calls;
+  int questions = 0;         // how often closing was asked about
+  bool close_answer = false; // the user's answer
+  Win32WindowHost host;
+};
+
+// The HDROP a file manager hands over: DROPFILES and the wide names, each
+// ended by a zero, the list by another.
+HDROP make_drop(const std::vector<fs::path>& paths) {
+  std::wstring names;
+  for (const auto& path : paths) {
+    names += path.wstring();
+    names += L'\0';
+  }
+  names += L'\0';
+  const SIZE_T size = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+  HGLOBAL memory = ::GlobalAlloc(GHND, size);
+  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(),
+              names.size() * sizeof(wchar_t));
+  ::GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+std::string utf8(const fs::path& path) {
+  return sfnt::utf8_of(path);
+}
+
+TEST(Win32Window, OpensAtItsSizesWithItsTitleAndShowsThePageFromItsFolder) {
+  Folder folder;
+  Window window(folder);
+  const HWND hwnd = window.host.window();
+  ASSERT_NE(hwnd, nullptr);
+  wchar_t title[64] = {};
+  ::GetWindowTextW(hwnd, title, 64);
+  EXPECT_EQ(std::wstring(title), L"Ketrilo — Türkçe Font");
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right - client.left, 1080);
+  EXPECT_EQ(client.bottom - client.top, 720);
+  EXPECT_EQ(window.record.size, (std::pair<int, int>{1080, 720}));
+
+  // The least size is the client area of 880 x 580 with the window's frame.
+  MINMAXINFO limits{};
+  ::SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  RECT least{0, 0, 880, 580};
+  ::AdjustWindowRectEx(&least, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  EXPECT_EQ(limits.ptMinTrackSize.x, least.right - least.left);
+  EXPECT_EQ(limits.ptMinTrackSize.y, least.bottom - least.top);
+
+  // The shim before bridge.js, once, and the page served from its folder.
+  ASSERT_EQ(window.record.start_scripts.size(), 1u);
+  EXPECT_EQ(window.record.start_scripts[0], "// ara katman\n// köprü");
+  ASSERT_EQ(window.record.folders.size(), 1u);
+  EXPECT_EQ(window.record.folders[0].first, "ketrilo.invalid");
+  EXPECT_TRUE(
+      fs::equivalent(sfnt::path_from_utf8(window.record.folders[0].second), folder.sub("sayfa")));
+  EXPECT_EQ(window.record.navigated, (std::vector<std::string>{PAGE_URI}));
+
+  // The background is the page's own colour.
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(::GetDC(hwnd), 4, 4);
+  ::SelectObject(dc, bitmap);
+  ::SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  EXPECT_EQ(::GetPixel(dc, 1, 1), RGB(0xf8, 0xfa, 0xfc));
+  ::DeleteDC(dc);
+  ::DeleteObject(bitmap);
+}
+
+TEST(Win32Window, AMissingPageOrWebViewIsATurkishError) {
+  Folder folder;
+  Win32WindowHost host([](HWND, const WebViewEvents&) { return std::unique_ptr<WebView>(); });
+  WindowSettings settings;
+  settings.page = utf8(folder.sub("yok.html"));
+  try {
+    host.open_window(settings, {});
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Arayüz dosyası bulunamadı: " + settings.page);
+  }
+  settings.page = utf8(folder.file("index.html"));
+  settings.bridge_script = utf8(folder.file("bridge.js"));
+  try {
+    host.open_window(settings, {});
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Pencerenin web görünümü oluşturulamadı.");
+  }
+}
+
+TEST(Win32Window, ThePagesNumberedCallsAreAnsweredByNumberThroughTheGuard) {
+  Folder folder;
+  const std::string font = utf8(folder.file("Şirket ığ.ttf"));
+  Window window(folder, {{"success", true}, {"ad", "Çıktı"}});
+  auto& events = window.record.events;
+  events.message(R"({"id":1,"method":"select_output_folder","args":[]})");
+  events.message(R"({"id":2,"method":"analyze_font","args":[)" + Json(font).dump() + "]}");
+  events.message("bozuk");
+  ASSERT_EQ(window.record.posted.size(), 3u);
+  EXPECT_EQ(window.record.posted[0],
+            R"({"id":1,"ok":true,"result":{"success":true,"ad":"Çıktı"}})");
+  // A font the user never picked or dropped does not reach the bridge.
+  const auto refused = Json::parse(window.record.posted[1]);
+  EXPECT_EQ(refused["id"], 2);
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_EQ(refused["error"],
+            "Bu dosya ya da klasör bu oturumda seçilmedi ya da bırakılmadı: " + font);
+  EXPECT_EQ(
+      Json::parse(window.record.posted[2]),
+      Json::parse(R"({"id":null,"ok":false,"error":"Geçersiz köprü çağrısı: ileti JSON değil."})"));
+  ASSERT_EQ(window.calls.size(), 1u);
+  EXPECT_EQ(window.calls[0].first, "select_output_folder");
+}
+
+TEST(Win32Window, OnlyThePageStaysInTheWindowAndWebLinksGoToTheBrowser) {
+  Folder folder;
+  Window window(folder);
+  struct Case {
+    std::string target;
+    bool allowed;
+    bool opened;
+  };
+  const std::vector<Case> cases = {
+      {PAGE_URI, true, false},
+      {std::string(PAGE_URI) + "#fontlar", true, false},
+      {"https://example.org/yardım", false, true},
+      {"HTTP://EXAMPLE.ORG/", false, true},
+      {"https://ketrilo.invalid/other.html", false, true},
+      {"file:///C:/Fontlar/index.html", false, false},
+      {"about:blank", false, false},
+      {"javascript:alert(1)", false, false},
+  };
+  for (const auto& c : cases) {
+    window.calls.clear();
+    EXPECT_EQ(window.record.events.navigation(c.target), c.allowed) << c.target;
+    if (c.opened) {
+      ASSERT_EQ(window.calls.size(), 1u) << c.target;
+      EXPECT_EQ(window.calls[0].first, "open_url");
+      EXPECT_EQ(window.calls[0].second, Json::array({c.target}));
+    } else {
+      EXPECT_TRUE(window.calls.empty()) << c.target;
+    }
+  }
+}
+
+TEST(Win32Window, DroppedFilesReachThePageOnceItHasLoadedAndMayThenBeUsed) {
+  Folder folder;
+  const fs::path font = folder.file("Fontlar/Şirket ığ.ttf");
+  const fs::path upper = folder.file("Fontlar/GÜZEL.OTF");
+  const fs::path notes = folder.file("Fontlar/notlar.txt");
+  const fs::path inner_b = folder.file("Klasör/b.otf");
+  const fs::path inner_a = folder.file("Klasör/alt/a.ttf");
+  folder.file("Klasör/oku.txt");
+  Window window(folder);
+  ASSERT_TRUE(
+      ::PostMessageW(window.host.window(), WM_DROPFILES,
+                     reinterpret_cast<WPARAM>(make_drop(
+                         {font, notes, folder.sub("Klasör"), upper, font, folder.sub("yok.ttf")})),
+                     0));
+  // The drop is taken; the page is not there yet.
+  window.pump_until([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_TRUE(window.record.scripts.empty());
+
+  window.record.events.loaded();
+  const std::vector<std::string> fonts = {utf8(font), utf8(inner_a), utf8(inner_b), utf8(upper)};
+  Json report = {{"folders", Json::array({{{"path", utf8(folder.sub("Klasör"))}, {"fonts", 2}}})},
+                 {"skipped", Json::array({utf8(notes)})}};
+  ASSERT_EQ(window.record.scripts.size(), 1u);
+  EXPECT_EQ(window.record.scripts[0], files_dropped_script(fonts, report));
+
+  // A dropped font may be analysed now; a later drop goes at once.
+  window.record.events.message(R"({"id":9,"method":"analyze_font","args":[)" +
+                               Json(utf8(font)).dump() + "]}");
+  EXPECT_EQ(Json::parse(window.record.posted.back())["ok"], true);
+  // Spelled another way, it is still the file that was dropped.
+  window.record.events.message(
+      R"({"id":10,"method":"analyze_font","args":[)" +
+      Json(utf8(folder.sub("Fontlar\\..\\Fontlar\\Şirket ığ.ttf"))).dump() + "]}");
+  EXPECT_EQ(Json::parse(window.record.posted.back())["ok"], true) << window.record.posted.back();
+  ::PostMessageW(window.host.window(), WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({upper})),
+                 0);
+  ASSERT_TRUE(window.pump_until([&] { return window.record.scripts.size() == 2; }));
+  EXPECT_EQ(window.record.scripts[1],
+            files_dropped_script({utf8(upper)},
+                                 {{"folders", Json::array()}, {"skipped", Json::array()}}));
+}
+
+TEST(Win32Window, ClosingWhileThePageConvertsAsksFirst) {
+  Folder folder;
+  struct Case {
+    std::string converting; // the page's answer
+    bool answer;            // the user's, if asked
+    int questions;
+    bool closed;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"false", false, 0, true}, {"true", false, 1, false}, {"true", true, 1, true}}) {
+    Window window(folder);
+    window.close_answer = c.answer;
+    const HWND hwnd = window.host.window();
+    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(::IsWindow(hwnd)) << "closed before the page answered";
+    ASSERT_EQ(window.record.evaluations.size(), 1u);
+    EXPECT_EQ(window.record.evaluations[0].first, "document.body.dataset.converting === 'true'");
+    window.record.evaluations[0].second(c.converting);
+    EXPECT_EQ(window.questions, c.questions) << c.converting;
+    const bool closed = window.pump_until([&] { return ::IsWindow(hwnd) == FALSE; },
+                                          std::chrono::milliseconds(c.closed ? 5000 : 300));
+    EXPECT_EQ(closed, c.closed) << c.converting << c.answer;
+  }
+}
+
+TEST(Win32Window, ASecondStartHandsItsFilesToTheRunningWindow) {
+  Folder folder;
+  const fs::path font = folder.file("Şirket ığ.ttf");
+  Window running(folder);
+  running.record.events.loaded();
+  EXPECT_FALSE(hand_to_running_window(running.host.window(), {utf8(font)}));
+
+  Window second(folder);
+  ASSERT_TRUE(hand_to_running_window(second.host.window(), {utf8(font)}));
+  ASSERT_EQ(running.record.scripts.size(), 1u);
+  EXPECT_EQ(
+      running.record.scripts[0],
+      files_dropped_script({utf8(font)}, {{"folders", Json::array()}, {"skipped", Json::array()}}));
+  EXPECT_TRUE(second.record.scripts.empty());
+  // Another program's WM_COPYDATA is not taken for files.
+  COPYDATASTRUCT other{7, 2, const_cast<char*>("[]")};
+  EXPECT_EQ(::SendMessageW(running.host.window(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&other)),
+            FALSE);
+}
+
+TEST(Win32Dialogs, TheFontFiltersKeepTheirLabelsAndOrderWithTheSystemsPatterns) {
+  std::vector<std::pair<std::wstring, std::wstring>> types;
+  for (const auto& filter : FONT_TYPES) {
+    const auto type = win32_file_type(filter);
+    types.emplace_back(type.label, type.patterns);
+  }
+  EXPECT_EQ(types, (std::vector<std::pair<std::wstring, std::wstring>>{
+                       {L"Font dosyaları (*.ttf;*.otf)", L"*.ttf;*.otf"},
+                       {L"TrueType (*.ttf)", L"*.ttf"},
+                       {L"OpenType (*.otf)", L"*.otf"},
+                       {L"Tüm Dosyalar (*.*)", L"*"},
+                   }));
+}
+
+TEST(Win32Text, Utf8ChecksAndFileAddressesComeFromTheSystem) {
+  EXPECT_TRUE(is_utf8(""));
+  EXPECT_TRUE(is_utf8("Şirket ığ"));
+  EXPECT_FALSE(is_utf8("\xC7"
+                       "al\xFD"));
+  EXPECT_EQ(valid_utf8("Şirket ığ"), "Şirket ığ");
+  EXPECT_EQ(valid_utf8("a\xFD"
+                       "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  const std::string path = "C:\\Fontlar\\Şirket ığ.ttf";
+  const auto uri = file_uri_of(path);
+  ASSERT_TRUE(uri);
+  EXPECT_TRUE(uri->starts_with("file:///C:/Fontlar/")) << *uri;
+  EXPECT_EQ(path_of_file_uri(*uri), path);
+  EXPECT_EQ(path_of_file_uri("https://example.org/a.ttf"), std::nullopt);
+}
+
+// The runtime's installer records its version per user too; the test
+// writes that record and takes it away.
+TEST(WebView2Runtime, IsFoundWhereItsInstallerRecordsItsVersion) {
+  if (webview2_runtime_version()) {
+    GTEST_SKIP() << "a WebView2 runtime is installed for the machine here";
+  }
+  const wchar_t* key =
+      L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+  const auto set_version = [&](const wchar_t* version) {
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key, L"pv", REG_SZ, version,
+                                static_cast<DWORD>((std::wcslen(version) + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  };
+  set_version(L"120.0.2210.91");
+  EXPECT_EQ(webview2_runtime_version(), "120.0.2210.91");
+  set_version(L"0.0.0.0"); // what an uninstall leaves
+  EXPECT_EQ(webview2_runtime_version(), std::nullopt);
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Microsoft\\EdgeUpdate");
+  EXPECT_EQ(webview2_runtime_version(), std::nullopt);
+  EXPECT_TRUE(std::string(WEBVIEW2_MISSING_MESSAGE).find("WebView2") != std::string::npos);
+}
+
+} // namespace
+} // namespace app::desktop

@@ -1,0 +1,33 @@
+# The Windows window host's tests, cross-built and run under Wine. Windows
+# are made only on a display: the suite runs on a private Xvfb, and reports
+# a skip (77) where there is none.
+include(${CMAKE_SOURCE_DIR}/cmake/WindowsTests.cmake)
+add_executable(ketrilo_win32_host_tests win32_host_test.cpp call_protocol_test.cpp)
+target_link_libraries(ketrilo_win32_host_tests PRIVATE ketrilo_win32_host GTest::gtest_main
+                                                       shell32 advapi32 gdi32 user32)
+ketrilo_warnings(ketrilo_win32_host_tests)
+set(KETRILO_WINDOWS_TEST_DIR "${PROJECT_SOURCE_DIR}/app/tests/windows")
+add_test(NAME ketrilo_win32_host_tests
+         COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/on_display.sh" ${KETRILO_WINE}
+                 $<TARGET_FILE:ketrilo_win32_host_tests>)
+set_tests_properties(ketrilo_win32_host_tests PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+ketrilo_windows_skip_test(ketrilo_desktop_tests
+  "GLib file addresses and GTK's case-folded globs; ketrilo_win32_host_tests cover the Windows side")
+
+# The system's file dialogs returning Turkish paths, the message boxes of
+# Ketrilo.exe without a web view, and a second start of the window host,
+# driven by xdotool.
+add_executable(dialog_probe "${KETRILO_WINDOWS_TEST_DIR}/dialog_probe.cpp")
+target_link_libraries(dialog_probe PRIVATE ketrilo_win32_host ole32 shell32)
+ketrilo_warnings(dialog_probe)
+# Beside the page, as Ketrilo.exe is.
+add_executable(window_probe "${KETRILO_WINDOWS_TEST_DIR}/window_probe.cpp")
+target_link_libraries(window_probe PRIVATE ketrilo_win32_host)
+set_target_properties(window_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/..")
+add_dependencies(window_probe ketrilo_page)
+ketrilo_warnings(window_probe)
+add_test(NAME windows_window_checks
+         COMMAND /usr/bin/python3 "${KETRILO_WINDOWS_TEST_DIR}/window_check.py" --wine ${KETRILO_WINE}
+                 --probe $<TARGET_FILE:dialog_probe> --program $<TARGET_FILE:Ketrilo>
+                 --window $<TARGET_FILE:window_probe>)
+set_tests_properties(windows_window_checks PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

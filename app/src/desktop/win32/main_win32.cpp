@@ -1,0 +1,69 @@
+// Ketrilo.exe: the window program on Windows. One bridge object, one main
+// window showing the page from the install folder; it ends when the window
+// closes. Its arguments are font files (or folders) to add.
+
+#include <windows.h>
+
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+
+#include "app/api.h"
+#include "sfnt/path_text.h"
+#include "webview2_runtime.h"
+#include "win32_window_host.h"
+
+namespace {
+
+void show_error(const std::string& text, const wchar_t* title = L"Ketrilo") {
+  std::wstring wide = L"Beklenmeyen bir hata oluştu.";
+  try {
+    wide = sfnt::path_from_utf8(text).wstring(); // the text helper every path takes
+  } catch (const std::exception&) {
+  }
+  ::MessageBoxW(nullptr, wide.c_str(), title, MB_OK | MB_ICONERROR);
+}
+
+app::desktop::WindowSettings main_window_settings() {
+  app::desktop::WindowSettings settings;
+  settings.title = "Ketrilo — Türkçe Font";
+  settings.width = 1080;
+  settings.height = 720;
+  settings.min_width = 880;
+  settings.min_height = 580;
+  settings.background = "#f8fafc";
+  settings.page = app::resource_path("index.html");
+  settings.bridge_shim = app::resource_path("webview2_shim.js");
+  settings.bridge_script = app::resource_path("bridge.js");
+  return settings;
+}
+
+// This build carries no WebView2 embedding (its SDK cannot be had where it
+// is built), so a window with the runtime present still has no web view.
+std::unique_ptr<app::desktop::WebView> no_web_view(HWND, const app::desktop::WebViewEvents&) {
+  throw std::runtime_error("Bu Ketrilo derlemesinde pencerenin web görünümü yok. Fontları "
+                           "ketrilo-cli.exe ile dönüştürebilirsiniz.");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (!app::desktop::webview2_runtime_version()) {
+    show_error(app::desktop::WEBVIEW2_MISSING_MESSAGE, L"Ketrilo: WebView2 gerekli");
+    return 1;
+  }
+  try {
+    // The preview folder holds what recent runs showed, not every font ever seen.
+    app::remove_old_previews(std::chrono::hours(24));
+    app::desktop::Win32WindowHost host(no_web_view);
+    app::Api api(&host.dialogs());
+    host.open_window(main_window_settings(),
+                     [&api](const std::string& method, const app::Json& args) {
+                       return api.call(method, args);
+                     });
+    return host.run(argc, argv);
+  } catch (const std::exception& e) {
+    show_error(e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// The web view inside the Win32 window, as the window uses it. WebView2 is
+// the one meant to fill it (docs/windows.md says how); the tests fill it
+// with a recorder.
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace app::desktop {
+
+// What the web view reports to the window. Texts are UTF-8.
+struct WebViewEvents {
+  std::function<void(const std::string& message_json)> message; // posted by the page
+  std::function<bool(const std::string& uri)> navigation;       // true lets it go on
+  std::function<void()> loaded;                                 // the page has loaded
+};
+
+class WebView {
+public:
+  virtual ~WebView() = default;
+  // A script run before the page's own, in every document it loads.
+  virtual void add_start_script(const std::string& source) = 0;
+  // Serves the files of `folder` as https://<host>/ to this view only.
+  virtual void map_folder(const std::string& host, const std::string& folder) = 0;
+  virtual void navigate(const std::string& uri) = 0;
+  // Hands the page a message (JSON text) through its message event.
+  virtual void post_json(const std::string& json) = 0;
+  virtual void run_script(const std::string& script) = 0;
+  // Runs `script` and hands its result, as JSON text, to `done` later.
+  virtual void evaluate(const std::string& script,
+                        std::function<void(const std::string& result_json)> done) = 0;
+  // The view fills the window's client area of this size.
+  virtual void fit(int width, int height) = 0;
+};
+
+// Makes the web view inside `window`, reporting to `events`. Throws
+// std::runtime_error (Turkish) when it cannot.
+using WebViewFactory =
+    std::function<std::unique_ptr<WebView>(HWND window, const WebViewEvents& events)>;
+
+} // namespace app::desktop

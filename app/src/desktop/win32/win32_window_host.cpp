@@ -1,0 +1,423 @@
+#include "win32_window_host.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include "bridge_guard.h"
+#include "call_protocol.h"
+#include "dropped_files.h"
+#include "navigation.h"
+#include "platform/platform.h"
+#include "sfnt/path_text.h"
+#include "win32_dialog_host.h"
+
+namespace app::desktop {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const wchar_t* WINDOW_CLASS = L"KetriloPencere";
+constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
+// WM_COPYDATA of files a second start hands over: a JSON list of UTF-8 paths.
+constexpr ULONG_PTR FILES_MESSAGE = 0x4B54524C;
+
+bool ask_before_closing(HWND window) {
+  return ::MessageBoxW(window,
+                       L"Dönüştürme sürüyor.\n\nPencere şimdi kapanırsa henüz dönüştürülmemiş "
+                       L"fontlar dönüştürülmez. Yine de kapatılsın mı?",
+                       L"Ketrilo kapatılsın mı?",
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+std::wstring wide(const std::string& text) {
+  return sfnt::path_from_utf8(text).wstring();
+}
+
+std::string read_text_file(const std::string& path) {
+  std::ifstream in(sfnt::path_from_utf8(path), std::ios::binary);
+  if (!in) {
+    throw std::runtime_error("Arayüz dosyası okunamadı: " + path);
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// "#rrggbb"; white when the text is none.
+COLORREF colour_of(const std::string& text) {
+  unsigned r = 255, g = 255, b = 255;
+  if (text.size() == 7 && text[0] == '#') {
+    std::sscanf(text.c_str() + 1, "%2x%2x%2x", &r, &g, &b);
+  }
+  return RGB(r, g, b);
+}
+
+// The outer size of a window whose client area is width x height.
+SIZE outer_size(int width, int height) {
+  RECT rect{0, 0, width, height};
+  ::AdjustWindowRectEx(&rect, WINDOW_STYLE, FALSE, 0);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+std::vector<std::string> dropped_names(HDROP drop) {
+  std::vector<std::string> paths;
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring name(length + 1, L'\0');
+    ::DragQueryFileW(drop, i, name.data(), length + 1);
+    name.resize(length);
+    try {
+      paths.push_back(sfnt::utf8_of(fs::path(name)));
+    } catch (const std::exception&) {
+      // a name UTF-8 cannot spell cannot reach the page
+    }
+  }
+  return paths;
+}
+
+} // namespace
+
+struct Win32WindowHost::State {
+  WebViewFactory make_view;
+  Win32DialogHost dialogs;
+  BridgeGuard guard;
+  BridgeCall bridge; // guarded
+  WindowSettings settings;
+  HWND window = nullptr;
+  HBRUSH background = nullptr;
+  std::unique_ptr<WebView> view;
+  bool page_loaded = false;
+  bool running = false;
+  Dropped pending; // files handed over before the page had loaded
+  bool com = false;
+  std::function<bool()> confirm_close;
+  bool closing_confirmed = false;
+
+  // The page says whether a conversion runs (body data-converting).
+  void close() {
+    if (closing_confirmed || !view) {
+      ::DestroyWindow(window);
+      return;
+    }
+    view->evaluate(
+        "document.body.dataset.converting === 'true'", [this](const std::string& result) {
+          if (window == nullptr) {
+            return;
+          }
+          if (result == "true" && !(confirm_close ? confirm_close() : ask_before_closing(window))) {
+            return;
+          }
+          // Closed from the message loop, not inside the view's own callback.
+          closing_confirmed = true;
+          ::PostMessageW(window, WM_CLOSE, 0, 0);
+        });
+  }
+
+  // Files of a second start: a JSON list of paths.
+  void receive_files(const COPYDATASTRUCT& data) {
+    const std::string text(static_cast<const char*>(data.lpData), data.cbData);
+    const auto paths = Json::parse(text, nullptr, false);
+    if (!paths.is_array()) {
+      return;
+    }
+    std::vector<std::string> given;
+    for (const auto& path : paths) {
+      if (path.is_string()) {
+        given.push_back(path.get<std::string>());
+      }
+    }
+    if (::IsIconic(window)) {
+      ::ShowWindow(window, SW_RESTORE);
+    }
+    ::SetForegroundWindow(window);
+    hand_over(dropped_paths(given));
+  }
+
+  void receive(const std::string& json) {
+    const auto answer = answer_call(bridge, json);
+    if (view) {
+      view->post_json(answer);
+    }
+  }
+
+  bool allow_navigation(const std::string& uri) {
+    switch (judge_navigation(PAGE_URI, uri)) {
+    case NavigationVerdict::Allow:
+      return true;
+    case NavigationVerdict::OpenExternally:
+      try {
+        bridge("open_url", Json::array({uri}));
+      } catch (const std::exception& e) {
+        std::cerr << "Bağlantı açılamadı: " << e.what() << '\n';
+      }
+      return false;
+    case NavigationVerdict::Refuse:
+      return false;
+    }
+    return false;
+  }
+
+  void loaded() {
+    if (page_loaded) {
+      return;
+    }
+    page_loaded = true;
+    const Dropped waiting = std::exchange(pending, {});
+    if (!waiting.fonts.empty() || !waiting.folders.empty() || !waiting.skipped.empty()) {
+      deliver(waiting);
+    }
+  }
+
+  void hand_over(const Dropped& dropped) {
+    if (!page_loaded) {
+      pending.fonts.insert(pending.fonts.end(), dropped.fonts.begin(), dropped.fonts.end());
+      pending.folders.insert(pending.folders.end(), dropped.folders.begin(), dropped.folders.end());
+      pending.skipped.insert(pending.skipped.end(), dropped.skipped.begin(), dropped.skipped.end());
+      return;
+    }
+    deliver(dropped);
+  }
+
+  void deliver(const Dropped& dropped) {
+    Json report = Json::object();
+    report["folders"] = Json::array();
+    for (const auto& folder : dropped.folders) {
+      report["folders"].push_back({{"path", folder.path}, {"fonts", folder.fonts}});
+    }
+    report["skipped"] = dropped.skipped;
+    for (const auto& path : dropped.fonts) {
+      guard.allow(path);
+    }
+    if (view) {
+      view->run_script(files_dropped_script(dropped.fonts, report));
+    }
+  }
+
+  LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_GETMINMAXINFO: {
+      const SIZE least = outer_size(settings.min_width, settings.min_height);
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      info->ptMinTrackSize = {least.cx, least.cy};
+      return 0;
+    }
+    case WM_SIZE:
+      if (view) {
+        view->fit(LOWORD(lparam), HIWORD(lparam));
+      }
+      return 0;
+    case WM_ERASEBKGND: {
+      RECT client;
+      ::GetClientRect(hwnd, &client);
+      ::FillRect(reinterpret_cast<HDC>(wparam), &client, background);
+      return 1;
+    }
+    case WM_DROPFILES: {
+      auto drop = reinterpret_cast<HDROP>(wparam);
+      const auto paths = dropped_names(drop);
+      ::DragFinish(drop);
+      try {
+        hand_over(dropped_paths(paths));
+      } catch (const std::exception& e) {
+        std::cerr << "Bırakılan dosyalar alınamadı: " << e.what() << '\n';
+      }
+      return 0;
+    }
+    case WM_CLOSE:
+      close();
+      return 0;
+    case WM_COPYDATA: {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+      if (data == nullptr || data->dwData != FILES_MESSAGE) {
+        return FALSE;
+      }
+      receive_files(*data);
+      return TRUE;
+    }
+    case WM_DESTROY:
+      view.reset();
+      window = nullptr;
+      if (running) {
+        ::PostQuitMessage(0);
+      }
+      return 0;
+    default:
+      return ::DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+  }
+
+  // No exception may cross into the system's window procedure.
+  static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+      const auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+      ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* state = reinterpret_cast<State*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (state == nullptr) {
+      return ::DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+    try {
+      return state->handle(hwnd, message, wparam, lparam);
+    } catch (const std::exception& e) {
+      std::cerr << "ketrilo: " << e.what() << '\n';
+      return 0;
+    }
+  }
+};
+
+Win32WindowHost::Win32WindowHost(WebViewFactory make_view, std::function<bool()> confirm_close)
+    : m_state(std::make_unique<State>()) {
+  m_state->make_view = std::move(make_view);
+  m_state->confirm_close = std::move(confirm_close);
+  m_state->com = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+}
+
+Win32WindowHost::~Win32WindowHost() {
+  if (m_state->window != nullptr) {
+    ::DestroyWindow(m_state->window);
+  }
+  if (m_state->background != nullptr) {
+    ::DeleteObject(m_state->background);
+  }
+  if (m_state->com) {
+    ::CoUninitialize();
+  }
+}
+
+DialogHost& Win32WindowHost::dialogs() {
+  return m_state->dialogs;
+}
+
+HWND Win32WindowHost::window() const {
+  return m_state->window;
+}
+
+void Win32WindowHost::open_window(const WindowSettings& settings, BridgeCall bridge) {
+  State& state = *m_state;
+  state.settings = settings;
+  state.bridge = [&state, call = std::move(bridge)](const std::string& method, const Json& args) {
+    state.guard.check(method, args);
+    Json result = call(method, args);
+    state.guard.note(method, result);
+    return result;
+  };
+  std::error_code error;
+  if (!fs::is_regular_file(sfnt::path_from_utf8(settings.page), error)) {
+    throw std::runtime_error("Arayüz dosyası bulunamadı: " + settings.page);
+  }
+  std::string scripts;
+  if (!settings.bridge_shim.empty()) {
+    scripts = read_text_file(settings.bridge_shim) + "\n";
+  }
+  scripts += read_text_file(settings.bridge_script);
+
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  WNDCLASSEXW type{};
+  type.cbSize = sizeof type;
+  type.lpfnWndProc = State::procedure;
+  type.hInstance = instance;
+  type.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+  type.lpszClassName = WINDOW_CLASS;
+  if (::RegisterClassExW(&type) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    throw std::runtime_error("Pencere açılamadı.");
+  }
+  state.background = ::CreateSolidBrush(colour_of(settings.background));
+  const SIZE size = outer_size(settings.width, settings.height);
+  state.window =
+      ::CreateWindowExW(0, WINDOW_CLASS, wide(settings.title).c_str(), WINDOW_STYLE, CW_USEDEFAULT,
+                        CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, &state);
+  if (state.window == nullptr) {
+    throw std::runtime_error("Pencere açılamadı.");
+  }
+  state.dialogs.set_parent(state.window);
+  ::DragAcceptFiles(state.window, TRUE);
+
+  WebViewEvents events;
+  events.message = [&state](const std::string& json) { state.receive(json); };
+  events.navigation = [&state](const std::string& uri) { return state.allow_navigation(uri); };
+  events.loaded = [&state] { state.loaded(); };
+  state.view = state.make_view(state.window, events);
+  if (!state.view) {
+    throw std::runtime_error("Pencerenin web görünümü oluşturulamadı.");
+  }
+  state.view->add_start_script(scripts);
+  state.view->map_folder(PAGE_HOST,
+                         sfnt::utf8_of(sfnt::path_from_utf8(settings.page).parent_path()));
+  RECT client;
+  ::GetClientRect(state.window, &client);
+  state.view->fit(client.right - client.left, client.bottom - client.top);
+  state.view->navigate(PAGE_URI);
+}
+
+bool hand_to_running_window(HWND self, const std::vector<std::string>& paths) {
+  HWND other = nullptr;
+  while ((other = ::FindWindowExW(nullptr, other, WINDOW_CLASS, nullptr)) != nullptr) {
+    if (other == self) {
+      continue;
+    }
+    const std::string text = Json(paths).dump();
+    COPYDATASTRUCT data{FILES_MESSAGE, static_cast<DWORD>(text.size()),
+                        const_cast<char*>(text.data())};
+    DWORD_PTR answer = 0;
+    if (::SendMessageTimeoutW(other, WM_COPYDATA, reinterpret_cast<WPARAM>(self),
+                              reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000,
+                              &answer) != 0 &&
+        answer == TRUE) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int Win32WindowHost::run(int argc, char** argv) {
+  State& state = *m_state;
+  if (state.window == nullptr) {
+    return 1;
+  }
+  std::vector<std::string> given;
+  for (const auto& arg : platform::command_line(argc, argv)) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(sfnt::path_from_utf8(arg), error);
+    given.push_back(error ? arg : sfnt::utf8_of(absolute));
+  }
+  // One window per user session. A start that finds the name taken hands
+  // its files to the window that holds it, which may still be starting.
+  HANDLE session = ::CreateMutexW(nullptr, FALSE, L"Local\\KetriloPencere");
+  if (session != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      if (hand_to_running_window(state.window, given)) {
+        ::CloseHandle(session);
+        return 0;
+      }
+      ::Sleep(100);
+    }
+  }
+  if (!given.empty()) {
+    state.hand_over(dropped_paths(given));
+  }
+  state.running = true;
+  ::ShowWindow(state.window, SW_SHOWDEFAULT);
+  ::UpdateWindow(state.window);
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  state.running = false;
+  if (session != nullptr) {
+    ::CloseHandle(session);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+} // namespace app::desktop
