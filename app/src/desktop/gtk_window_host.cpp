@@ -5,7 +5,9 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -70,6 +72,7 @@ public:
     if (!result.is_object() || result.value("success", false) != true) {
       return;
     }
+    const std::lock_guard lock(m_mutex);
     std::map<std::string, std::string> given; // data: URI -> address, once each
     for (const char* key : {"before_uri", "after_uri"}) {
       auto it = result.find(key);
@@ -88,6 +91,7 @@ public:
 
   // The face at `name` (the address after PREFIX), handed over and let go.
   bool serve(const std::string& name, WebKitURISchemeRequest* request) {
+    const std::lock_guard lock(m_mutex);
     auto it = m_faces.find(name);
     if (it == m_faces.end()) {
       return false;
@@ -129,6 +133,7 @@ private:
     return PREFIX + name;
   }
 
+  std::mutex m_mutex; // faces are kept on the engine's thread, served on the main loop
   std::map<std::string, Face> m_faces;
   std::deque<std::string> m_order;
   unsigned long m_serial = 0;
@@ -149,9 +154,15 @@ public:
   void open_window(const WindowSettings& settings, BridgeCall bridge) override {
     m_settings = settings;
     m_bridge = [this, call = std::move(bridge)](const std::string& method, const Json& args) {
-      m_guard.check(method, args);
+      {
+        const std::lock_guard lock(m_guard_mutex);
+        m_guard.check(method, args);
+      }
       Json result = call(method, args);
-      m_guard.note(method, result);
+      {
+        const std::lock_guard lock(m_guard_mutex);
+        m_guard.note(method, result);
+      }
       if (method == "make_preview") {
         m_previews.take_from(result);
       }
@@ -176,8 +187,12 @@ public:
     g_signal_connect(m_app.get(), "open", G_CALLBACK(on_open), this);
   }
 
+  ~GtkWindowHost() override { stop_engine_thread(); }
+
   int run(int argc, char** argv) override {
-    return g_application_run(G_APPLICATION(m_app.get()), argc, argv);
+    const int status = g_application_run(G_APPLICATION(m_app.get()), argc, argv);
+    stop_engine_thread(); // before the bridge it calls goes
+    return status;
   }
 
 private:
@@ -254,7 +269,11 @@ private:
   }
 
   void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
-    const auto answer = answer_bridge_message(m_bridge, json);
+    reply_with(reply, context, answer_bridge_message(m_bridge, json));
+  }
+
+  static void reply_with(WebKitScriptMessageReply* reply, JSCContext* context,
+                         const BridgeReply& answer) {
     if (!answer.ok) {
       webkit_script_message_reply_return_error_message(reply, answer.text.c_str());
       return;
@@ -267,6 +286,60 @@ private:
     webkit_script_message_reply_return_value(reply, value.get());
   }
 
+  // The engine's methods run on a thread of their own, one after another in
+  // the order the page called them, so that the main loop, which carries the
+  // window's input, is free meanwhile (a font of megabytes takes the engine a
+  // tenth of a second and more); the reply is made back on the main loop.
+  static bool runs_on_engine_thread(const std::string& method) {
+    static const std::set<std::string> METHODS = {
+        "analyze_font", "analyze_fonts",    "convert_font",  "convert_fonts",
+        "make_preview", "existing_outputs", "forget_preview"};
+    return METHODS.contains(method);
+  }
+
+  struct EngineCall {
+    GtkWindowHost* host;
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+    std::string json;
+    BridgeReply answer;
+  };
+
+  void answer_on_engine_thread(WebKitScriptMessageReply* reply, JSCContext* context,
+                               const std::string& json) {
+    if (m_engine == nullptr) {
+      m_engine = g_thread_pool_new(on_engine_call, nullptr, 1, FALSE, nullptr);
+    }
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(context);
+    g_thread_pool_push(m_engine, new EngineCall{this, reply, context, json, {}}, nullptr);
+  }
+
+  static void on_engine_call(gpointer data, gpointer) {
+    auto* call = static_cast<EngineCall*>(data);
+    call->answer = answer_bridge_message(call->host->m_bridge, call->json); // never throws
+    g_main_context_invoke(nullptr, on_engine_answer, call);
+  }
+
+  static gboolean on_engine_answer(gpointer data) {
+    std::unique_ptr<EngineCall> call(static_cast<EngineCall*>(data));
+    try {
+      reply_with(call->reply, call->context, call->answer);
+    } catch (const std::exception& e) {
+      webkit_script_message_reply_return_error_message(call->reply, valid_utf8(e.what()).c_str());
+    }
+    webkit_script_message_reply_unref(call->reply);
+    g_object_unref(call->context);
+    return G_SOURCE_REMOVE;
+  }
+
+  // Lets the calls already made finish; their answers are not made any more.
+  void stop_engine_thread() {
+    if (m_engine != nullptr) {
+      g_thread_pool_free(std::exchange(m_engine, nullptr), FALSE, TRUE);
+    }
+  }
+
   // A dialog method is answered after its dialog has closed, from the main
   // loop: a dialog run inside WebKit's message handler nests a main loop in
   // it, and replies made from there have crashed the web view.
@@ -274,6 +347,10 @@ private:
     const auto json = take_string(jsc_value_to_json(message, 0));
     const auto method = bridge_method_of(json);
     JSCContext* context = jsc_value_get_context(message);
+    if (runs_on_engine_thread(method)) {
+      answer_on_engine_thread(reply, context, json);
+      return;
+    }
     if (!Api::is_dialog_method(method)) {
       answer(reply, context, json);
       return;
@@ -344,8 +421,11 @@ private:
       report["folders"].push_back({{"path", folder.path}, {"fonts", folder.fonts}});
     }
     report["skipped"] = dropped.skipped;
-    for (const auto& path : dropped.fonts) {
-      m_guard.allow(path);
+    {
+      const std::lock_guard lock(m_guard_mutex);
+      for (const auto& path : dropped.fonts) {
+        m_guard.allow(path);
+      }
     }
     const auto script = files_dropped_script(dropped.fonts, report);
     webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
@@ -633,8 +713,10 @@ private:
   bool m_closing_confirmed = false;
   Dropped m_pending; // files given before the page had loaded
   WindowSettings m_settings;
-  BridgeCall m_bridge; // guarded by m_guard
+  BridgeCall m_bridge; // guarded by m_guard; called on the main loop and the engine's thread
+  std::mutex m_guard_mutex;
   BridgeGuard m_guard;
+  GThreadPool* m_engine = nullptr; // one thread, made at the first engine call
   std::string m_bridge_source;
   std::string m_page_uri;
   std::string m_page_dir; // the folder of the page's files
