@@ -511,8 +511,14 @@
       result = { success: false, error: errorText(error) };
     }
     font.previewed = true;
-    if (font.removed || round !== state.previewRound) {
-      return; // the card went, or the options changed meanwhile
+    if (font.removed) {
+      // The card went while its preview was being made: the file the program
+      // wrote for it goes too.
+      window.ketrilo.forget_preview(font.path).catch(() => {});
+      return;
+    }
+    if (round !== state.previewRound) {
+      return; // the options changed meanwhile
     }
     font.previewRound = round;
     box.replaceChildren(el("h4", null, "Önizleme"));
