@@ -320,9 +320,10 @@ int above_x(const Target& t, const Bounds& mark, int y) {
 }
 
 // Where the same-case dieresis sits over its base, for marks without a
-// donor height: its bottom and top, its base's top and its width. Designers
-// set it a little higher or lower on each of Ä Ö Ü, so the seat is their
-// mean; the width is the first's.
+// donor height: its bottom and top, its base's top and its width. Where the
+// font has the dieresis over the new letter's own base (Ï for İ), that one,
+// drawn for this very letter. Else designers set it a little higher or
+// lower on each of Ä Ö Ü, so the seat is their mean; the width is the first's.
 struct Seat {
   double mark_bottom;
   double mark_top;
@@ -330,6 +331,19 @@ struct Seat {
   double width;
 };
 std::optional<Seat> dieresis_seat(const Target& t, bool capital) {
+  const auto seat_of = [](const TakenMark& taken) {
+    const Bounds mark = bounds_of(taken.contours);
+    return Seat{mark.y_min, mark.y_max, taken.donor_base.y_max, width(mark)};
+  };
+  if (capital == t.capital) {
+    for (const AccentedLetter& letter : letters_in_order(MARK_DIERESIS, capital)) {
+      if (letter.capital == capital && mapped(t.font, t.cmap, letter.base_cp) == t.base_name) {
+        if (auto taken = take_mark(t.font, t.cmap, MARK_DIERESIS, letter.cp, letter.base_cp)) {
+          return seat_of(*taken);
+        }
+      }
+    }
+  }
   std::vector<Seat> seats;
   for (const AccentedLetter& letter : letters_in_order(MARK_DIERESIS, capital)) {
     const bool o_like = letter.base_cp == 'A' || letter.base_cp == 'O' || letter.base_cp == 'U' ||
@@ -338,8 +352,7 @@ std::optional<Seat> dieresis_seat(const Target& t, bool capital) {
       continue;
     }
     if (auto taken = take_mark(t.font, t.cmap, MARK_DIERESIS, letter.cp, letter.base_cp)) {
-      const Bounds mark = bounds_of(taken->contours);
-      seats.push_back({mark.y_min, mark.y_max, taken->donor_base.y_max, width(mark)});
+      seats.push_back(seat_of(*taken));
     }
   }
   if (seats.empty()) {

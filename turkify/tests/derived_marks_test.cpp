@@ -314,6 +314,21 @@ TEST(DerivedMarks, MarksGoWhereTheDesignersPutThem) {
     const sfnt::Font both = b.open();
     const auto mean = derive_mark(both, _cmap_best(both), MARK_DOTACCENT, true, "I");
     EXPECT_EQ(placed(*mean), (Bounds{100, 780, 200, 880}));
+    // Ï's dots (740..830), drawn over I itself, outweigh Ä's and Ö's: the
+    // dot's middle at theirs, 785.
+    b.simple_glyph("Idieresis",
+                   {rect(100, 0, 200, 700), rect(60, 740, 140, 830), rect(160, 740, 240, 830)}, 300)
+        .map(0x00CF, "Idieresis");
+    const sfnt::Font own = b.open();
+    const auto over_i = derive_mark(own, _cmap_best(own), MARK_DOTACCENT, true, "I");
+    EXPECT_EQ(placed(*over_i), (Bounds{100, 735, 200, 835}));
+    // Ï's dots 10 above I: the dot's bottom stays half that gap above it.
+    b.simple_glyph("Idieresis",
+                   {rect(100, 0, 200, 700), rect(60, 710, 140, 760), rect(160, 710, 240, 760)},
+                   300);
+    const sfnt::Font close = b.open();
+    const auto floored = derive_mark(close, _cmap_best(close), MARK_DOTACCENT, true, "I");
+    EXPECT_EQ(placed(*floored), (Bounds{100, 705, 200, 805}));
     // Without a dieresis the rules' gap of 60 over the capital.
     const sfnt::Font bare = find("B, the dot of i").font.open();
     const auto gap = derive_mark(bare, _cmap_best(bare), MARK_DOTACCENT, true, "I");
