@@ -89,6 +89,15 @@ public:
   StoreOutput write(const std::vector<std::uint16_t>& replaced,
                     const GlyphSource& source) const override;
 
+  std::map<std::string, TableContent, std::less<>> renamed(const NameTable& names) const override {
+    const CffNames wanted = cff_names_from(names);
+    if (!m_cff.renames(wanted))
+      return {};
+    std::map<std::string, TableContent, std::less<>> tables;
+    tables.emplace("CFF ", m_cff.with_glyphs({}, wanted));
+    return tables;
+  }
+
 private:
   void draw_named(const std::string& name, Pen& pen, int depth, const GlyphSource& source) const;
   void draw_glyph(const Glyph& glyph, Pen& pen, int depth, const GlyphSource& source) const;
@@ -168,7 +177,8 @@ StoreOutput CffStore::write(const std::vector<std::uint16_t>& replaced,
     out.summary[id] = summary_of(bounds);
     added.push_back({charstring.charstring(), name, m_cff.font_dict_of(model)});
   }
-  out.tables["CFF "] = m_cff.with_glyphs(added);
+  const NameTable* names = source.changed_names();
+  out.tables["CFF "] = m_cff.with_glyphs(added, names ? cff_names_from(*names) : CffNames{});
   return out;
 }
 

@@ -148,6 +148,9 @@ private:
   bool source_metrics_changed() const;
   std::vector<detail::LongMetric> written_metrics() const;
   std::optional<std::uint16_t> metrics_source(const std::string& name, int depth) const override;
+  const detail::NameTable* changed_names() const override {
+    return m_names_changed && m_names ? &*m_names : nullptr;
+  }
   void build_metrics(const std::vector<GlyphSummary>& summary, bool from_source, Output& out) const;
   void build_vertical_metrics(const std::vector<GlyphSummary>& summary, Output& out) const;
   std::optional<std::int16_t> stored_top(const std::vector<GlyphSummary>& summary,

@@ -366,6 +366,9 @@ FontData::Output FontData::build_output() const {
     maxima.raise_to(stored.maxima);
     out.rewritten["maxp"] =
         write_maxp(*table("maxp"), static_cast<std::uint16_t>(m_order.size()), maxima);
+  } else if (m_store && changed_names()) {
+    for (auto& [tag, content] : m_store->renamed(*changed_names()))
+      out.rewritten[tag] = std::move(content);
   }
   if (m_hmtx && (added || !from_source)) {
     if (!from_source && replaced.empty()) {

@@ -30,8 +30,10 @@ struct GlyphSummary {
   Bounds16 bounds;
 };
 
+struct NameTable;
+
 // What a store asks of the font around it: the glyph order, the caller's
-// glyphs and their metrics.
+// glyphs and their metrics, and the names they are written under.
 class GlyphSource {
 public:
   virtual const std::vector<std::string>& glyph_order() const = 0;
@@ -47,6 +49,8 @@ public:
   virtual HorizontalMetrics metrics(const std::string& name) const = 0;
   // The font glyph whose per-glyph entries a new glyph takes.
   virtual std::optional<std::uint16_t> metrics_source(const std::string& name, int depth) const = 0;
+  // The naming table when the caller changed it; nullptr when it is as read.
+  virtual const NameTable* changed_names() const = 0;
 
 protected:
   ~GlyphSource() = default;
@@ -92,6 +96,13 @@ public:
   // `replaced` (sorted IDs) and the glyphs past the font's own as put.
   virtual StoreOutput write(const std::vector<std::uint16_t>& replaced,
                             const GlyphSource& source) const = 0;
+  // For a format whose tables name the font too (CFF), those tables with the
+  // glyphs as stored and the names following `names`; empty when the store
+  // keeps no names or they would not change.
+  virtual std::map<std::string, TableContent, std::less<>> renamed(const NameTable& names) const {
+    (void)names;
+    return {};
+  }
 };
 
 // The box of what a pen measured, each side rounded outwards.

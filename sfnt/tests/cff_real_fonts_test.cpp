@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "core_freetype.h"
 #include "external_tools.h"
@@ -280,6 +281,79 @@ TEST_F(CffRealFonts, AppendedLettersAreBaseAndMarkToEveryOracle) {
         EXPECT_EQ(shaped[0].ax, font.metrics(a.base).advance_width);
       }
     }
+  }
+}
+
+// The CFF's names as fontTools reads them, beside the naming table's.
+const std::string NAMES_SCRIPT = R"(
+import json, sys
+from fontTools.ttLib import TTFont
+out = {}
+for path in sys.argv[1:]:
+    font = TTFont(path)
+    cff = font["CFF "].cff
+    top = cff.topDictIndex[0]
+    def name(i):
+        record = font["name"].getName(i, 3, 1, 0x409) or font["name"].getName(i, 1, 0, 0)
+        return record.toUnicode() if record else None
+    out[path] = {"font_names": cff.fontNames,
+                 "full": getattr(top, "FullName", None),
+                 "family": getattr(top, "FamilyName", None),
+                 "fd_names": [getattr(fd, "FontName", None) for fd in top.FDArray]
+                             if hasattr(top, "FDArray") else [],
+                 "ids": {str(i): name(i) for i in (1, 4, 6)}}
+print(json.dumps(out))
+)";
+
+std::string windows_name(const Font& font, std::uint16_t id) {
+  for (const NameRecord& r : font.name_records())
+    if (r.name_id == id && r.platform_id == 3 && r.encoding_id == 1 && r.language_id == 0x409)
+      return r.decode();
+  return {};
+}
+
+TEST_F(CffRealFonts, RenamedFontsNameTheirCffAsTheirNamingTable) {
+  REQUIRE_FONTTOOLS();
+  for (const fs::path& path : s_fonts) {
+    SCOPED_TRACE(path.filename().string());
+    // Letters added and the copy renamed as a converted one is, and letters
+    // added alone.
+    Font renamed = Font::open(path);
+    add_letters(renamed);
+    const std::string family = windows_name(renamed, 1) + " TR";
+    const std::string full = windows_name(renamed, 4) + " TR";
+    const std::string postscript = windows_name(renamed, 6) + "TR";
+    for (const auto& [platform, encoding, language] :
+         {std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>{3, 1, 0x409}, {1, 0, 0}}) {
+      renamed.set_name(family, 1, platform, encoding, language);
+      renamed.set_name(full, 4, platform, encoding, language);
+      renamed.set_name(postscript, 6, platform, encoding, language);
+    }
+    const fs::path renamed_path = s_dir->path() / ("renamed-" + path.filename().string());
+    renamed.save(renamed_path);
+    Font kept = Font::open(path);
+    add_letters(kept);
+    const fs::path kept_path = s_dir->path() / ("kept-" + path.filename().string());
+    kept.save(kept_path);
+    if (testing::ots_available()) {
+      std::string why;
+      EXPECT_TRUE(testing::ots_accepts(renamed_path, &why)) << why;
+    }
+
+    const Json report = testing::run_fonttools_script(
+        NAMES_SCRIPT, {path.string(), renamed_path.string(), kept_path.string()});
+    const Json& source = report.at(path.string());
+    const Json& out = report.at(renamed_path.string());
+    EXPECT_EQ(out.at("ids").at("6"), postscript);
+    EXPECT_EQ(out.at("font_names"), Json::array({out.at("ids").at("6")}));
+    EXPECT_EQ(out.at("full"), source.at("full").is_null() ? Json() : out.at("ids").at("4"));
+    EXPECT_EQ(out.at("family"), source.at("family").is_null() ? Json() : out.at("ids").at("1"));
+    // A CID-keyed font's FDArray FontNames are not its PostScript name.
+    EXPECT_EQ(out.at("fd_names"), source.at("fd_names"));
+
+    const Json& unrenamed = report.at(kept_path.string());
+    for (const char* key : {"font_names", "full", "family", "fd_names"})
+      EXPECT_EQ(unrenamed.at(key), source.at(key)) << key;
   }
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <tuple>
 
 #include "cff_builder.h"
 #include "font_files.h"
@@ -458,6 +460,154 @@ TEST(CffWriting, APointMatchedComponentIsRefused) {
   composite.number_of_contours = -1;
   composite.components = {{"A", 0, 0, {}, 0}};
   EXPECT_THROW(font.put_glyph("x", composite), Error);
+}
+
+// The font's names in the CFF table: the Name INDEX's FontName, and the
+// Top DICT's FullName and FamilyName sharing one string, as compilers store
+// them.
+Fixture named_fixture() {
+  Fixture f = fixture();
+  f.cff.font_name = "TestSans";
+  f.cff.full_name = f.cff.family_name = "Test Sans";
+  return f;
+}
+
+// Renames as a converted copy is renamed: IDs 1, 4 and 6 on both platforms.
+void rename(Font& font, const std::string& family, const std::string& postscript) {
+  for (const auto& [platform, encoding, language] :
+       {std::tuple{3, 1, 0x409}, std::tuple{1, 0, 0}}) {
+    const auto p = static_cast<std::uint16_t>(platform), e = static_cast<std::uint16_t>(encoding),
+               l = static_cast<std::uint16_t>(language);
+    font.set_name(family, 1, p, e, l);
+    font.set_name(family, 4, p, e, l);
+    font.set_name(postscript, 6, p, e, l);
+  }
+}
+
+Bytes cff_of(const Font& font) {
+  const auto bytes = font.table_bytes("CFF ");
+  return {bytes.begin(), bytes.end()};
+}
+
+detail::CffNames cff_names(const Font& font) {
+  return detail::CffTable(cff_of(font), font.glyph_count()).names();
+}
+
+detail::CffNames names_of(std::string font, std::optional<std::string> full,
+                          std::optional<std::string> family) {
+  return {std::move(font), std::move(full), std::move(family)};
+}
+
+TEST(CffNaming, ARenamedFontNamesItsCffAsItsNamingTable) {
+  struct Case {
+    std::string what;
+    bool cid;
+    bool add_glyphs;
+  };
+  for (const Case& c : {Case{"name-keyed, glyphs added", false, true},
+                        Case{"name-keyed, only renamed", false, false},
+                        Case{"CID-keyed, glyphs added", true, true}}) {
+    SCOPED_TRACE(c.what);
+    Fixture f = named_fixture();
+    if (c.cid) {
+      f.cff.cid = true;
+      f.cff.fd_count = 2;
+      f.cff.fd_select = {0, 1, 0};
+      f.cff.fd_font_name = "TestSans-Regular";
+    }
+    const Font source = open(f);
+    Font font = c.add_glyphs ? appended(open(f)) : open(f);
+    rename(font, "Test Sans TR", "TestSansTR");
+    const Font written = Font::from_bytes(font.to_bytes());
+    EXPECT_EQ(cff_names(written), names_of("TestSansTR", "Test Sans TR", "Test Sans TR"));
+    // The strings appended leave every glyph named and drawn as before.
+    const Font unrenamed =
+        Font::from_bytes((c.add_glyphs ? appended(open(f)) : open(f)).to_bytes());
+    EXPECT_EQ(written.glyph_order(), unrenamed.glyph_order());
+    for (const std::string& name : source.glyph_order())
+      EXPECT_EQ(drawn(written, name), drawn(source, name)) << name;
+    if (c.add_glyphs) {
+      std::vector<PenStep> expected = drawn(written, "A");
+      for (const PenStep& s : translated(drawn(written, "acute"), 150, 20))
+        expected.push_back(s);
+      EXPECT_EQ(drawn(written, written.glyph_order()[3]), expected);
+    }
+  }
+}
+
+TEST(CffNaming, NamesThatCannotBePutLeaveTheirEntries) {
+  struct Case {
+    std::string what;
+    std::string family, postscript;
+    detail::CffNames expected;
+  };
+  const std::string longest(63, 'N');
+  for (const Case& c : {
+           Case{"a space in the PostScript name", "Test Sans TR", "Test Sans TR",
+                names_of("TestSans", "Test Sans TR", "Test Sans TR")},
+           Case{"a PostScript delimiter", "Test Sans TR", "Test(Sans)",
+                names_of("TestSans", "Test Sans TR", "Test Sans TR")},
+           Case{"63 characters", "Test Sans TR", longest,
+                names_of(longest, "Test Sans TR", "Test Sans TR")},
+           Case{"64 characters", "Test Sans TR", longest + "N",
+                names_of("TestSans", "Test Sans TR", "Test Sans TR")},
+           Case{"letters beyond ASCII", "Çınar TR", "CinarTR",
+                names_of("CinarTR", "Test Sans", "Test Sans")},
+           Case{"a control character", "Test\tSans", "TestSansTR",
+                names_of("TestSansTR", "Test Sans", "Test Sans")},
+       }) {
+    SCOPED_TRACE(c.what);
+    Font font = open(named_fixture());
+    rename(font, c.family, c.postscript);
+    EXPECT_EQ(cff_names(Font::from_bytes(font.to_bytes())), c.expected);
+  }
+
+  // A Top DICT without FullName and FamilyName gets none.
+  Font unnamed = open(fixture());
+  rename(unnamed, "Test Sans TR", "TestSansTR");
+  EXPECT_EQ(cff_names(Font::from_bytes(unnamed.to_bytes())),
+            names_of("TestSansTR", std::nullopt, std::nullopt));
+}
+
+TEST(CffNaming, TheWindowsEnglishRecordLeadsAndTheMacintoshOneStandsIn) {
+  Fixture both = named_fixture();
+  both.builder.name(6, "WindowsName").name(6, "MacName", 1, 0, 0).name(6, "Greek", 3, 1, 0x408);
+  Font font = open(both);
+  font.set_name("Windows Family", 1, 3, 1, 0x409); // the naming table changed
+  EXPECT_EQ(cff_names(Font::from_bytes(font.to_bytes())),
+            names_of("WindowsName", "Test Sans", "Windows Family"));
+
+  Fixture mac = named_fixture();
+  mac.builder.name(6, "MacName", 1, 0, 0).name(6, "Greek", 3, 1, 0x408);
+  Font mac_font = open(mac);
+  mac_font.set_name("Mac Family", 1, 1, 0, 0);
+  EXPECT_EQ(cff_names(Font::from_bytes(mac_font.to_bytes())),
+            names_of("MacName", "Test Sans", "Mac Family"));
+}
+
+TEST(CffNaming, AFontNotRenamedKeepsItsCffNamesByteForByte) {
+  const Fixture f = named_fixture();
+  const Bytes source = testing::cff_font(f.builder, f.cff).build();
+  const Bytes source_cff = *testing::table_of(source, "CFF ");
+  const detail::CffNames stored = names_of("TestSans", "Test Sans", "Test Sans");
+
+  // Glyphs added: the header and Name INDEX are the source's bytes, the Top
+  // DICT names the same strings.
+  const Font added = Font::from_bytes(appended(Font::from_bytes(source)).to_bytes());
+  EXPECT_EQ(cff_names(added), stored);
+  const std::size_t names_end = 4 + 2 + 1 + 2 + std::string("TestSans").size();
+  const Bytes added_cff = cff_of(added);
+  ASSERT_GT(added_cff.size(), names_end);
+  EXPECT_TRUE(std::equal(source_cff.begin(), source_cff.begin() + names_end, added_cff.begin()));
+
+  // Another name changed, or the names set to what the CFF holds: the table
+  // is written as it was.
+  Font version = Font::from_bytes(source);
+  version.set_name("Version 2.000", 5, 3, 1, 0x409);
+  Font same = Font::from_bytes(source);
+  same.set_name("Test Sans", 1, 3, 1, 0x409);
+  for (const Font* font : {&version, &same})
+    EXPECT_EQ(testing::table_of(font->to_bytes(), "CFF "), source_cff);
 }
 
 } // namespace

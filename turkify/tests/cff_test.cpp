@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cff_builder.h"
+#include "external_tools.h"
 #include "result_print.h"
 #include "sfnt/font.h"
 #include "test_fonts.h"
@@ -87,6 +88,38 @@ TEST(CffFonts, WithTheOptionTheAnalysisPromisesWhatTheConversionBuilds) {
   EXPECT_EQ(drawn(font, cmap.at(0x015E)), expected);
   EXPECT_EQ(font.metrics(cmap.at(0x015E)).advance_width, font.metrics("S").advance_width);
   EXPECT_EQ(tr_file_name("Prociono.otf"), "Prociono-TR.otf");
+}
+
+// What a PDF embeds a font under: the CFF's FontName, FullName and
+// FamilyName, which must be the converted copy's names, not the source's.
+TEST(CffFonts, TheCffTableNamesTheConvertedCopyAsItsNamingTableDoes) {
+  if (!sfnt::testing::fonttools_available())
+    GTEST_SKIP() << "fontTools (Debian's python3-fonttools) is not installed";
+  const sfnt::testing::TempDir dir;
+  std::vector<std::string> paths;
+  for (const bool rename : {true, false}) {
+    const ConvertedFont converted = convert(sfnt::Font::open(testdata_font("Prociono.otf")),
+                                            "Prociono-TR.otf", true, rename, " TR", any_outlines());
+    ASSERT_EQ(converted.result.form, ConversionResult::Form::success);
+    paths.push_back(dir.write(rename ? "renamed.otf" : "kept.otf", converted.bytes).string());
+  }
+  const auto report = sfnt::testing::run_fonttools_script(R"(
+import json, sys
+from fontTools.ttLib import TTFont
+out = []
+for path in sys.argv[1:]:
+    font = TTFont(path)
+    top = font["CFF "].cff.topDictIndex[0]
+    out.append([font["CFF "].cff.fontNames[0], top.FullName, top.FamilyName,
+                font["name"].getDebugName(6), font["name"].getDebugName(4),
+                font["name"].getDebugName(1)])
+print(json.dumps(out))
+)",
+                                                          paths);
+  EXPECT_EQ(report[0], nlohmann::ordered_json({"ProcionoTR", "Prociono TR", "Prociono TR",
+                                               "ProcionoTR", "Prociono TR", "Prociono TR"}));
+  EXPECT_EQ(report[1], nlohmann::ordered_json({"Prociono", "Prociono", "Prociono", "Prociono",
+                                               "Prociono", "Prociono"}));
 }
 
 // A tiny CFF font with an i of two curved contours and a dieresis.

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "tables/cff_standard.h"
+#include "tables/name.h"
 
 namespace sfnt::detail {
 
@@ -18,6 +19,8 @@ namespace {
 constexpr std::string_view WHAT = "CFF tablosu";
 
 // Top and Private DICT operators.
+constexpr std::uint16_t OP_FULL_NAME = 2;
+constexpr std::uint16_t OP_FAMILY_NAME = 3;
 constexpr std::uint16_t OP_CHARSET = 15;
 constexpr std::uint16_t OP_ENCODING = 16;
 constexpr std::uint16_t OP_CHARSTRINGS = 17;
@@ -158,6 +161,56 @@ std::size_t whole_operand(const CffDictEntry& e, std::size_t i, std::size_t limi
   return static_cast<std::size_t>(v);
 }
 
+// A FontName as PostScript names go: 1 to 63 printable ASCII characters
+// without spaces and the delimiters of the language.
+bool valid_font_name(const std::string& text) {
+  constexpr std::string_view DELIMITERS = "[](){}<>/%";
+  return !text.empty() && text.size() <= 63 && std::all_of(text.begin(), text.end(), [&](char c) {
+    return c > ' ' && c < 0x7f && DELIMITERS.find(c) == std::string_view::npos;
+  });
+}
+
+// A FullName or FamilyName: printable ASCII, spaces allowed.
+bool valid_name_string(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c < 0x7f; });
+}
+
+// The name to put in place of a stored one: none when nothing is stored
+// there, the text is the stored one, or the text cannot be put.
+std::optional<std::string> replacement(const std::optional<std::string>& wanted,
+                                       const std::optional<std::string>& stored,
+                                       bool (*valid)(const std::string&)) {
+  if (!wanted || !stored || *wanted == *stored || !valid(*wanted))
+    return std::nullopt;
+  return wanted;
+}
+
+// The text of a name ID from the Windows English record, else the Macintosh
+// Roman one; none when neither is there or decodes.
+std::optional<std::string> english_name(const NameTable& table, std::uint16_t name_id) {
+  const auto find = [&](auto matches) -> std::optional<std::string> {
+    for (const NameRecord& r : table.records) {
+      if (r.name_id != name_id || !matches(r))
+        continue;
+      try {
+        return decode_name_record(r);
+      } catch (const Error&) {
+        // Another record of the same kind may decode.
+      }
+    }
+    return std::nullopt;
+  };
+  if (auto windows = find([](const NameRecord& r) {
+        return r.platform_id == 3 && (r.encoding_id == 1 || r.encoding_id == 10) &&
+               r.language_id == 0x409;
+      }))
+    return windows;
+  return find([](const NameRecord& r) {
+    return r.platform_id == 1 && r.encoding_id == 0 && r.language_id == 0;
+  });
+}
+
 std::uint16_t subr_bias(std::size_t count) {
   if (count < 1240)
     return 107;
@@ -251,6 +304,10 @@ void write_index(Out& w, const std::vector<std::uint32_t>& ends,
 }
 
 } // namespace
+
+CffNames cff_names_from(const NameTable& names) {
+  return {english_name(names, 6), english_name(names, 4), english_name(names, 1)};
+}
 
 // The table
 
@@ -441,6 +498,29 @@ std::string CffTable::string_of(std::uint16_t sid) const {
     return {};
   const ByteView s = m_strings.item(i);
   return {s.begin(), s.end()};
+}
+
+std::optional<std::string> CffTable::top_string(std::uint16_t op) const {
+  const CffDictEntry* e = find_entry(m_top, op);
+  if (!e || e->operands.size() != 1)
+    return std::nullopt;
+  const double sid = e->operands[0];
+  if (!(sid >= 0) || sid > UINT16_MAX || sid != std::floor(sid))
+    return std::nullopt;
+  return string_of(static_cast<std::uint16_t>(sid));
+}
+
+CffNames CffTable::names() const {
+  const ByteView name = m_names.item(0);
+  return {std::string(name.begin(), name.end()), top_string(OP_FULL_NAME),
+          top_string(OP_FAMILY_NAME)};
+}
+
+bool CffTable::renames(const CffNames& names) const {
+  const CffNames stored = this->names();
+  return replacement(names.font_name, stored.font_name, valid_font_name) ||
+         replacement(names.full_name, stored.full_name, valid_name_string) ||
+         replacement(names.family_name, stored.family_name, valid_name_string);
 }
 
 std::vector<std::string> CffTable::glyph_names() const {
@@ -842,7 +922,8 @@ void CffTable::draw(std::uint16_t gid, Pen& pen) const {
 
 // Writing
 
-TableContent CffTable::with_glyphs(const std::vector<CffNewGlyph>& added) const {
+TableContent CffTable::with_glyphs(const std::vector<CffNewGlyph>& added,
+                                   const CffNames& names) const {
   const std::size_t total = m_num_glyphs + added.size();
   if (total > UINT16_MAX)
     throw Error("Bir fontta en çok 65535 glif olabilir");
@@ -868,6 +949,22 @@ TableContent CffTable::with_glyphs(const std::vector<CffNewGlyph>& added) const 
       used_cids[c] = true;
     }
   }
+  const auto sid_of = [&](const std::string& text) {
+    if (const auto standard = cff_standard_sid(text))
+      return *standard;
+    auto [it, fresh] = new_sids.try_emplace(text, 0);
+    if (fresh) {
+      const std::size_t sid = CFF_STANDARD_STRING_COUNT + strings.size();
+      if (sid > UINT16_MAX)
+        throw Error(fmt::format("{}: dizgi dizini dolu", WHAT));
+      it->second = static_cast<std::uint16_t>(sid);
+      strings.push_back(
+          ByteView(reinterpret_cast<const std::uint8_t*>(it->first.data()), it->first.size()));
+      string_ends.push_back(static_cast<std::uint32_t>(
+          (string_ends.empty() ? 0 : string_ends.back()) + it->first.size()));
+    }
+    return it->second;
+  };
   std::size_t free_cid = 1;
   for (const CffNewGlyph& g : added) {
     if (m_cid) {
@@ -883,23 +980,19 @@ TableContent CffTable::with_glyphs(const std::vector<CffNewGlyph>& added) const 
       charset.push_back(static_cast<std::uint16_t>(free_cid));
       continue;
     }
-    if (const auto standard = cff_standard_sid(g.name)) {
-      charset.push_back(*standard);
-      continue;
-    }
-    auto [it, fresh] = new_sids.try_emplace(g.name, 0);
-    if (fresh) {
-      const std::size_t sid = CFF_STANDARD_STRING_COUNT + strings.size();
-      if (sid > UINT16_MAX)
-        throw Error(fmt::format("{}: dizgi dizini dolu", WHAT));
-      it->second = static_cast<std::uint16_t>(sid);
-      strings.push_back(
-          ByteView(reinterpret_cast<const std::uint8_t*>(it->first.data()), it->first.size()));
-      string_ends.push_back(static_cast<std::uint32_t>(
-          (string_ends.empty() ? 0 : string_ends.back()) + it->first.size()));
-    }
-    charset.push_back(it->second);
+    charset.push_back(sid_of(g.name));
   }
+
+  // The font's names: a new FontName in the Name INDEX, new FullName and
+  // FamilyName strings appended and the Top DICT pointed at them; the old
+  // strings stay, as another entry may share them.
+  const CffNames stored_names = this->names();
+  const auto font_name = replacement(names.font_name, stored_names.font_name, valid_font_name);
+  std::optional<std::uint16_t> full_name_sid, family_name_sid;
+  if (const auto text = replacement(names.full_name, stored_names.full_name, valid_name_string))
+    full_name_sid = sid_of(*text);
+  if (const auto text = replacement(names.family_name, stored_names.family_name, valid_name_string))
+    family_name_sid = sid_of(*text);
 
   Writer charset_w;
   charset_w.u8(2);
@@ -1007,6 +1100,14 @@ TableContent CffTable::with_glyphs(const std::vector<CffNewGlyph>& added) const 
         dict_int(w, static_cast<std::int32_t>(cid_count));
         wrote_cid_count = true;
         break;
+      case OP_FULL_NAME:
+      case OP_FAMILY_NAME:
+        if (const auto sid = e.op == OP_FULL_NAME ? full_name_sid : family_name_sid) {
+          dict_int(w, *sid);
+          break;
+        }
+        w.bytes(e.bytes);
+        continue;
       default:
         w.bytes(e.bytes);
         if (e.op == OP_ROS && !find_entry(m_top, OP_CID_COUNT) && cid_count > DEFAULT_CID_COUNT) {
@@ -1048,8 +1149,10 @@ TableContent CffTable::with_glyphs(const std::vector<CffNewGlyph>& added) const 
   Offsets o;
   const Bytes top_size_probe = top_dict(o);
   std::size_t strings_data = string_ends.empty() ? 0 : string_ends.back();
-  std::size_t at = m_header.size() + (m_names.end - m_names.start) +
-                   index_size(1, top_size_probe.size()) + index_size(strings.size(), strings_data) +
+  const std::size_t names_size =
+      font_name ? index_size(1, font_name->size()) : m_names.end - m_names.start;
+  std::size_t at = m_header.size() + names_size + index_size(1, top_size_probe.size()) +
+                   index_size(strings.size(), strings_data) +
                    (m_global_subrs.end - m_global_subrs.start);
   if (m_encoding_offset) {
     o.encoding = at;
@@ -1083,7 +1186,12 @@ TableContent CffTable::with_glyphs(const std::vector<CffNewGlyph>& added) const 
 
   PieceWriter w(m_cff);
   w.bytes(m_header);
-  w.bytes(m_cff.subspan(m_names.start, m_names.end - m_names.start));
+  if (font_name)
+    write_index(
+        w, {static_cast<std::uint32_t>(font_name->size())},
+        {ByteView(reinterpret_cast<const std::uint8_t*>(font_name->data()), font_name->size())});
+  else
+    w.bytes(m_cff.subspan(m_names.start, m_names.end - m_names.start));
   const Bytes top = top_dict(o);
   write_index(w, {static_cast<std::uint32_t>(top.size())}, {ByteView(top)});
   write_index(w, string_ends, strings);

@@ -58,6 +58,22 @@ struct CffNewGlyph {
   std::uint16_t font_dict = 0; // the FD of a CID-keyed font
 };
 
+// The names a CFF table gives its font: the Name INDEX's FontName and the
+// Top DICT's FullName and FamilyName. A name that is absent is, when the
+// table is written, left as stored.
+struct CffNames {
+  std::optional<std::string> font_name;
+  std::optional<std::string> full_name;
+  std::optional<std::string> family_name;
+  bool operator==(const CffNames&) const = default;
+};
+
+struct NameTable;
+// The names the naming table gives: FontName from name ID 6, FullName from
+// 4, FamilyName from 1, each from the Windows English record, else the
+// Macintosh Roman one.
+CffNames cff_names_from(const NameTable& names);
+
 class CffTable {
 public:
   // Parses and checks the structure; throws Error with a Turkish text for
@@ -80,11 +96,20 @@ public:
   // past the work bound.
   void draw(std::uint16_t gid, Pen& pen) const;
 
-  // The table with `added` appended after the font's glyphs: charset,
+  // The names as stored; FullName and FamilyName absent when the Top DICT
+  // has none.
+  CffNames names() const;
+  // Whether writing with `names` changes a stored name: only names the
+  // table has are replaced (a CID-keyed font's FDArray FontNames are not
+  // its PostScript name and stay).
+  bool renames(const CffNames& names) const;
+
+  // The table with `added` appended after the font's glyphs and the names
+  // that `renames` would change put in (new strings appended): charset,
   // String INDEX, FDSelect, CharStrings and the Top DICT (and FDArray) built
   // anew, every other structure copied byte for byte.
   // Large runs of the source's bytes are views of `cff`.
-  TableContent with_glyphs(const std::vector<CffNewGlyph>& added) const;
+  TableContent with_glyphs(const std::vector<CffNewGlyph>& added, const CffNames& names = {}) const;
 
 private:
   void read_charset(std::size_t offset);
@@ -92,6 +117,7 @@ private:
   CffPrivate read_private(const std::vector<CffDictEntry>& dict) const;
   const CffPrivate& private_of(std::uint16_t gid) const;
   std::string string_of(std::uint16_t sid) const;
+  std::optional<std::string> top_string(std::uint16_t op) const;
   std::optional<std::uint16_t> glyph_of_sid(std::uint16_t sid) const;
   friend class CharStringInterpreter;
 

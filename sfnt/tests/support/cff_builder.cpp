@@ -126,6 +126,18 @@ Bytes build_cff(const CffSpec& spec) {
     strings.push_back(bytes_of("Adobe"));
     strings.push_back(bytes_of("Identity"));
   }
+  const auto string_sid = [&](const std::string& text) -> long {
+    if (text.empty())
+      return -1;
+    for (std::size_t i = 0; i < strings.size(); ++i)
+      if (strings[i] == bytes_of(text))
+        return 391 + static_cast<long>(i);
+    strings.push_back(bytes_of(text));
+    return 391 + static_cast<long>(strings.size()) - 1;
+  };
+  const long full_name_sid = string_sid(spec.full_name);
+  const long family_name_sid = string_sid(spec.family_name);
+  const long fd_font_name_sid = string_sid(spec.fd_font_name);
 
   Bytes charset{0};
   for (std::size_t g = 1; g < spec.names.size(); ++g) {
@@ -162,6 +174,14 @@ Bytes build_cff(const CffSpec& spec) {
       dict_number(top, 0);
       dict_op(top, 1230);
     }
+    if (full_name_sid >= 0) {
+      dict_number(top, full_name_sid);
+      dict_op(top, 2);
+    }
+    if (family_name_sid >= 0) {
+      dict_number(top, family_name_sid);
+      dict_op(top, 3);
+    }
     dict_number(top, charset_at);
     dict_op(top, 15);
     dict_number(top, charstrings_at);
@@ -179,7 +199,7 @@ Bytes build_cff(const CffSpec& spec) {
     return top;
   };
   const Bytes header{1, 0, 4, 4};
-  const Bytes names = index_of({bytes_of("TestCff")});
+  const Bytes names = index_of({bytes_of(spec.font_name)});
   const Bytes string_index = index_of(strings);
   const Bytes global_subrs = index_of(spec.global_subrs);
   const std::size_t top_size = index_of({top_dict(0, 0, 0, 0, 0)}).size();
@@ -198,23 +218,22 @@ Bytes build_cff(const CffSpec& spec) {
   const long fd_at = at;
   std::vector<Bytes> font_dicts;
   if (spec.cid) {
-    const auto fd_array_size = [&] {
-      std::vector<Bytes> probe(spec.fd_count);
-      for (Bytes& d : probe) {
-        dict_number(d, 0);
-        dict_number(d, 0);
-        dict_op(d, 18);
-      }
-      return index_of(probe).size();
-    }();
-    const long privates_at = at + static_cast<long>(fd_array_size);
-    for (std::size_t i = 0; i < spec.fd_count; ++i) {
+    const auto font_dict = [&](long private_at) {
       Bytes d;
+      if (fd_font_name_sid >= 0) {
+        dict_number(d, fd_font_name_sid);
+        dict_op(d, 1238);
+      }
       dict_number(d, static_cast<long>(priv.size()));
-      dict_number(d, privates_at + static_cast<long>(i * private_block));
+      dict_number(d, private_at);
       dict_op(d, 18);
-      font_dicts.push_back(d);
-    }
+      return d;
+    };
+    const std::size_t fd_array_size =
+        index_of(std::vector<Bytes>(spec.fd_count, font_dict(0))).size();
+    const long privates_at = at + static_cast<long>(fd_array_size);
+    for (std::size_t i = 0; i < spec.fd_count; ++i)
+      font_dicts.push_back(font_dict(privates_at + static_cast<long>(i * private_block)));
     at = privates_at;
   }
   const long private_at = at;

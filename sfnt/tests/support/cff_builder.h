@@ -37,6 +37,13 @@ struct CffSpec {
   std::vector<std::uint8_t> fd_select;
   std::size_t fd_count = 1;
   std::vector<std::uint16_t> cids; // CIDs of glyphs 1.. when not 1, 2, ...
+  // The Name INDEX's FontName; the Top DICT's FullName and FamilyName when
+  // not empty (one string when they are the same text); each font DICT's
+  // FontName when not empty.
+  std::string font_name = "TestCff";
+  std::string full_name;
+  std::string family_name;
+  std::string fd_font_name;
 };
 
 Bytes build_cff(const CffSpec& spec);
