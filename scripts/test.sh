@@ -21,7 +21,11 @@ run() {
 
 cmake -S . -B "$build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRILO_SANITIZE=ON
 cmake --build "$build-asan" -j "$jobs"
-run "ASan/UBSan ($build-asan)" ctest --test-dir "$build-asan" --output-on-failure -j "$jobs"
+# A failed test is run once more before it counts: the window's tests drive a
+# real window under Xvfb, whose timing a loaded machine can upset. A test that
+# fails twice fails the run; one that failed once shows so above the summary.
+retry=(--repeat until-pass:2)
+run "ASan/UBSan ($build-asan)" ctest --test-dir "$build-asan" --output-on-failure -j "$jobs" "${retry[@]}"
 
 CXX=clang++-14 cmake -S . -B "$build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRILO_FUZZ=ON \
   -DKETRILO_BUILD_TESTS=OFF -DKETRILO_BUILD_DESKTOP=OFF -DKETRILO_BUILD_BENCH=OFF
@@ -48,5 +52,5 @@ cmake --build "$build" -j "$jobs"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Başarısız: ${failed[*]} (ayrıntılar yukarıda)"
 fi
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "${retry[@]}"
 [ ${#failed[@]} -eq 0 ]

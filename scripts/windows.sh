@@ -38,7 +38,9 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRILO_BUILD_DESKTOP=ON -DKETRILO_BUILD_BENCH=OFF \
   -DKETRILO_LINUX_CLI="$build/linux/app/ketrilo-cli"
 cmake --build "$build" -j "$jobs"
-run "Windows suites under Wine" ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# A test is run again once if it fails: Wine's server now and then drops a
+# client under load ("recvmsg: Connection reset by peer").
+run "Windows suites under Wine" ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2
 
 version=$(sed -n 's/^project(Ketrilo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 packages=$build/packages

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numbers>
 #include <string>
@@ -262,7 +263,7 @@ TEST(Anchors, LeaveAnAnchorFarFromTheBasesTop) {
   // u's anchor copied from U stands 200 above u's top (500), 20 % of the
   // em: ü takes neither it nor ä's mark carried by it, but ä's height.
   const struct {
-    int u_anchor_y;
+    std::int16_t u_anchor_y;
     const char* u;
   } cases[] = {
       {520, "u+dieresis @(100,20) via a (çapa)"},

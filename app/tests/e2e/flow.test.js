@@ -241,6 +241,8 @@ test("the preview sets the sample before and after conversion in the font itself
   const s = app.session;
   const serif = card("FreeSerif-ascii-marks.ttf");
   await h.previewAll(s);
+  // A card far from view shows nothing, so nothing of it could be measured.
+  await h.showCard(s, `${serif} .preview`);
   const view = await s.exec(
     `const p = document.querySelector(arguments[0] + ' .preview');
      const samples = [...p.querySelectorAll('.sample')];

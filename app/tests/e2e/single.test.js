@@ -125,7 +125,9 @@ test("closing during a conversion asks first; “Vazgeç” keeps the window and
 });
 
 test("closing during a conversion asks first; “Yine de kapat” ends the program", async () => {
-  await closeWhileConverting("kapat", 300);
+  // More fonts than above: this conversion must still run when the close
+  // request comes, however fast the machine.
+  await closeWhileConverting("kapat", 900);
   h.xdotool(app.display, "key", "--clearmodifiers", "alt+y");
   await h.waitFor("pencere kapandı", () => h.windowsNamed(app.display, "Ketrilo").length === 0);
 });
