@@ -13,20 +13,6 @@
 
 namespace {
 
-app::desktop::WindowSettings main_window_settings() {
-  app::desktop::WindowSettings settings;
-  settings.title = "Ketrilo — Türkçe Font";
-  settings.width = 1080;
-  settings.height = 720;
-  settings.min_width = 880;
-  settings.min_height = 580;
-  settings.background = "#f8fafc";
-  settings.page = app::resource_path("index.html");
-  settings.bridge_script = app::resource_path("bridge.js");
-  settings.icon = app::resource_path("icon.svg");
-  return settings;
-}
-
 // WebDriver sessions (the end-to-end tests) are allowed only when the
 // environment asks for them.
 bool automation_requested() {
@@ -42,10 +28,11 @@ int main(int argc, char** argv) {
     app::remove_old_previews(std::chrono::hours(24));
     auto host = app::desktop::make_gtk_window_host(automation_requested());
     app::Api api(&host->dialogs());
-    host->open_window(main_window_settings(),
-                      [&api](const std::string& method, const app::Json& args) {
-                        return api.call(method, args);
-                      });
+    app::desktop::WindowSettings settings = app::desktop::main_window_settings();
+    settings.icon = app::resource_path("icon.svg");
+    host->open_window(settings, [&api](const std::string& method, const app::Json& args) {
+      return api.call(method, args);
+    });
     return host->run(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "ketrilo: " << e.what() << '\n';

@@ -23,6 +23,10 @@ struct WindowSettings {
   std::string icon;          // path of the window icon
 };
 
+// The main window's title, sizes and background, and the page with its
+// bridge script beside the program; each host adds what only it needs.
+WindowSettings main_window_settings();
+
 class WindowHost {
 public:
   virtual ~WindowHost() = default;

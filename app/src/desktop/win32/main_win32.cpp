@@ -24,20 +24,6 @@ void show_error(const std::string& text, const wchar_t* title = L"Ketrilo") {
   ::MessageBoxW(nullptr, wide.c_str(), title, MB_OK | MB_ICONERROR);
 }
 
-app::desktop::WindowSettings main_window_settings() {
-  app::desktop::WindowSettings settings;
-  settings.title = "Ketrilo — Türkçe Font";
-  settings.width = 1080;
-  settings.height = 720;
-  settings.min_width = 880;
-  settings.min_height = 580;
-  settings.background = "#f8fafc";
-  settings.page = app::resource_path("index.html");
-  settings.bridge_shim = app::resource_path("webview2_shim.js");
-  settings.bridge_script = app::resource_path("bridge.js");
-  return settings;
-}
-
 // This build carries no WebView2 embedding (its SDK cannot be had where it
 // is built), so a window with the runtime present still has no web view.
 std::unique_ptr<app::desktop::WebView> no_web_view(HWND, const app::desktop::WebViewEvents&) {
@@ -57,10 +43,11 @@ int main(int argc, char** argv) {
     app::remove_old_previews(std::chrono::hours(24));
     app::desktop::Win32WindowHost host(no_web_view);
     app::Api api(&host.dialogs());
-    host.open_window(main_window_settings(),
-                     [&api](const std::string& method, const app::Json& args) {
-                       return api.call(method, args);
-                     });
+    app::desktop::WindowSettings settings = app::desktop::main_window_settings();
+    settings.bridge_shim = app::resource_path("webview2_shim.js");
+    host.open_window(settings, [&api](const std::string& method, const app::Json& args) {
+      return api.call(method, args);
+    });
     return host.run(argc, argv);
   } catch (const std::exception& e) {
     show_error(e.what());
