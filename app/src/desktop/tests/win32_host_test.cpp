@@ -101,12 +101,8 @@ struct Window {
               ++questions;
               return close_answer;
             }) {
-    settings.title = "Ketrilo — Türkçe Font";
-    settings.width = 1080;
-    settings.height = 720;
-    settings.min_width = 880;
-    settings.min_height = 580;
-    settings.background = "#f8fafc";
+    // The program's own window, showing the test's page.
+    settings = main_window_settings();
     settings.page = sfnt::utf8_of(folder.file("sayfa/index.html", "<p>"));
     settings.bridge_shim = sfnt::utf8_of(folder.file("sayfa/webview2_shim.js", "// ara katman"));
     settings.bridge_script = sfnt::utf8_of(folder.file("sayfa/bridge.js", "// köprü"));
