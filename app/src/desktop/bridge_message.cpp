@@ -104,4 +104,14 @@ std::string files_dropped_script(const std::vector<std::string>& paths, const Js
                      dump_for_page(paths_for_page(report)));
 }
 
+std::string files_dropped_script(const Dropped& dropped) {
+  Json report = Json::object();
+  report["folders"] = Json::array();
+  for (const auto& folder : dropped.folders) {
+    report["folders"].push_back({{"path", folder.path}, {"fonts", folder.fonts}});
+  }
+  report["skipped"] = dropped.skipped;
+  return files_dropped_script(dropped.fonts, report);
+}
+
 } // namespace app::desktop

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/api.h"
+#include "dropped_files.h"
 #include "uri_text.h"
 
 namespace app::desktop {
@@ -43,5 +44,8 @@ std::string dump_for_page(const Json& value);
 // besides: folders with their font counts, files that are not fonts.
 std::string files_dropped_script(const std::vector<std::string>& paths,
                                  const Json& report = Json::object());
+// The same for a drop: its fonts, and its folders and skipped files as the
+// report.
+std::string files_dropped_script(const Dropped& dropped);
 
 } // namespace app::desktop

@@ -85,4 +85,10 @@ std::vector<std::string> dropped_file_paths(const std::vector<std::string>& uris
   return dropped_files(uris).fonts;
 }
 
+void append_dropped(Dropped& into, const Dropped& more) {
+  into.fonts.insert(into.fonts.end(), more.fonts.begin(), more.fonts.end());
+  into.folders.insert(into.folders.end(), more.folders.begin(), more.folders.end());
+  into.skipped.insert(into.skipped.end(), more.skipped.begin(), more.skipped.end());
+}
+
 } // namespace app::desktop

@@ -26,6 +26,10 @@ Dropped dropped_files(const std::vector<std::string>& uris);
 // The same for local paths (UTF-8), as a drop hands them over on Windows.
 Dropped dropped_paths(const std::vector<std::string>& paths);
 
+// Adds what `more` holds after what `into` holds: drops kept until the page
+// can take them.
+void append_dropped(Dropped& into, const Dropped& more);
+
 // The font files of dropped_files, as the page gets them.
 std::vector<std::string> dropped_file_paths(const std::vector<std::string>& uris);
 

@@ -404,30 +404,20 @@ private:
   // Files handed over before the page has loaded wait for it.
   void hand_over(const Dropped& dropped) {
     if (!m_page_loaded) {
-      m_pending.fonts.insert(m_pending.fonts.end(), dropped.fonts.begin(), dropped.fonts.end());
-      m_pending.folders.insert(m_pending.folders.end(), dropped.folders.begin(),
-                               dropped.folders.end());
-      m_pending.skipped.insert(m_pending.skipped.end(), dropped.skipped.begin(),
-                               dropped.skipped.end());
+      append_dropped(m_pending, dropped);
       return;
     }
     deliver_dropped_files(dropped);
   }
 
   void deliver_dropped_files(const Dropped& dropped) {
-    Json report = Json::object();
-    report["folders"] = Json::array();
-    for (const auto& folder : dropped.folders) {
-      report["folders"].push_back({{"path", folder.path}, {"fonts", folder.fonts}});
-    }
-    report["skipped"] = dropped.skipped;
     {
       const std::lock_guard lock(m_guard_mutex);
       for (const auto& path : dropped.fonts) {
         m_guard.allow(path);
       }
     }
-    const auto script = files_dropped_script(dropped.fonts, report);
+    const auto script = files_dropped_script(dropped);
     webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
   }

@@ -180,26 +180,18 @@ struct Win32WindowHost::State {
 
   void hand_over(const Dropped& dropped) {
     if (!page_loaded) {
-      pending.fonts.insert(pending.fonts.end(), dropped.fonts.begin(), dropped.fonts.end());
-      pending.folders.insert(pending.folders.end(), dropped.folders.begin(), dropped.folders.end());
-      pending.skipped.insert(pending.skipped.end(), dropped.skipped.begin(), dropped.skipped.end());
+      append_dropped(pending, dropped);
       return;
     }
     deliver(dropped);
   }
 
   void deliver(const Dropped& dropped) {
-    Json report = Json::object();
-    report["folders"] = Json::array();
-    for (const auto& folder : dropped.folders) {
-      report["folders"].push_back({{"path", folder.path}, {"fonts", folder.fonts}});
-    }
-    report["skipped"] = dropped.skipped;
     for (const auto& path : dropped.fonts) {
       guard.allow(path);
     }
     if (view) {
-      view->run_script(files_dropped_script(dropped.fonts, report));
+      view->run_script(files_dropped_script(dropped));
     }
   }
 
