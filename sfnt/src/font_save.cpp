@@ -56,14 +56,9 @@ std::uint16_t FontData::written_glyph_id(const std::string& name) const {
 // outline tables are not rebuilt.
 std::vector<FontData::GlyphSummary>
 FontData::summarize_glyphs(const std::vector<std::uint16_t>& replaced) const {
-  std::vector<GlyphSummary> summary(m_order.size());
   if (!m_store)
-    return summary;
-  for (std::uint16_t id = 0; id < m_num_glyphs; ++id)
-    summary[id] = m_store->stored_summary(id);
-  for (std::uint16_t id : replaced)
-    summary[id] = {};
-  return summary;
+    return std::vector<GlyphSummary>(m_order.size());
+  return detail::stored_summaries(*m_store, m_order.size(), m_num_glyphs, replaced);
 }
 
 // Whether a metric of one of the font's own glyphs was set to another value.

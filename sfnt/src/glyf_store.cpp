@@ -102,13 +102,8 @@ StoreOutput GlyfStore::write(const std::vector<std::uint16_t>& replaced,
   StoreOutput out;
   // With only glyphs added, the font-wide boxes follow from the new glyphs
   // alone, and the stored ones need not be read.
-  out.summary.resize(count);
-  if (!replaced.empty()) {
-    for (std::uint16_t id = 0; id < m_num_glyphs; ++id)
-      out.summary[id] = stored_summary(id);
-    for (std::uint16_t id : replaced)
-      out.summary[id] = {};
-  }
+  out.summary = replaced.empty() ? std::vector<GlyphSummary>(count)
+                                 : stored_summaries(*this, count, m_num_glyphs, replaced);
   TableContent glyf;
   std::vector<std::uint32_t> offsets(count + 1);
   Writer w;

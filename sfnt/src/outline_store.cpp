@@ -18,6 +18,17 @@ GlyphSummary summary_of(const BoundsPen& pen) {
            clamp(std::ceil((*b)[3]))}};
 }
 
+std::vector<GlyphSummary> stored_summaries(const OutlineStore& store, std::size_t count,
+                                           std::uint16_t num_glyphs,
+                                           const std::vector<std::uint16_t>& replaced) {
+  std::vector<GlyphSummary> summary(count);
+  for (std::uint16_t id = 0; id < num_glyphs; ++id)
+    summary[id] = store.stored_summary(id);
+  for (std::uint16_t id : replaced)
+    summary[id] = {};
+  return summary;
+}
+
 std::unique_ptr<OutlineStore> open_outline_store(const TableFinder& table, std::uint16_t num_glyphs,
                                                  std::int16_t index_to_loc_format) {
   if (const auto glyf = table("glyf")) {

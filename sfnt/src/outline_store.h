@@ -108,6 +108,12 @@ public:
 // The box of what a pen measured, each side rounded outwards.
 GlyphSummary summary_of(const BoundsPen& pen);
 
+// The summaries of a glyph set of `count` glyphs: the font's own
+// `num_glyphs` as stored, those in `replaced` and the rest left empty.
+std::vector<GlyphSummary> stored_summaries(const OutlineStore& store, std::size_t count,
+                                           std::uint16_t num_glyphs,
+                                           const std::vector<std::uint16_t>& replaced);
+
 // The store of the outline tables `table` finds (glyf and loca, else CFF);
 // none for a font without readable outlines. Throws Error for a glyf without
 // loca or a damaged loca.
