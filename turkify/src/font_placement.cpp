@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "outline_geometry.h"
+
 namespace turkify {
 namespace {
 
@@ -42,7 +44,7 @@ public:
     const double a = p0.y - 2 * p1.y + p2.y;
     const double b = 2 * (p1.y - p0.y);
     for (const double level : {m_low, m_high}) {
-      add_roots(ts, a, b, p0.y - level);
+      add_quadratic_roots(ts, a, b, p0.y - level);
     }
     const double x_curvature = p0.x - 2 * p1.x + p2.x;
     if (x_curvature != 0) {
@@ -73,22 +75,6 @@ public:
   std::optional<std::pair<double, double>> extent() const { return m_extent; }
 
 private:
-  static void add_roots(std::vector<double>& ts, double a, double b, double c) {
-    if (a == 0) {
-      if (b != 0) {
-        ts.push_back(-c / b);
-      }
-      return;
-    }
-    const double discriminant = b * b - 4 * a * c;
-    if (discriminant < 0) {
-      return;
-    }
-    const double root = std::sqrt(discriminant);
-    ts.push_back((-b - root) / (2 * a));
-    ts.push_back((-b + root) / (2 * a));
-  }
-
   void add(double x, double y) {
     if (y < m_low - BAND_SLACK || y > m_high + BAND_SLACK) {
       return;

@@ -71,22 +71,6 @@ Segment part(const Segment& s, double t0, double t1) {
   return split(tail, (t1 - t0) / (1 - t0)).first;
 }
 
-void add_quadratic_roots(std::vector<double>& ts, double a, double b, double c) {
-  if (std::abs(a) < 1e-12) {
-    if (b != 0) {
-      ts.push_back(-c / b);
-    }
-    return;
-  }
-  const double discriminant = b * b - 4 * a * c;
-  if (discriminant < 0) {
-    return;
-  }
-  const double root = std::sqrt(discriminant);
-  ts.push_back((-b - root) / (2 * a));
-  ts.push_back((-b + root) / (2 * a));
-}
-
 // Where a segment crosses y = level, strictly inside (0, 1), in order.
 std::vector<double> crossings(const Segment& s, double level) {
   std::vector<double> ts;
@@ -163,6 +147,22 @@ double distance(Point a, Point b) {
 }
 
 } // namespace
+
+void add_quadratic_roots(std::vector<double>& ts, double a, double b, double c) {
+  if (std::abs(a) < 1e-12) {
+    if (b != 0) {
+      ts.push_back(-c / b);
+    }
+    return;
+  }
+  const double discriminant = b * b - 4 * a * c;
+  if (discriminant < 0) {
+    return;
+  }
+  const double root = std::sqrt(discriminant);
+  ts.push_back((-b - root) / (2 * a));
+  ts.push_back((-b + root) / (2 * a));
+}
 
 std::vector<Path> paths_of(const std::vector<PenStep>& steps) {
   std::vector<Path> paths;

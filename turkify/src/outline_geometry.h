@@ -46,6 +46,9 @@ std::vector<PenStep> steps_of(const std::vector<Path>& paths);
 
 // Exact bounds of paths; none for no segment.
 std::optional<Bounds> bounds_of(const std::vector<Path>& paths);
+// Adds the real roots of a t^2 + b t + c = 0 to `ts`: the linear one when
+// `a` all but vanishes, where the quadratic formula loses its precision.
+void add_quadratic_roots(std::vector<double>& ts, double a, double b, double c);
 // Signed area (positive counter-clockwise), curves measured closely.
 double signed_area(const Path& path);
 
