@@ -541,7 +541,7 @@ private:
     }
     host->m_page_loaded = true;
     Dropped pending = std::exchange(host->m_pending, {});
-    if (!pending.fonts.empty() || !pending.folders.empty() || !pending.skipped.empty()) {
+    if (!pending.empty()) {
       try {
         host->deliver_dropped_files(pending);
       } catch (const std::exception& e) {
@@ -660,9 +660,7 @@ private:
   static gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time,
                                gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
-    const Dropped& held = host->m_dragged;
-    if (host->m_drag_context.get() != context ||
-        (held.fonts.empty() && held.folders.empty() && held.skipped.empty())) {
+    if (host->m_drag_context.get() != context || host->m_dragged.empty()) {
       return FALSE;
     }
     host->m_drag_context.reset();
