@@ -14,6 +14,8 @@ struct Dropped {
   std::vector<std::string> fonts;   // font files, in the order given, each once
   std::vector<Folder> folders;      // dropped folders, with their font count
   std::vector<std::string> skipped; // dropped files that are not fonts
+
+  bool empty() const { return fonts.empty() && folders.empty() && skipped.empty(); }
 };
 
 // The local files named by a dropped URI list. A dropped folder adds the

@@ -173,7 +173,6 @@ public:
     }
     m_bridge_source = read_text_file(settings.bridge_script);
     m_page_dir = take_string(g_path_get_dirname(settings.page.c_str()));
-    m_page_uri = PAGE_URI;
     register_page_scheme();
     if (m_automation) {
       // WebDriver creates the view through the automation session; a window
@@ -259,7 +258,7 @@ private:
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     m_dialogs.set_parent(GTK_WINDOW(m_window));
     g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
-    webkit_web_view_load_uri(m_view, m_page_uri.c_str());
+    webkit_web_view_load_uri(m_view, PAGE_URI);
     gtk_widget_show_all(m_window);
     if (m_automation) {
       g_application_release(G_APPLICATION(m_app.get()));
@@ -387,7 +386,7 @@ private:
         webkit_navigation_policy_decision_get_navigation_action(navigation);
     const std::string target =
         webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    switch (judge_navigation(m_page_uri, target)) {
+    switch (judge_navigation(PAGE_URI, target)) {
     case NavigationVerdict::Allow:
       webkit_policy_decision_use(decision);
       return;
@@ -542,7 +541,7 @@ private:
     }
     host->m_page_loaded = true;
     Dropped pending = std::exchange(host->m_pending, {});
-    if (!pending.fonts.empty() || !pending.folders.empty() || !pending.skipped.empty()) {
+    if (!pending.empty()) {
       try {
         host->deliver_dropped_files(pending);
       } catch (const std::exception& e) {
@@ -661,9 +660,7 @@ private:
   static gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time,
                                gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
-    const Dropped& held = host->m_dragged;
-    if (host->m_drag_context.get() != context ||
-        (held.fonts.empty() && held.folders.empty() && held.skipped.empty())) {
+    if (host->m_drag_context.get() != context || host->m_dragged.empty()) {
       return FALSE;
     }
     host->m_drag_context.reset();
@@ -708,7 +705,6 @@ private:
   BridgeGuard m_guard;
   GThreadPool* m_engine = nullptr; // one thread, made at the first engine call
   std::string m_bridge_source;
-  std::string m_page_uri;
   std::string m_page_dir; // the folder of the page's files
   GtkDialogHost m_dialogs;
   PreviewFaces m_previews;

@@ -530,18 +530,27 @@ async function showCard(session, css) {
 
 // ---- fonts made for a test ----------------------------------------------------------
 
-// A copy of `source` whose family (name IDs 1, 4, 16) is `family`.
-function fontWithFamily(source, target, family) {
+// A copy of `source` whose family (name IDs 1, 4, 16) is `family`. With
+// `windowsOnly`, the family is in the Windows name records only, the others
+// dropped: the Mac ones cannot hold letters outside their old character set.
+function fontWithFamily(source, target, family, { windowsOnly = false } = {}) {
   const script = `
 import sys
 from fontTools.ttLib import TTFont
 font = TTFont(sys.argv[1])
-for record in font["name"].names:
-    if record.nameID in (1, 4, 16):
-        record.string = sys.argv[3]
+name = font["name"]
+if sys.argv[4] == "windows":
+    name.names = [r for r in name.names if r.platformID == 3]
+    for nid in (1, 4, 16):
+        name.setName(sys.argv[3], nid, 3, 1, 0x409)
+else:
+    for record in name.names:
+        if record.nameID in (1, 4, 16):
+            record.string = sys.argv[3]
 font.save(sys.argv[2])
 `;
-  execFileSync("/usr/bin/python3", ["-c", script, source, target, family]);
+  const records = windowsOnly ? "windows" : "all";
+  execFileSync("/usr/bin/python3", ["-c", script, source, target, family, records]);
   return target;
 }
 

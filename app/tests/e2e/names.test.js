@@ -4,7 +4,6 @@
 "use strict";
 
 const assert = require("node:assert/strict");
-const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
 const { after, before, test } = require("node:test");
@@ -26,21 +25,6 @@ let app;
 let dir;
 const at = (key) => path.join(dir, NAMES[key]);
 
-// The family in the Windows name records only: the Mac ones cannot hold
-// these letters.
-function withFamily(source, target, family) {
-  const script = `
-import sys
-from fontTools.ttLib import TTFont
-font = TTFont(sys.argv[1])
-name = font["name"]
-name.names = [r for r in name.names if r.platformID == 3]
-for nid in (1, 4, 16):
-    name.setName(sys.argv[3], nid, 3, 1, 0x409)
-font.save(sys.argv[2])
-`;
-  execFileSync("/usr/bin/python3", ["-c", script, source, target, family]);
-}
 const card = (key) => `.font-card[data-path="${at(key).replace(/\\/g, "\\\\")}"]`;
 
 before(async () => {
@@ -49,8 +33,10 @@ before(async () => {
   fs.mkdirSync(dir);
   fs.copyFileSync(h.testdata("AtariSmall.ttf"), at("backslash"));
   fs.copyFileSync(h.testdata("AtariSmall.ttf"), at("long"));
-  withFamily(h.testdata("AtariSmall.ttf"), at("family"), LONG_FAMILY);
-  withFamily(h.testdata("AtariSmall.ttf"), at("override"), `Sağdan${RLO} sola`);
+  h.fontWithFamily(h.testdata("AtariSmall.ttf"), at("family"), LONG_FAMILY, { windowsOnly: true });
+  h.fontWithFamily(h.testdata("AtariSmall.ttf"), at("override"), `Sağdan${RLO} sola`, {
+    windowsOnly: true,
+  });
   app = await h.launch({ sandbox });
   await h.dragFiles(app.display, Object.keys(NAMES).map(at));
   await app.session.waitForScript("dört kart", "return document.querySelectorAll('.font-card').length === 4;");
