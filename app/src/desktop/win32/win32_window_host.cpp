@@ -173,7 +173,7 @@ struct Win32WindowHost::State {
     }
     page_loaded = true;
     const Dropped waiting = std::exchange(pending, {});
-    if (!waiting.fonts.empty() || !waiting.folders.empty() || !waiting.skipped.empty()) {
+    if (!waiting.empty()) {
       deliver(waiting);
     }
   }
