@@ -31,20 +31,71 @@ std::string without_spaces(std::string text) {
   return text;
 }
 
-// The first `limit` characters of a UTF-8 text (whole characters, never
-// part of one).
-std::string first_characters(const std::string& text, std::size_t limit) {
-  std::size_t count = 0;
+// ASCII spellings of the letters U+00C0-U+017F, one per code point: '-' for
+// a sign that is no letter, '*' for a letter spelled with two.
+constexpr std::string_view LATIN_ASCII =
+    "AAAAAA*CEEEEIIIIDNOOOOO-OUUUUY**aaaaaa*ceeeeiiiidnooooo-ouuuuy*y"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi**JjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOoOo**RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+
+std::string_view two_letter_spelling(char32_t letter) {
+  switch (letter) {
+  case 0xC6:
+    return "AE";
+  case 0xDE:
+    return "Th";
+  case 0xDF:
+    return "ss";
+  case 0xE6:
+    return "ae";
+  case 0xFE:
+    return "th";
+  case 0x132:
+    return "IJ";
+  case 0x133:
+    return "ij";
+  case 0x152:
+    return "OE";
+  case 0x153:
+    return "oe";
+  default:
+    return {};
+  }
+}
+
+// What a PostScript name may hold of `text`: printable ASCII without spaces
+// and the language's delimiters; a Latin letter with marks (Ç, ş, İ, ı, é)
+// as its plain letters, any other character left out. A family "Çizgi
+// Sans" without a PostScript name of its own gives "CizgiSans".
+std::string postscript_characters(const std::string& text) {
+  constexpr std::string_view DELIMITERS = "[](){}<>/%";
+  std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) {
-      if (count == limit) {
-        return text.substr(0, i);
+    if (byte < 0x80) {
+      if (byte > ' ' && byte < 0x7f && DELIMITERS.find(char(byte)) == std::string_view::npos) {
+        out += char(byte);
       }
-      ++count;
+      continue;
+    }
+    const bool two_bytes = (byte & 0xE0) == 0xC0 && i + 1 < text.size() &&
+                           (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80;
+    if (!two_bytes) {
+      continue; // a continuation byte or a longer character: left out
+    }
+    const char32_t letter =
+        char32_t(byte & 0x1F) << 6 | (static_cast<unsigned char>(text[++i]) & 0x3F);
+    if (letter < 0xC0 || letter > 0x17F) {
+      continue;
+    }
+    const char spelling = LATIN_ASCII[letter - 0xC0];
+    if (spelling == '*') {
+      out += two_letter_spelling(letter);
+    } else if (spelling != '-') {
+      out += spelling;
     }
   }
-  return text;
+  return out;
 }
 
 bool preferred_language(std::uint16_t language_id) {
@@ -146,7 +197,11 @@ FamilyNames patched_names(const FamilyNames& old, const std::string& suffix) {
   FamilyNames names;
   names.family = old.family + suffix;
   names.full = ends_with(old.full, mark) ? old.full : old.full + suffix;
-  names.postscript = first_characters(without_spaces(old.postscript + "TR"), POSTSCRIPT_NAME_LIMIT);
+  std::string postscript = postscript_characters(old.postscript);
+  if (postscript.empty()) {
+    postscript = texts::DEFAULT_FAMILY; // nothing of it is a PostScript name's
+  }
+  names.postscript = (postscript + "TR").substr(0, POSTSCRIPT_NAME_LIMIT);
   return names;
 }
 

@@ -55,6 +55,17 @@ TEST(PatchedNames, AppendsTheSuffixUnlessTheFamilyIsConverted) {
       {{"Foo", "Foo", "Foo Sans"}, "  ", {"Foo", "Foo", "Foo Sans"}},
       {{"Foo", "Foo", "Foo Sans"}, "", {"Foo", "Foo", "Foo Sans"}},
       {{"Foo", "Foo", "Foo"}, " X ", {"Foo X ", "Foo X ", "FooTR"}},
+      // A PostScript name holds printable ASCII only, without delimiters:
+      // letters with marks lose them, anything else is left out.
+      {{"Çizgi Sans", "Çizgi Sans", "ÇizgiSans"},
+       " TR",
+       {"Çizgi Sans TR", "Çizgi Sans TR", "CizgiSansTR"}},
+      {{"Ağır", "Ağır İtalik", "Ağır-İtalik"},
+       " TR",
+       {"Ağır TR", "Ağır İtalik TR", "Agir-ItalikTR"}},
+      {{"Foo", "Foo", "Foo (Beta) [2]/Æsir%"}, " TR", {"Foo TR", "Foo TR", "FooBeta2AEsirTR"}},
+      {{"字体", "字体", "字体"}, " TR", {"字体 TR", "字体 TR", "FontTR"}},
+      {{"Foo", "Foo", "Foo×Bar€ſ"}, " TR", {"Foo TR", "Foo TR", "FooBarsTR"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.old_names.family + " / " + c.old_names.postscript);
