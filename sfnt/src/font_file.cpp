@@ -144,17 +144,17 @@ FontFile lay_out_font(std::uint32_t version, const std::vector<OutputTable>& tab
     for (const ByteView piece : tables[i].pieces)
       lengths[i] += piece.size();
   std::uint32_t file_sum = 0;
-  std::size_t head = count;
+  std::size_t head_index = count;
   for (std::size_t i = 0; i < count; ++i) {
     const OutputTable& t = tables[i];
     offsets[i] = file.size;
     file.size += padded(lengths[i]);
     checksums[i] = table_checksum(t.pieces);
     if (t.tag == "head" && t.pieces.size() == 1 &&
-        t.pieces[0].size() >= HEAD_CHECKSUM_ADJUSTMENT_AT + 4) {
+        t.pieces[0].size() >= head::CHECKSUM_ADJUSTMENT.end()) {
       // head is summed with checkSumAdjustment taken as 0.
-      checksums[i] -= load_u32(t.pieces[0], HEAD_CHECKSUM_ADJUSTMENT_AT);
-      head = i;
+      checksums[i] -= load(t.pieces[0], head::CHECKSUM_ADJUSTMENT);
+      head_index = i;
     }
     file_sum += checksums[i];
   }
@@ -187,19 +187,18 @@ FontFile lay_out_font(std::uint32_t version, const std::vector<OutputTable>& tab
   // The whole file sums to its directory plus its tables, each padded with
   // zeros to whole words.
   file_sum += table_checksum(file.directory);
-  if (head < count) {
-    file.head.assign(tables[head].pieces[0].begin(), tables[head].pieces[0].end());
+  if (head_index < count) {
     Writer patch;
-    patch.u32(SFNT_CHECKSUM_MAGIC - file_sum);
-    std::copy(patch.data().begin(), patch.data().end(),
-              file.head.begin() + HEAD_CHECKSUM_ADJUSTMENT_AT);
+    patch.bytes(tables[head_index].pieces[0]);
+    patch.patch(head::CHECKSUM_ADJUSTMENT, SFNT_CHECKSUM_MAGIC - file_sum);
+    file.head = patch.take();
   }
 
   file.pieces.reserve(1 + 3 * count);
   file.pieces.push_back(file.directory);
   for (std::size_t i = 0; i < count; ++i) {
     const OutputTable& t = tables[i];
-    if (i == head)
+    if (i == head_index)
       file.pieces.push_back(file.head);
     else
       file.pieces.insert(file.pieces.end(), t.pieces.begin(), t.pieces.end());

@@ -2,28 +2,27 @@
 
 namespace sfnt::detail {
 
-HeadTable parse_head(ByteView head) {
-  if (head.size() < HEAD_LENGTH)
+HeadTable parse_head(ByteView table) {
+  if (table.size() < HEAD_LENGTH)
     throw Error("head tablosu bozuk: veri beklenenden kısa");
-  HeadTable table;
-  table.units_per_em = load_u16(head, 18);
-  table.bounds = {
-      static_cast<std::int16_t>(load_u16(head, 36)), static_cast<std::int16_t>(load_u16(head, 38)),
-      static_cast<std::int16_t>(load_u16(head, 40)), static_cast<std::int16_t>(load_u16(head, 42))};
-  table.index_to_loc_format = static_cast<std::int16_t>(load_u16(head, 50));
-  if (table.units_per_em == 0)
+  HeadTable head;
+  head.units_per_em = load(table, head::UNITS_PER_EM);
+  head.bounds = {load(table, head::X_MIN), load(table, head::Y_MIN), load(table, head::X_MAX),
+                 load(table, head::Y_MAX)};
+  head.index_to_loc_format = load(table, head::INDEX_TO_LOC_FORMAT);
+  if (head.units_per_em == 0)
     throw Error("head tablosu bozuk: unitsPerEm 0");
-  return table;
+  return head;
 }
 
-Bytes write_head(ByteView head, const Bounds16& bounds, std::int16_t index_to_loc_format) {
+Bytes write_head(ByteView table, const Bounds16& bounds, std::int16_t index_to_loc_format) {
   Writer w;
-  w.bytes(head);
-  w.patch_u16(36, static_cast<std::uint16_t>(bounds.x_min));
-  w.patch_u16(38, static_cast<std::uint16_t>(bounds.y_min));
-  w.patch_u16(40, static_cast<std::uint16_t>(bounds.x_max));
-  w.patch_u16(42, static_cast<std::uint16_t>(bounds.y_max));
-  w.patch_u16(50, static_cast<std::uint16_t>(index_to_loc_format));
+  w.bytes(table);
+  w.patch(head::X_MIN, bounds.x_min);
+  w.patch(head::Y_MIN, bounds.y_min);
+  w.patch(head::X_MAX, bounds.x_max);
+  w.patch(head::Y_MAX, bounds.y_max);
+  w.patch(head::INDEX_TO_LOC_FORMAT, index_to_loc_format);
   return w.take();
 }
 

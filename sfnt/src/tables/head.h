@@ -9,8 +9,19 @@
 namespace sfnt::detail {
 
 inline constexpr std::size_t HEAD_LENGTH = 54;
-inline constexpr std::size_t HEAD_CHECKSUM_ADJUSTMENT_AT = 8;
 inline constexpr std::uint32_t SFNT_CHECKSUM_MAGIC = 0xB1B0AFBA;
+
+// The fields the font library reads or writes, where the table holds them.
+namespace head {
+inline constexpr Field<std::uint32_t> CHECKSUM_ADJUSTMENT{8};
+inline constexpr Field<std::uint16_t> UNITS_PER_EM{18};
+inline constexpr Field<std::int16_t> X_MIN{36};
+inline constexpr Field<std::int16_t> Y_MIN{38};
+inline constexpr Field<std::int16_t> X_MAX{40};
+inline constexpr Field<std::int16_t> Y_MAX{42};
+inline constexpr Field<std::int16_t> INDEX_TO_LOC_FORMAT{50};
+static_assert(INDEX_TO_LOC_FORMAT.end() <= HEAD_LENGTH);
+} // namespace head
 
 struct Bounds16 {
   std::int16_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;

@@ -11,6 +11,17 @@ namespace sfnt::detail {
 
 inline constexpr std::size_t METRICS_HEADER_LENGTH = 36;
 
+// The fields the font library reads or writes, where the header holds them.
+namespace metrics_header {
+inline constexpr Field<std::int16_t> ASCENDER{4};
+inline constexpr Field<std::uint16_t> ADVANCE_MAX{10};
+inline constexpr Field<std::int16_t> MIN_LEADING_BEARING{12};
+inline constexpr Field<std::int16_t> MIN_TRAILING_BEARING{14};
+inline constexpr Field<std::int16_t> MAX_EXTENT{16};
+inline constexpr Field<std::uint16_t> NUMBER_OF_LONG_METRICS{34};
+static_assert(NUMBER_OF_LONG_METRICS.end() <= METRICS_HEADER_LENGTH);
+} // namespace metrics_header
+
 // The extremes over the glyphs with an outline.
 struct MetricsExtremes {
   std::uint16_t advance_max = 0;         // advanceWidthMax [advanceHeightMax]
