@@ -19,9 +19,12 @@ bench_pkgs=(libbenchmark-dev python3 python3-fonttools python3-pil time
   fonts-lato fonts-crosextra-carlito fonts-crosextra-caladea fonts-open-sans
   fonts-roboto-unhinted fonts-tuffy fonts-noto-cjk fonts-kaushanscript fonts-urw-base35)
 # The Windows build (scripts/windows.sh): MinGW-w64, Wine to run it, NSIS and
-# zip for the packages, GoogleTest's sources to build with the cross compiler.
+# zip for the packages, GoogleTest's sources to build with the cross compiler,
+# rsvg-convert and icotool to make the programs' icon, pefile to read the
+# programs' resources in the checks.
 windows_pkgs=(cmake make pkg-config nlohmann-json3-dev libfmt-dev g++ libglib2.0-dev
-  g++-mingw-w64-x86-64-posix wine64 nsis zip googletest python3 xvfb xauth xdotool xclip)
+  g++-mingw-w64-x86-64-posix wine64 nsis zip googletest python3 xvfb xauth xdotool xclip
+  librsvg2-bin icoutils python3-pefile)
 
 case "${1:-build}" in
   windows) wanted=("${windows_pkgs[@]}") ;;

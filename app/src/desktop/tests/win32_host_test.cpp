@@ -9,11 +9,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -159,6 +161,13 @@ std::string utf8(const fs::path& path) {
   return sfnt::utf8_of(path);
 }
 
+// The DPI the screen is set to: 96 unless the run says otherwise (the
+// suite runs once more in a prefix set to 144).
+unsigned screen_dpi() {
+  const wchar_t* given = _wgetenv(L"KETRILO_TEST_DPI");
+  return given != nullptr ? static_cast<unsigned>(std::wcstoul(given, nullptr, 10)) : 96;
+}
+
 TEST(Win32Window, OpensAtItsSizesWithItsTitleAndShowsThePageFromItsFolder) {
   Folder folder;
   Window window(folder);
@@ -167,17 +176,21 @@ TEST(Win32Window, OpensAtItsSizesWithItsTitleAndShowsThePageFromItsFolder) {
   wchar_t title[64] = {};
   ::GetWindowTextW(hwnd, title, 64);
   EXPECT_EQ(std::wstring(title), L"Ketrilo — Türkçe Font");
+  // 1080 x 720 and at least 880 x 580 at 96 DPI, in proportion above it.
+  const unsigned dpi = screen_dpi();
+  ASSERT_EQ(::GetDpiForWindow(hwnd), dpi);
+  const auto scaled = [dpi](int size) { return size * static_cast<int>(dpi) / 96; };
   RECT client;
   ::GetClientRect(hwnd, &client);
-  EXPECT_EQ(client.right - client.left, 1080);
-  EXPECT_EQ(client.bottom - client.top, 720);
-  EXPECT_EQ(window.record.size, (std::pair<int, int>{1080, 720}));
+  EXPECT_EQ(client.right - client.left, scaled(1080));
+  EXPECT_EQ(client.bottom - client.top, scaled(720));
+  EXPECT_EQ(window.record.size, (std::pair<int, int>{scaled(1080), scaled(720)}));
 
-  // The least size is the client area of 880 x 580 with the window's frame.
+  // The least size is that client area with the window's frame at its DPI.
   MINMAXINFO limits{};
   ::SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-  RECT least{0, 0, 880, 580};
-  ::AdjustWindowRectEx(&least, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  RECT least{0, 0, scaled(880), scaled(580)};
+  ::AdjustWindowRectExForDpi(&least, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
   EXPECT_EQ(limits.ptMinTrackSize.x, least.right - least.left);
   EXPECT_EQ(limits.ptMinTrackSize.y, least.bottom - least.top);
 
@@ -198,6 +211,104 @@ TEST(Win32Window, OpensAtItsSizesWithItsTitleAndShowsThePageFromItsFolder) {
   EXPECT_EQ(::GetPixel(dc, 1, 1), RGB(0xf8, 0xfa, 0xfc));
   ::DeleteDC(dc);
   ::DeleteObject(bitmap);
+}
+
+// The colour of `icon`'s pixel x, y, drawn on white.
+COLORREF icon_pixel(HICON icon, int x, int y) {
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = ::CreateBitmap(256, 256, 1, 32, nullptr);
+  const HGDIOBJ before = ::SelectObject(dc, bitmap);
+  RECT all{0, 0, 256, 256};
+  ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  ::DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
+  const COLORREF colour = ::GetPixel(dc, x, y);
+  ::SelectObject(dc, before);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  return colour;
+}
+
+TEST(Win32Window, CarriesTheProgramsIconAndIsDrawnAtEachScreensOwnScale) {
+  Folder folder;
+  Window window(folder);
+  const HWND hwnd = window.host.window();
+  // The class icons, large and small, at the sizes the system asks for.
+  const std::vector<std::tuple<int, int, int>> icons = {{GCLP_HICON, SM_CXICON, SM_CYICON},
+                                                        {GCLP_HICONSM, SM_CXSMICON, SM_CYSMICON}};
+  for (const auto& [which, width, height] : icons) {
+    const auto icon = reinterpret_cast<HICON>(::GetClassLongPtrW(hwnd, which));
+    ASSERT_NE(icon, nullptr) << which;
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(icon, &info));
+    BITMAP colour{};
+    ::GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, ::GetSystemMetrics(width)) << which;
+    EXPECT_EQ(colour.bmHeight, ::GetSystemMetrics(height)) << which;
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    // Ketrilo's drawing, not the system's blank one: blue below the G's left.
+    const COLORREF below_left = icon_pixel(icon, colour.bmWidth / 5, colour.bmHeight * 4 / 5);
+    EXPECT_GT(GetBValue(below_left), GetRValue(below_left) + 60) << std::hex << below_left;
+    EXPECT_GT(GetGValue(below_left), GetRValue(below_left)) << std::hex << below_left;
+  }
+  // Wine makes every process per-monitor aware, with or without a manifest
+  // (resources_check.py reads the programs' own); the window is drawn at
+  // its screen's DPI.
+  EXPECT_EQ(window_dpi(hwnd), screen_dpi());
+
+  // Moved to a screen of another scale, it takes the place and size the
+  // system suggests (within the screen, as the system keeps it).
+  RECT suggested;
+  ::GetWindowRect(hwnd, &suggested);
+  ::OffsetRect(&suggested, 40, 30);
+  suggested.right += 20;
+  suggested.bottom += 10;
+  ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT now;
+  ::GetWindowRect(hwnd, &now);
+  EXPECT_TRUE(::EqualRect(&now, &suggested))
+      << now.left << "," << now.top << " " << now.right << "," << now.bottom;
+}
+
+TEST(Win32Window, SizesScaleWithTheDpiAndAFirstPlaceStaysOnItsScreen) {
+  struct Scaled {
+    int size;
+    unsigned dpi;
+    int pixels;
+  };
+  for (const auto& c : std::vector<Scaled>{{1080, 96, 1080},
+                                           {720, 96, 720},
+                                           {1080, 120, 1350},
+                                           {580, 120, 725},
+                                           {1080, 144, 1620},
+                                           {880, 144, 1320},
+                                           {580, 168, 1015},
+                                           {881, 144, 1322}, // 1321.5, rounded
+                                           {720, 192, 1440},
+                                           {880, 288, 2640}}) {
+    EXPECT_EQ(at_dpi(c.size, c.dpi), c.pixels) << c.size << " at " << c.dpi;
+  }
+
+  const RECT work{0, 0, 1920, 1032}; // 1920 x 1080 less a taskbar
+  struct Placed {
+    RECT wanted;
+    RECT placed;
+  };
+  for (const auto& c : std::vector<Placed>{
+           {{100, 80, 1200, 900}, {100, 80, 1200, 900}},     // fits: left as it is
+           {{900, 400, 2000, 1200}, {820, 232, 1920, 1032}}, // stands out: moved in
+           {{26, 26, 1670, 1195}, {26, 0, 1670, 1032}},      // too tall: made shorter
+           {{-50, -20, 3000, 2000}, {0, 0, 1920, 1032}},     // larger than the screen
+       }) {
+    const RECT placed = fit_into(c.wanted, work);
+    EXPECT_TRUE(::EqualRect(&placed, &c.placed))
+        << placed.left << "," << placed.top << " " << placed.right << "," << placed.bottom;
+  }
+  // On a second screen left of the first.
+  const RECT left{-1280, 0, 0, 760};
+  const RECT placed = fit_into({-1200, 100, 300, 900}, left);
+  const RECT expected{-1280, 0, 0, 760};
+  EXPECT_TRUE(::EqualRect(&placed, &expected));
 }
 
 TEST(Win32Window, AMissingPageOrWebViewIsATurkishError) {

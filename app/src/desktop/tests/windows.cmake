@@ -6,11 +6,19 @@ add_executable(ketrilo_win32_host_tests win32_host_test.cpp call_protocol_test.c
 target_link_libraries(ketrilo_win32_host_tests PRIVATE ketrilo_win32_host GTest::gtest_main
                                                        shell32 advapi32 gdi32 user32)
 ketrilo_warnings(ketrilo_win32_host_tests)
+# The programs' icon and manifest, which the window host relies on.
+ketrilo_windows_resources(ketrilo_win32_host_tests "Ketrilo pencere sınamaları")
 set(KETRILO_WINDOWS_TEST_DIR "${PROJECT_SOURCE_DIR}/app/tests/windows")
 add_test(NAME ketrilo_win32_host_tests
          COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/on_display.sh" ${KETRILO_WINE}
                  $<TARGET_FILE:ketrilo_win32_host_tests>)
 set_tests_properties(ketrilo_win32_host_tests PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+# Once more with the screen at 144 DPI (150 %), in a Wine prefix of its own.
+add_test(NAME ketrilo_win32_host_tests.144dpi
+         COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/at_dpi.sh" ${KETRILO_WINE}
+                 "${CMAKE_CURRENT_BINARY_DIR}/wine-144dpi" 144
+                 $<TARGET_FILE:ketrilo_win32_host_tests>)
+set_tests_properties(ketrilo_win32_host_tests.144dpi PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 ketrilo_windows_skip_test(ketrilo_desktop_tests
   "GLib file addresses and GTK's case-folded globs; ketrilo_win32_host_tests cover the Windows side")
 
@@ -26,6 +34,7 @@ target_link_libraries(window_probe PRIVATE ketrilo_win32_host)
 set_target_properties(window_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/..")
 add_dependencies(window_probe ketrilo_page)
 ketrilo_warnings(window_probe)
+ketrilo_windows_resources(window_probe "Ketrilo pencere denemesi")
 add_test(NAME windows_window_checks
          COMMAND /usr/bin/python3 "${KETRILO_WINDOWS_TEST_DIR}/window_check.py" --wine ${KETRILO_WINE}
                  --probe $<TARGET_FILE:dialog_probe> --program $<TARGET_FILE:Ketrilo>

@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "dropped_files.h"
 #include "navigation.h"
 #include "platform/platform.h"
+#include "resources/resource_ids.h"
 #include "sfnt/path_text.h"
 #include "win32_dialog_host.h"
 
@@ -61,11 +63,51 @@ COLORREF colour_of(const std::string& text) {
   return RGB(r, g, b);
 }
 
-// The outer size of a window whose client area is width x height.
-SIZE outer_size(int width, int height) {
-  RECT rect{0, 0, width, height};
-  ::AdjustWindowRectEx(&rect, WINDOW_STYLE, FALSE, 0);
+// What the system has for drawing at each screen's own DPI since Windows 10
+// 1607, looked up when first needed: linked, it would keep the program from
+// starting on older systems.
+struct DpiCalls {
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  DpiForWindow dpi_for_window = nullptr;
+  AdjustForDpi adjust_for_dpi = nullptr;
+
+  DpiCalls() {
+    if (const HMODULE user = ::GetModuleHandleW(L"user32.dll")) {
+      dpi_for_window = function<DpiForWindow>(user, "GetDpiForWindow");
+      adjust_for_dpi = function<AdjustForDpi>(user, "AdjustWindowRectExForDpi");
+    }
+  }
+
+  template <class Function> static Function function(HMODULE module, const char* name) {
+    // Through a plain function type, as GetProcAddress's own result is one.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
+  }
+};
+
+const DpiCalls& dpi_calls() {
+  static const DpiCalls calls;
+  return calls;
+}
+
+// The outer size of a window at `dpi` whose client area is width x height
+// at 96 DPI.
+SIZE outer_size(int width, int height, unsigned dpi) {
+  RECT rect{0, 0, at_dpi(width, dpi), at_dpi(height, dpi)};
+  if (dpi_calls().adjust_for_dpi != nullptr) {
+    dpi_calls().adjust_for_dpi(&rect, WINDOW_STYLE, FALSE, 0, dpi);
+  } else {
+    ::AdjustWindowRectEx(&rect, WINDOW_STYLE, FALSE, 0);
+  }
   return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The class icon at the size the system asks for (`width` and `height` are
+// system metrics).
+HICON program_icon(HINSTANCE instance, int width, int height) {
+  return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(KETRILO_ICON_ID), IMAGE_ICON,
+                                         ::GetSystemMetrics(width), ::GetSystemMetrics(height),
+                                         LR_DEFAULTCOLOR | LR_SHARED));
 }
 
 std::vector<std::string> dropped_names(HDROP drop) {
@@ -198,9 +240,18 @@ struct Win32WindowHost::State {
   LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_GETMINMAXINFO: {
-      const SIZE least = outer_size(settings.min_width, settings.min_height);
+      const SIZE least = outer_size(settings.min_width, settings.min_height, window_dpi(hwnd));
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       info->ptMinTrackSize = {least.cx, least.cy};
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      // Moved to a screen of another scale: the system's suggestion keeps
+      // the window's place and its size in 96-DPI units.
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      ::SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     case WM_SIZE:
@@ -319,17 +370,37 @@ void Win32WindowHost::open_window(const WindowSettings& settings, BridgeCall bri
   type.lpfnWndProc = State::procedure;
   type.hInstance = instance;
   type.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+  // The program's icon (its resources): title bar, taskbar and Alt+Tab.
+  type.hIcon = program_icon(instance, SM_CXICON, SM_CYICON);
+  type.hIconSm = program_icon(instance, SM_CXSMICON, SM_CYSMICON);
   type.lpszClassName = WINDOW_CLASS;
   if (::RegisterClassExW(&type) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     throw std::runtime_error("Pencere açılamadı.");
   }
   state.background = ::CreateSolidBrush(colour_of(settings.background));
-  const SIZE size = outer_size(settings.width, settings.height);
+  const SIZE size = outer_size(settings.width, settings.height, 96);
   state.window =
       ::CreateWindowExW(0, WINDOW_CLASS, wide(settings.title).c_str(), WINDOW_STYLE, CW_USEDEFAULT,
                         CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, &state);
   if (state.window == nullptr) {
     throw std::runtime_error("Pencere açılamadı.");
+  }
+  // Its screen is known once it exists: the size at that screen's DPI, kept
+  // on that screen (at 150 % on a 1920 x 1080 screen the start size would
+  // be taller than the screen).
+  {
+    const SIZE scaled = outer_size(settings.width, settings.height, window_dpi(state.window));
+    RECT placed;
+    ::GetWindowRect(state.window, &placed);
+    placed.right = placed.left + scaled.cx;
+    placed.bottom = placed.top + scaled.cy;
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    if (::GetMonitorInfoW(::MonitorFromWindow(state.window, MONITOR_DEFAULTTONEAREST), &screen)) {
+      placed = fit_into(placed, screen.rcWork);
+    }
+    ::SetWindowPos(state.window, nullptr, placed.left, placed.top, placed.right - placed.left,
+                   placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   state.dialogs.set_parent(state.window);
   ::DragAcceptFiles(state.window, TRUE);
@@ -349,6 +420,32 @@ void Win32WindowHost::open_window(const WindowSettings& settings, BridgeCall bri
   ::GetClientRect(state.window, &client);
   state.view->fit(client.right - client.left, client.bottom - client.top);
   state.view->navigate(PAGE_URI);
+}
+
+int at_dpi(int size, unsigned dpi) {
+  return ::MulDiv(size, static_cast<int>(dpi), 96);
+}
+
+unsigned window_dpi(HWND window) {
+  if (dpi_calls().dpi_for_window != nullptr) {
+    if (const UINT dpi = dpi_calls().dpi_for_window(window); dpi != 0) {
+      return dpi;
+    }
+  }
+  const HDC screen = ::GetDC(nullptr);
+  const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSX) : 0;
+  if (screen != nullptr) {
+    ::ReleaseDC(nullptr, screen);
+  }
+  return dpi > 0 ? static_cast<unsigned>(dpi) : 96;
+}
+
+RECT fit_into(RECT wanted, RECT work) {
+  const LONG width = std::min(wanted.right - wanted.left, work.right - work.left);
+  const LONG height = std::min(wanted.bottom - wanted.top, work.bottom - work.top);
+  const LONG left = std::clamp(wanted.left, work.left, work.right - width);
+  const LONG top = std::clamp(wanted.top, work.top, work.bottom - height);
+  return {left, top, left + width, top + height};
 }
 
 bool hand_to_running_window(HWND self, const std::vector<std::string>& paths) {

@@ -40,6 +40,19 @@ private:
   std::unique_ptr<State> m_state;
 };
 
+// Window sizes are given at 96 DPI (100 %); the window is drawn at its
+// screen's own DPI, so each is scaled by it.
+int at_dpi(int size, unsigned dpi);
+
+// The DPI `window` is drawn at: its screen's, as the system tells it from
+// Windows 10 1607 on; before that the system's, which is what the program
+// is drawn at there.
+unsigned window_dpi(HWND window);
+
+// Where a window first goes: `wanted`, made no larger than `work` (the
+// screen less its taskbar) and moved into it where it would stand out.
+RECT fit_into(RECT wanted, RECT work);
+
 // Hands `paths` (UTF-8) to a running Ketrilo window other than `self`, as
 // if they were dropped on it, and brings it to the front; false when none runs.
 bool hand_to_running_window(HWND self, const std::vector<std::string>& paths);
