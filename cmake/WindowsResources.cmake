@@ -48,5 +48,6 @@ function(ketrilo_windows_resources target description)
   set_source_files_properties("${out}.rc" PROPERTIES
     OBJECT_DEPENDS "${KETRILO_WINDOWS_ICON};${out}.manifest;${KETRILO_RC_IDS}")
   target_sources(${target} PRIVATE "${out}.rc")
+  set_target_properties(${target} PROPERTIES KETRILO_FILE_DESCRIPTION "${description}")
   add_dependencies(${target} ketrilo_windows_icon)
 endfunction()

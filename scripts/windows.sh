@@ -54,11 +54,13 @@ page_files=(index.html style.css logic.js app.js bridge.js webview2_shim.js icon
 for file in "${page_files[@]}"; do
   cp "$build/app/src/desktop/$file" "$packages/stage/"
 done
-makensis -V2 -DVERSION="$version" -DBIN="$packages/stage" \
+makensis -V2 -DVERSION="$version" -DBIN="$packages/stage" -DICON="$build/windows/ketrilo.ico" \
   -DOUTFILE="$packages/Ketrilo-$version-kurulum.exe" packaging/windows/ketrilo.nsi
 (cd "$packages/stage" && zip -q -X "../Ketrilo-$version-windows-x64.zip" ketrilo-cli.exe Ketrilo.exe \
   "${page_files[@]}")
-run "Windows installer under Wine" python3 app/tests/windows/installer_check.py --wine "$wine" \
+# Debian's Python, which has pefile (scripts/deps.sh windows).
+run "Windows installer under Wine" /usr/bin/python3 app/tests/windows/installer_check.py \
+  --wine "$wine" --helper "$build/app/tests/wine_helper.exe" --icon "$build/windows/ketrilo.ico" \
   "$packages/Ketrilo-$version-kurulum.exe" testdata/fonts/AtariSmall.ttf
 echo "Paketler: $packages/Ketrilo-$version-kurulum.exe, $packages/Ketrilo-$version-windows-x64.zip"
 

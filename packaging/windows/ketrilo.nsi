@@ -1,15 +1,16 @@
 ; Per-user installer of Ketrilo for Windows: no administrator rights, into
 ; the user's own programs folder, with an uninstaller that removes exactly
 ; what the installer wrote. Built by scripts/windows.sh:
-;   makensis -DVERSION=x.y.z -DBIN=<folder of the programs> -DOUTFILE=<exe> ketrilo.nsi
+;   makensis -DVERSION=x.y.z -DBIN=<folder of the programs> -DICON=<ketrilo.ico>
+;            -DOUTFILE=<exe> ketrilo.nsi
 
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
-!ifndef VERSION | BIN | OUTFILE
-  !error "VERSION, BIN and OUTFILE must be defined"
+!ifndef VERSION | BIN | ICON | OUTFILE
+  !error "VERSION, BIN, ICON and OUTFILE must be defined"
 !endif
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Ketrilo"
@@ -32,6 +33,10 @@ BrandingText "Ketrilo ${VERSION}"
   ${COMMAND} "${FOLDER}placeholder.ttf"
 !macroend
 
+; The programs' own icon (the build makes it) for the installer and the
+; uninstaller; the shortcut shows Ketrilo.exe's.
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"

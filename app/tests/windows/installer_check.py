@@ -1,11 +1,14 @@
 #!/usr/bin/python3
-"""The Windows installer under Wine: a silent install puts the command-line
-tool, the window program with its page and a Start menu shortcut in place,
-the installed program converts a font, and a silent uninstall leaves the prefix's files and the
+"""The Windows installer under Wine: it shows Ketrilo's icon, as its
+uninstaller does; a silent install puts the command-line tool, the window
+program with its page and a Start menu shortcut in place, the shortcut
+showing the installed window program's icon (Ketrilo's); the installed
+program converts a font, and a silent uninstall leaves the prefix's files and the
 user's registry as they were before (once the files the system removes at
 the next start are gone: Wine is restarted to let it).
 
-Usage: installer_check.py --wine WINE INSTALLER FONT   (WINEPREFIX set)
+Usage: installer_check.py --wine WINE --helper wine_helper.exe --icon ketrilo.ico INSTALLER FONT
+       (WINEPREFIX set)
 Exit status 0 when all hold, 1 otherwise.
 """
 
@@ -17,10 +20,16 @@ import subprocess
 import sys
 from pathlib import Path
 
+import pefile
+
+from resources_check import first_icon_group, ico_images, open_program
+
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", required=True)
+    parser.add_argument("--helper", required=True)
+    parser.add_argument("--icon", required=True)
     parser.add_argument("installer")
     parser.add_argument("font")
     args = parser.parse_args()
@@ -42,6 +51,9 @@ def main():
     work = drive / "kurulum-denemesi"
     shutil.rmtree(work, ignore_errors=True)
 
+    def windows_path(path):
+        return "C:\\" + str(path.relative_to(drive)).replace("/", "\\")
+
     def files():
         return {str(p.relative_to(drive)) for p in drive.rglob("*")}
 
@@ -56,6 +68,17 @@ def main():
             failures.append(what)
             print(f"FAIL: {what}")
 
+    icon = ico_images(args.icon)
+
+    def shows_icon(path, what):
+        try:
+            images = first_icon_group(open_program(str(path)))
+        except (OSError, pefile.PEFormatError) as error:
+            images = f"unreadable: {error}"
+        check(images == icon, f"{what}: not Ketrilo's icon ({path}: "
+              f"{sorted(images) if isinstance(images, dict) else images})")
+
+    shows_icon(args.installer, "installer")
     files_before, keys_before = files(), keys()
     run = wine(args.installer, "/S")
     check(run.returncode == 0, f"install: exit status {run.returncode}")
@@ -67,11 +90,19 @@ def main():
     menu = drive / "users" / os.environ.get("USER", "root") / "AppData" / "Roaming" / \
         "Microsoft" / "Windows" / "Start Menu" / "Programs"
     check((menu / "Ketrilo.lnk").is_file(), f"install: no Ketrilo.lnk in {menu}")
+    run = wine(args.helper, "shortcut-icon", windows_path(menu / "Ketrilo.lnk"))
+    location = run.stdout.decode(errors="replace").strip()
+    check(run.returncode == 0 and
+          location.lower() == (windows_path(installed / "Ketrilo.exe") + "\t0").lower(),
+          f"shortcut: its icon is {location!r} (status {run.returncode}), "
+          "not the installed Ketrilo.exe's first")
+    shows_icon(installed / "Ketrilo.exe", "installed Ketrilo.exe")
+    shows_icon(installed / "Kaldır.exe", "uninstaller")
     check(any("Uninstall\\\\Ketrilo" in key for key in keys()), "install: no uninstall entry")
 
     work.mkdir()
     shutil.copyfile(args.font, work / "Şirket ığ.ttf")
-    cli = "C:\\" + str((installed / "ketrilo-cli.exe").relative_to(drive)).replace("/", "\\")
+    cli = windows_path(installed / "ketrilo-cli.exe")
     run = wine(cli, "convert", r"C:\kurulum-denemesi\Şirket ığ.ttf")
     check(run.returncode == 0 and (work / "Şirket ığ-TR.ttf").is_file(),
           f"installed program: exit status {run.returncode}, "
@@ -92,7 +123,8 @@ def main():
     if failures:
         print(f"{len(failures)} installer checks failed")
         return 1
-    print("installer: installs silently, the installed program converts, uninstall leaves nothing")
+    print("installer: shows Ketrilo's icon, installs silently with the shortcut showing it, "
+          "the installed program converts, uninstall leaves nothing")
     return 0
 
 

@@ -4,16 +4,22 @@
 //   wine_helper env NAME[=VALUE] PROGRAM ARG...
 //                                runs PROGRAM with NAME set (unset without
 //                                "="), handing on its output and exit status.
+//   wine_helper shortcut-icon LINK
+//                                prints the icon a shortcut (.lnk) shows: its
+//                                file, a tab and its index, in UTF-8.
 // Wine takes its environment's APPDATA from the user's profile, so only a
 // Windows program can hand another one a different one.
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
+#include <objbase.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include "quoted_argument.h"
 
@@ -60,6 +66,38 @@ int run_with(const wchar_t* assignment, int count, wchar_t** words) {
   return static_cast<int>(status);
 }
 
+int shortcut_icon(const wchar_t* path) {
+  if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+    return 3;
+  }
+  IShellLinkW* link = nullptr;
+  IPersistFile* file = nullptr;
+  wchar_t icon[MAX_PATH] = {};
+  int index = -1;
+  bool read = SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                           IID_IShellLinkW, reinterpret_cast<void**>(&link))) &&
+              SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+              SUCCEEDED(file->Load(path, STGM_READ)) &&
+              SUCCEEDED(link->GetIconLocation(icon, MAX_PATH, &index));
+  if (file != nullptr) {
+    file->Release();
+  }
+  if (link != nullptr) {
+    link->Release();
+  }
+  ::CoUninitialize();
+  if (!read) {
+    std::fprintf(stderr, "cannot read the shortcut\n");
+    return 3;
+  }
+  std::string text(::WideCharToMultiByte(CP_UTF8, 0, icon, -1, nullptr, 0, nullptr, nullptr), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, icon, -1, text.data(), static_cast<int>(text.size()), nullptr,
+                        nullptr);
+  text.resize(std::strlen(text.c_str()));
+  std::printf("%s\t%d\n", text.c_str(), index);
+  return 0;
+}
+
 } // namespace
 
 int main() {
@@ -71,6 +109,10 @@ int main() {
   if (count >= 4 && std::wcscmp(args[1], L"env") == 0) {
     return run_with(args[2], count - 3, args + 3);
   }
-  std::fprintf(stderr, "usage: wine_helper hold FILE | env NAME[=VALUE] PROGRAM ARG...\n");
+  if (count == 3 && std::wcscmp(args[1], L"shortcut-icon") == 0) {
+    return shortcut_icon(args[2]);
+  }
+  std::fprintf(stderr, "usage: wine_helper hold FILE | env NAME[=VALUE] PROGRAM ARG... | "
+                       "shortcut-icon LINK\n");
   return 2;
 }

@@ -22,6 +22,14 @@ set_tests_properties(ketrilo_win32_host_tests.144dpi PROPERTIES TIMEOUT 300 SKIP
 ketrilo_windows_skip_test(ketrilo_desktop_tests
   "GLib file addresses and GTK's case-folded globs; ketrilo_win32_host_tests cover the Windows side")
 
+# The programs' icon, version record and manifest, read from their files.
+add_test(NAME windows_resources_check
+         COMMAND /usr/bin/python3 "${KETRILO_WINDOWS_TEST_DIR}/resources_check.py"
+                 --icon "${KETRILO_WINDOWS_ICON}" --version ${PROJECT_VERSION}
+                 "$<TARGET_FILE:Ketrilo>=$<TARGET_PROPERTY:Ketrilo,KETRILO_FILE_DESCRIPTION>"
+                 "$<TARGET_FILE:ketrilo-cli>=$<TARGET_PROPERTY:ketrilo-cli,KETRILO_FILE_DESCRIPTION>")
+set_tests_properties(windows_resources_check PROPERTIES SKIP_RETURN_CODE 77)
+
 # The system's file dialogs returning Turkish paths, the message boxes of
 # Ketrilo.exe without a web view, and a second start of the window host,
 # driven by xdotool.
