@@ -1,13 +1,13 @@
 #!/bin/sh
 # Runs a Windows program under Wine with the screen set to DPI dots per inch:
 # in a Wine prefix of its own (PREFIX, made on first use) whose LogPixels
-# says so, on a private Xvfb screen large enough for the window at that
-# scale. The program sees the DPI in KETRILO_TEST_DPI. Exits 77, a skip,
-# when Xvfb is not there.
-# Usage: at_dpi.sh WINE PREFIX DPI PROGRAM [ARG...]
+# says so, on a private Xvfb screen of SCREEN (WIDTHxHEIGHT) pixels. The
+# program sees the DPI in KETRILO_TEST_DPI. Exits 77, a skip, when Xvfb is
+# not there.
+# Usage: at_dpi.sh WINE PREFIX DPI SCREEN PROGRAM [ARG...]
 set -eu
-wine=$1 prefix=$2 dpi=$3
-shift 3
+wine=$1 prefix=$2 dpi=$3 screen=$4
+shift 4
 if ! command -v xvfb-run >/dev/null 2>&1; then
   echo "SKIP: xvfb-run yok (scripts/deps.sh windows)"
   exit 77
@@ -23,6 +23,6 @@ fi
 # The system's DPI is read when the prefix's processes start.
 "$wineserver" -w
 status=0
-xvfb-run -a -s "-screen 0 2560x1600x24" "$wine" "$@" || status=$?
+xvfb-run -a -s "-screen 0 ${screen}x24" "$wine" "$@" || status=$?
 "$wineserver" -w
 exit $status

@@ -7,6 +7,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cwchar>
@@ -180,11 +181,24 @@ TEST(Win32Window, OpensAtItsSizesWithItsTitleAndShowsThePageFromItsFolder) {
   const unsigned dpi = screen_dpi();
   ASSERT_EQ(::GetDpiForWindow(hwnd), dpi);
   const auto scaled = [dpi](int size) { return size * static_cast<int>(dpi) / 96; };
+  RECT full{0, 0, scaled(1080), scaled(720)};
+  ::AdjustWindowRectExForDpi(&full, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+  // On its screen, made shorter where the screen is not tall enough.
+  MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &screen));
+  const RECT& work = screen.rcWork;
+  RECT outer;
+  ::GetWindowRect(hwnd, &outer);
+  EXPECT_TRUE(outer.left >= work.left && outer.top >= work.top && outer.right <= work.right &&
+              outer.bottom <= work.bottom)
+      << outer.left << "," << outer.top << " " << outer.right << "," << outer.bottom;
+  const int shorter = std::max(0L, (full.bottom - full.top) - (work.bottom - work.top));
   RECT client;
   ::GetClientRect(hwnd, &client);
   EXPECT_EQ(client.right - client.left, scaled(1080));
-  EXPECT_EQ(client.bottom - client.top, scaled(720));
-  EXPECT_EQ(window.record.size, (std::pair<int, int>{scaled(1080), scaled(720)}));
+  EXPECT_EQ(client.bottom - client.top, scaled(720) - shorter);
+  EXPECT_EQ(window.record.size, (std::pair<int, int>{scaled(1080), scaled(720) - shorter}));
 
   // The least size is that client area with the window's frame at its DPI.
   MINMAXINFO limits{};

@@ -13,12 +13,19 @@ add_test(NAME ketrilo_win32_host_tests
          COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/on_display.sh" ${KETRILO_WINE}
                  $<TARGET_FILE:ketrilo_win32_host_tests>)
 set_tests_properties(ketrilo_win32_host_tests PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
-# Once more with the screen at 144 DPI (150 %), in a Wine prefix of its own.
+# Once more with the screen at 144 DPI (150 %), in a Wine prefix of its own:
+# on a screen the window fits, and the window's first place on a 1920 x 1080
+# screen, which it does not fit at that scale.
+set(dpi_prefix "${CMAKE_CURRENT_BINARY_DIR}/wine-144dpi")
 add_test(NAME ketrilo_win32_host_tests.144dpi
-         COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/at_dpi.sh" ${KETRILO_WINE}
-                 "${CMAKE_CURRENT_BINARY_DIR}/wine-144dpi" 144
-                 $<TARGET_FILE:ketrilo_win32_host_tests>)
-set_tests_properties(ketrilo_win32_host_tests.144dpi PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+         COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/at_dpi.sh" ${KETRILO_WINE} "${dpi_prefix}" 144
+                 2560x1600 $<TARGET_FILE:ketrilo_win32_host_tests>)
+add_test(NAME ketrilo_win32_host_tests.144dpi_1920x1080
+         COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/at_dpi.sh" ${KETRILO_WINE} "${dpi_prefix}" 144
+                 1920x1080 $<TARGET_FILE:ketrilo_win32_host_tests>
+                 --gtest_filter=Win32Window.OpensAtItsSizes*)
+set_tests_properties(ketrilo_win32_host_tests.144dpi ketrilo_win32_host_tests.144dpi_1920x1080
+                     PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 RESOURCE_LOCK ketrilo_wine_144dpi)
 ketrilo_windows_skip_test(ketrilo_desktop_tests
   "GLib file addresses and GTK's case-folded globs; ketrilo_win32_host_tests cover the Windows side")
 
