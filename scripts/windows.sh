@@ -61,7 +61,7 @@ makensis -V2 -DVERSION="$version" -DBIN="$packages/stage" -DICON="$build/windows
 # Debian's Python, which has pefile (scripts/deps.sh windows).
 run "Windows installer under Wine" /usr/bin/python3 app/tests/windows/installer_check.py \
   --wine "$wine" --helper "$build/app/tests/wine_helper.exe" --icon "$build/windows/ketrilo.ico" \
-  "$packages/Ketrilo-$version-kurulum.exe" testdata/fonts/AtariSmall.ttf
+  --version "$version" "$packages/Ketrilo-$version-kurulum.exe" testdata/fonts/AtariSmall.ttf
 echo "Paketler: $packages/Ketrilo-$version-kurulum.exe, $packages/Ketrilo-$version-windows-x64.zip"
 
 if [ ${#failed[@]} -gt 0 ]; then

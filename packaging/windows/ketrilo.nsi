@@ -46,6 +46,15 @@ BrandingText "Ketrilo ${VERSION}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Turkish"
 
+; What Explorer's Properties show of the installer (the project names no
+; copyright holder, so there is no LegalCopyright to give).
+!pragma warning disable 9100
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=${LANG_TURKISH} "ProductName" "Ketrilo"
+VIAddVersionKey /LANG=${LANG_TURKISH} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_TURKISH} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_TURKISH} "FileDescription" "Ketrilo kurulumu"
+
 Section "Ketrilo"
   ; The folder the install folder lies in is removed again only if the
   ; installer made it.
@@ -62,6 +71,7 @@ Section "Ketrilo"
     SW_SHOWNORMAL "" "Türkçe harfleri fontlara ekler"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Ketrilo — Türkçe Font"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\Ketrilo.exe",0'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Kaldır.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Kaldır.exe" /S'

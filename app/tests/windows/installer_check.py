@@ -1,14 +1,15 @@
 #!/usr/bin/python3
-"""The Windows installer under Wine: it shows Ketrilo's icon, as its
-uninstaller does; a silent install puts the command-line tool, the window
-program with its page and a Start menu shortcut in place, the shortcut
-showing the installed window program's icon (Ketrilo's); the installed
-program converts a font, and a silent uninstall leaves the prefix's files and the
-user's registry as they were before (once the files the system removes at
-the next start are gone: Wine is restarted to let it).
+"""The Windows installer under Wine: it shows Ketrilo's icon and version, and
+its uninstaller the icon; a silent install puts the command-line tool, the
+window program with its page and a Start menu shortcut in place, the shortcut
+showing the installed window program's icon (Ketrilo's), as the entry in the
+system's list of programs does; the installed program converts a font, and a
+silent uninstall leaves the prefix's files and the user's registry as they
+were before (once the files the system removes at the next start are gone:
+Wine is restarted to let it).
 
-Usage: installer_check.py --wine WINE --helper wine_helper.exe --icon ketrilo.ico INSTALLER FONT
-       (WINEPREFIX set)
+Usage: installer_check.py --wine WINE --helper wine_helper.exe --icon ketrilo.ico
+       --version X.Y.Z INSTALLER FONT   (WINEPREFIX set)
 Exit status 0 when all hold, 1 otherwise.
 """
 
@@ -22,7 +23,7 @@ from pathlib import Path
 
 import pefile
 
-from resources_check import first_icon_group, ico_images, open_program
+from resources_check import check_version_strings, first_icon_group, ico_images, open_program
 
 
 def main():
@@ -30,6 +31,7 @@ def main():
     parser.add_argument("--wine", required=True)
     parser.add_argument("--helper", required=True)
     parser.add_argument("--icon", required=True)
+    parser.add_argument("--version", required=True)
     parser.add_argument("installer")
     parser.add_argument("font")
     args = parser.parse_args()
@@ -79,6 +81,8 @@ def main():
               f"{sorted(images) if isinstance(images, dict) else images})")
 
     shows_icon(args.installer, "installer")
+    check_version_strings(args.installer, open_program(args.installer), args.version,
+                          "Ketrilo kurulumu", lambda what: check(False, f"installer: {what}"))
     files_before, keys_before = files(), keys()
     run = wine(args.installer, "/S")
     check(run.returncode == 0, f"install: exit status {run.returncode}")
@@ -99,6 +103,13 @@ def main():
     shows_icon(installed / "Ketrilo.exe", "installed Ketrilo.exe")
     shows_icon(installed / "Kaldır.exe", "uninstaller")
     check(any("Uninstall\\\\Ketrilo" in key for key in keys()), "install: no uninstall entry")
+    # The icon of the entry in the system's list of programs.
+    run = wine("reg", "query", r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ketrilo",
+               "/v", "DisplayIcon")
+    shown = re.search(r"DisplayIcon\s+REG_SZ\s+(.*)", run.stdout.decode(errors="replace"))
+    check(shown is not None and shown.group(1).strip().lower() ==
+          f'"{windows_path(installed / "Ketrilo.exe")}",0'.lower(),
+          f"install: the uninstall entry's icon is {shown.group(1) if shown else None!r}")
 
     work.mkdir()
     shutil.copyfile(args.font, work / "Şirket ığ.ttf")

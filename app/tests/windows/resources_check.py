@@ -84,21 +84,28 @@ def check_icon(path, pe, icon, fail):
             fail(f"{path}: the {key[0]}x{key[1]} icon image is not the build's")
 
 
-def check_version(path, pe, version, description, fail):
-    if not hasattr(pe, "FileInfo"):
-        fail(f"{path}: no version record")
-        return
+def check_version_strings(path, pe, version, description, fail):
+    """The version record's Turkish strings: product, version, description."""
     strings = {}
-    for info in pe.FileInfo[0]:
+    for info in pe.FileInfo[0] if hasattr(pe, "FileInfo") else []:
         if info.Key == b"StringFileInfo":
             for table in info.StringTable:
-                strings[table.LangID.decode()] = {k.decode(): v.decode() for k, v in table.entries.items()}
-    turkish = {k.upper(): v for k, v in strings.items()}.get("041F04B0", {})
+                strings[table.LangID.decode().upper()] = {
+                    k.decode(): v.decode() for k, v in table.entries.items()}
+    # Turkish, in UTF-16 (04B0) or, as NSIS labels it, the Turkish ANSI code page.
+    turkish = strings.get("041F04B0", strings.get("041F04E6", {}))
     want = {"ProductName": "Ketrilo", "ProductVersion": version, "FileVersion": version,
             "FileDescription": description}
     for key, value in want.items():
         if turkish.get(key) != value:
-            fail(f"{path}: {key} is {turkish.get(key)!r}, expected {value!r} (Turkish table: {strings})")
+            fail(f"{path}: {key} is {turkish.get(key)!r}, expected {value!r} (tables: {strings})")
+
+
+def check_version(path, pe, version, description, fail):
+    if not hasattr(pe, "FileInfo"):
+        fail(f"{path}: no version record")
+        return
+    check_version_strings(path, pe, version, description, fail)
     major, minor, patch = (int(n) for n in version.split("."))
     fixed = pe.VS_FIXEDFILEINFO[0]
     if (fixed.FileVersionMS, fixed.FileVersionLS) != (major << 16 | minor, patch << 16):
