@@ -227,6 +227,19 @@ TEST(Win32Window, OpensAtItsSizesWithItsTitleAndShowsThePageFromItsFolder) {
   ::DeleteObject(bitmap);
 }
 
+// The width and height of `icon`.
+std::pair<LONG, LONG> icon_size(HICON icon) {
+  ICONINFO info{};
+  if (icon == nullptr || !::GetIconInfo(icon, &info)) {
+    return {0, 0};
+  }
+  BITMAP colour{};
+  ::GetObjectW(info.hbmColor, sizeof colour, &colour);
+  ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+  return {colour.bmWidth, colour.bmHeight};
+}
+
 // The colour of `icon`'s pixel x, y, drawn on white.
 COLORREF icon_pixel(HICON icon, int x, int y) {
   HDC dc = ::CreateCompatibleDC(nullptr);
@@ -252,23 +265,28 @@ TEST(Win32Window, CarriesTheProgramsIconAndIsDrawnAtEachScreensOwnScale) {
   for (const auto& [which, width, height] : icons) {
     const auto icon = reinterpret_cast<HICON>(::GetClassLongPtrW(hwnd, which));
     ASSERT_NE(icon, nullptr) << which;
-    ICONINFO info{};
-    ASSERT_TRUE(::GetIconInfo(icon, &info));
-    BITMAP colour{};
-    ::GetObjectW(info.hbmColor, sizeof colour, &colour);
-    EXPECT_EQ(colour.bmWidth, ::GetSystemMetrics(width)) << which;
-    EXPECT_EQ(colour.bmHeight, ::GetSystemMetrics(height)) << which;
-    ::DeleteObject(info.hbmColor);
-    ::DeleteObject(info.hbmMask);
+    const auto [icon_width, icon_height] = icon_size(icon);
+    EXPECT_EQ(icon_width, ::GetSystemMetrics(width)) << which;
+    EXPECT_EQ(icon_height, ::GetSystemMetrics(height)) << which;
     // Ketrilo's drawing, not the system's blank one: blue below the G's left.
-    const COLORREF below_left = icon_pixel(icon, colour.bmWidth / 5, colour.bmHeight * 4 / 5);
+    const COLORREF below_left = icon_pixel(icon, icon_width / 5, icon_height * 4 / 5);
     EXPECT_GT(GetBValue(below_left), GetRValue(below_left) + 60) << std::hex << below_left;
     EXPECT_GT(GetGValue(below_left), GetRValue(below_left)) << std::hex << below_left;
   }
   // Wine makes every process per-monitor aware, with or without a manifest
   // (resources_check.py reads the programs' own); the window is drawn at
-  // its screen's DPI.
+  // its screen's DPI, its own icons too.
   EXPECT_EQ(window_dpi(hwnd), screen_dpi());
+  const auto window_icons_at = [hwnd](unsigned dpi) {
+    for (const auto& [which, width, height] : std::vector<std::tuple<WPARAM, int, int>>{
+             {ICON_BIG, SM_CXICON, SM_CYICON}, {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
+      const auto icon = reinterpret_cast<HICON>(::SendMessageW(hwnd, WM_GETICON, which, 0));
+      EXPECT_EQ(icon_size(icon), (std::pair<LONG, LONG>{::GetSystemMetricsForDpi(width, dpi),
+                                                        ::GetSystemMetricsForDpi(height, dpi)}))
+          << which << " at " << dpi;
+    }
+  };
+  window_icons_at(screen_dpi());
 
   // Moved to a screen of another scale, it takes the place and size the
   // system suggests (within the screen, as the system keeps it).
@@ -277,11 +295,12 @@ TEST(Win32Window, CarriesTheProgramsIconAndIsDrawnAtEachScreensOwnScale) {
   ::OffsetRect(&suggested, 40, 30);
   suggested.right += 20;
   suggested.bottom += 10;
-  ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
   RECT now;
   ::GetWindowRect(hwnd, &now);
   EXPECT_TRUE(::EqualRect(&now, &suggested))
       << now.left << "," << now.top << " " << now.right << "," << now.bottom;
+  window_icons_at(192);
 }
 
 TEST(Win32Window, SizesScaleWithTheDpiAndAFirstPlaceStaysOnItsScreen) {

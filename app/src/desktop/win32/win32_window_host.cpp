@@ -69,13 +69,16 @@ COLORREF colour_of(const std::string& text) {
 struct DpiCalls {
   using DpiForWindow = UINT(WINAPI*)(HWND);
   using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  using MetricForDpi = int(WINAPI*)(int, UINT);
   DpiForWindow dpi_for_window = nullptr;
   AdjustForDpi adjust_for_dpi = nullptr;
+  MetricForDpi metric_for_dpi = nullptr;
 
   DpiCalls() {
     if (const HMODULE user = ::GetModuleHandleW(L"user32.dll")) {
       dpi_for_window = function<DpiForWindow>(user, "GetDpiForWindow");
       adjust_for_dpi = function<AdjustForDpi>(user, "AdjustWindowRectExForDpi");
+      metric_for_dpi = function<MetricForDpi>(user, "GetSystemMetricsForDpi");
     }
   }
 
@@ -102,12 +105,17 @@ SIZE outer_size(int width, int height, unsigned dpi) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-// The class icon at the size the system asks for (`width` and `height` are
-// system metrics).
-HICON program_icon(HINSTANCE instance, int width, int height) {
+// A system metric (a size) at `dpi`; the system's own where it cannot say.
+int metric_at(int which, unsigned dpi) {
+  return dpi_calls().metric_for_dpi != nullptr ? dpi_calls().metric_for_dpi(which, dpi)
+                                               : ::GetSystemMetrics(which);
+}
+
+// The program's icon (its resources) at `width` x `height`. `flags` gets
+// LR_SHARED for the class's, which are at the system's standard sizes.
+HICON program_icon(HINSTANCE instance, int width, int height, UINT flags = 0) {
   return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(KETRILO_ICON_ID), IMAGE_ICON,
-                                         ::GetSystemMetrics(width), ::GetSystemMetrics(height),
-                                         LR_DEFAULTCOLOR | LR_SHARED));
+                                         width, height, LR_DEFAULTCOLOR | flags));
 }
 
 std::vector<std::string> dropped_names(HDROP drop) {
@@ -144,6 +152,27 @@ struct Win32WindowHost::State {
   bool com = false;
   std::function<bool()> confirm_close;
   bool closing_confirmed = false;
+  HICON icons[2] = {}; // the window's own, large and small, at its DPI
+
+  // The title bar's and the taskbar's icons drawn at the window's DPI
+  // rather than stretched from the class's, which are at the system's.
+  void take_icons(HWND hwnd, unsigned dpi) {
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    const int sizes[2][2] = {{SM_CXICON, SM_CYICON}, {SM_CXSMICON, SM_CYSMICON}};
+    for (int i = 0; i < 2; ++i) {
+      const HICON icon =
+          program_icon(instance, metric_at(sizes[i][0], dpi), metric_at(sizes[i][1], dpi));
+      if (icon == nullptr) {
+        continue;
+      }
+      ::SendMessageW(hwnd, WM_SETICON, i == 0 ? ICON_BIG : ICON_SMALL,
+                     reinterpret_cast<LPARAM>(icon));
+      if (icons[i] != nullptr) {
+        ::DestroyIcon(icons[i]);
+      }
+      icons[i] = icon;
+    }
+  }
 
   // The page says whether a conversion runs (body data-converting).
   void close() {
@@ -252,6 +281,7 @@ struct Win32WindowHost::State {
       ::SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+      take_icons(hwnd, LOWORD(wparam));
       return 0;
     }
     case WM_SIZE:
@@ -332,6 +362,11 @@ Win32WindowHost::~Win32WindowHost() {
   if (m_state->background != nullptr) {
     ::DeleteObject(m_state->background);
   }
+  for (const HICON icon : m_state->icons) {
+    if (icon != nullptr) {
+      ::DestroyIcon(icon);
+    }
+  }
   if (m_state->com) {
     ::CoUninitialize();
   }
@@ -370,9 +405,11 @@ void Win32WindowHost::open_window(const WindowSettings& settings, BridgeCall bri
   type.lpfnWndProc = State::procedure;
   type.hInstance = instance;
   type.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
-  // The program's icon (its resources): title bar, taskbar and Alt+Tab.
-  type.hIcon = program_icon(instance, SM_CXICON, SM_CYICON);
-  type.hIconSm = program_icon(instance, SM_CXSMICON, SM_CYSMICON);
+  // The program's icon: title bar, taskbar and Alt+Tab.
+  type.hIcon = program_icon(instance, ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON),
+                            LR_SHARED);
+  type.hIconSm = program_icon(instance, ::GetSystemMetrics(SM_CXSMICON),
+                              ::GetSystemMetrics(SM_CYSMICON), LR_SHARED);
   type.lpszClassName = WINDOW_CLASS;
   if (::RegisterClassExW(&type) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     throw std::runtime_error("Pencere açılamadı.");
@@ -389,7 +426,9 @@ void Win32WindowHost::open_window(const WindowSettings& settings, BridgeCall bri
   // on that screen (at 150 % on a 1920 x 1080 screen the start size would
   // be taller than the screen).
   {
-    const SIZE scaled = outer_size(settings.width, settings.height, window_dpi(state.window));
+    const unsigned dpi = window_dpi(state.window);
+    state.take_icons(state.window, dpi);
+    const SIZE scaled = outer_size(settings.width, settings.height, dpi);
     RECT placed;
     ::GetWindowRect(state.window, &placed);
     placed.right = placed.left + scaled.cx;
