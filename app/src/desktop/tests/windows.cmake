@@ -43,6 +43,8 @@ set_tests_properties(windows_resources_check PROPERTIES SKIP_RETURN_CODE 77)
 add_executable(dialog_probe "${KETRILO_WINDOWS_TEST_DIR}/dialog_probe.cpp")
 target_link_libraries(dialog_probe PRIVATE ketrilo_win32_host ole32 shell32)
 ketrilo_warnings(dialog_probe)
+# With the program's manifest, so the dialogs are the ones the program shows.
+ketrilo_windows_resources(dialog_probe "Ketrilo iletişim kutusu denemesi")
 # Beside the page, as Ketrilo.exe is.
 add_executable(window_probe "${KETRILO_WINDOWS_TEST_DIR}/window_probe.cpp")
 target_link_libraries(window_probe PRIVATE ketrilo_win32_host)
