@@ -93,6 +93,9 @@ void DropQueue::search(std::shared_ptr<Shared> shared) {
     if (shared->stop) {
       break;
     }
+    if (dropped.empty()) {
+      continue; // nothing there any more, or nothing could be read
+    }
     shared->finished.push_back(std::move(dropped));
     // Under the lock, so that no wake comes once the queue has gone.
     if (shared->wake) {

@@ -44,7 +44,7 @@ public:
 
   // Local paths (UTF-8 on Windows) dropped or handed over, to be searched.
   void add(std::vector<std::string> paths);
-  // The drops searched so far, in the order they came.
+  // The drops searched so far that hold anything, in the order they came.
   std::vector<Dropped> take_finished();
 
 private:

@@ -33,9 +33,6 @@ MainLoopDrops::MainLoopDrops(std::function<void(const Dropped&)> deliver, DropQu
 
 void MainLoopDrops::deliver_finished() {
   for (const auto& dropped : m_queue->take_finished()) {
-    if (dropped.empty()) {
-      continue;
-    }
     try {
       m_deliver(dropped);
     } catch (const std::exception& e) {

@@ -8,8 +8,8 @@
 namespace app::desktop {
 
 // A DropQueue whose searched drops are handed to `deliver` on GLib's
-// default main context, in the order they came; drops with nothing in them
-// are not. Searches finishing after it has gone are let go.
+// default main context, in the order they came. Searches finishing after it
+// has gone are let go.
 class MainLoopDrops {
 public:
   explicit MainLoopDrops(std::function<void(const Dropped&)> deliver, DropQueue::Walk walk = {});

@@ -189,9 +189,7 @@ struct Win32WindowHost::State {
       return;
     }
     for (const auto& dropped : drops->take_finished()) {
-      if (!dropped.empty()) {
-        hand_over(dropped);
-      }
+      hand_over(dropped);
     }
   }
 
