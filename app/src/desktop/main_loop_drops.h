@@ -13,6 +13,8 @@ namespace app::desktop {
 class MainLoopDrops {
 public:
   explicit MainLoopDrops(std::function<void(const Dropped&)> deliver, DropQueue::Walk walk = {});
+  MainLoopDrops(const MainLoopDrops&) = delete; // the wakes know it by its address
+  MainLoopDrops& operator=(const MainLoopDrops&) = delete;
 
   DropQueue& queue() { return *m_queue; }
 
