@@ -723,7 +723,9 @@ private:
   GtkWidget* m_window = nullptr;             // owned by GTK's list of toplevels
   WebKitWebView* m_view = nullptr;           // owned by m_window
   GObjectPtr<GdkDragContext> m_drag_context; // the drag whose URI list m_drops noted
-  MainLoopDrops m_drops;                     // goes first: no search hands anything over after
+  // Dropped and given files, searched on a thread of their own rather than
+  // the engine's, where a large folder would hold up the page's calls.
+  MainLoopDrops m_drops; // goes first: no search hands anything over after
 };
 
 } // namespace
