@@ -23,12 +23,12 @@ bool is_font_name(const fs::path& path) {
 
 // The font files under `folder`, in name order; a folder that cannot be
 // read in part gives what could be read.
-std::vector<std::string> fonts_in(const fs::path& folder) {
+std::vector<std::string> fonts_in(const fs::path& folder, const std::atomic<bool>* stop) {
   std::vector<std::string> found;
   std::error_code error;
   const auto options = fs::directory_options::skip_permission_denied;
-  for (fs::recursive_directory_iterator it(folder, options, error), end; !error && it != end;
-       it.increment(error)) {
+  for (fs::recursive_directory_iterator it(folder, options, error), end;
+       !error && it != end && !(stop != nullptr && *stop); it.increment(error)) {
     std::error_code ignored;
     if (it->is_regular_file(ignored) && is_font_name(it->path())) {
       found.push_back(sfnt::utf8_of(it->path()));
@@ -40,7 +40,7 @@ std::vector<std::string> fonts_in(const fs::path& folder) {
 
 } // namespace
 
-Dropped dropped_paths(const std::vector<std::string>& paths) {
+Dropped dropped_paths(const std::vector<std::string>& paths, const std::atomic<bool>* stop) {
   Dropped dropped;
   std::set<std::string> seen;
   const auto add = [&](const std::string& path) {
@@ -55,7 +55,7 @@ Dropped dropped_paths(const std::vector<std::string>& paths) {
     std::error_code error;
     if (fs::is_directory(file, error)) {
       Dropped::Folder folder{path, 0};
-      for (const auto& font : fonts_in(file)) {
+      for (const auto& font : fonts_in(file, stop)) {
         folder.fonts += add(font) ? 1 : 0;
       }
       dropped.folders.push_back(folder);
@@ -69,6 +69,14 @@ Dropped dropped_paths(const std::vector<std::string>& paths) {
     }
   }
   return dropped;
+}
+
+bool names_local_files(const std::vector<std::string>& paths) {
+  return std::any_of(paths.begin(), paths.end(), [](const std::string& path) {
+    const fs::path file = sfnt::path_from_utf8(path);
+    std::error_code error;
+    return fs::is_directory(file, error) || fs::is_regular_file(file, error);
+  });
 }
 
 Dropped dropped_files(const std::vector<std::string>& uris) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,15 @@ struct Dropped {
 // missing files and URIs that name no local file are left out.
 Dropped dropped_files(const std::vector<std::string>& uris);
 
-// The same for local paths (UTF-8), as a drop hands them over on Windows.
-Dropped dropped_paths(const std::vector<std::string>& paths);
+// The same for local paths (UTF-8 on Windows). Symbolic links to folders
+// inside a dropped folder are not followed. Once `stop` is set, the search
+// of folders ends early with what it found.
+Dropped dropped_paths(const std::vector<std::string>& paths,
+                      const std::atomic<bool>* stop = nullptr);
+
+// Whether `paths` name a local file or folder that exists: whether a drop
+// of them is taken, told without looking inside folders.
+bool names_local_files(const std::vector<std::string>& paths);
 
 // Adds what `more` holds after what `into` holds: drops kept until the page
 // can take them.

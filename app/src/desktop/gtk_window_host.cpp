@@ -20,7 +20,9 @@
 #include "dropped_files.h"
 #include "glib_ptr.h"
 #include "gtk_dialog_host.h"
+#include "main_loop_drops.h"
 #include "navigation.h"
+#include "uri_text.h"
 
 namespace app::desktop {
 
@@ -147,7 +149,8 @@ class GtkWindowHost : public WindowHost {
 public:
   explicit GtkWindowHost(bool automation)
       : m_automation(automation),
-        m_app(gtk_application_new(APPLICATION_ID, G_APPLICATION_HANDLES_OPEN)) {}
+        m_app(gtk_application_new(APPLICATION_ID, G_APPLICATION_HANDLES_OPEN)),
+        m_drops([this](const Dropped& dropped) { hand_over(dropped); }) {}
 
   DialogHost& dialogs() override { return m_dialogs; }
 
@@ -519,16 +522,19 @@ private:
   static void on_open(GApplication* app, GFile** files, gint count, const gchar*, gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
     try {
-      std::vector<std::string> uris;
+      std::vector<std::string> paths;
       for (gint i = 0; i < count; ++i) {
-        uris.push_back(take_string(g_file_get_uri(files[i])));
+        if (auto path = path_of_file_uri(take_string(g_file_get_uri(files[i])))) {
+          paths.push_back(std::move(*path));
+        }
       }
       if (host->m_view == nullptr) {
         on_activate(app, self);
       } else if (host->m_window != nullptr) {
         gtk_window_present(GTK_WINDOW(host->m_window));
       }
-      host->hand_over(dropped_files(uris));
+      // Searched after the drops before them, as they are.
+      host->m_drops.queue().add(std::move(paths));
     } catch (const std::exception& e) {
       std::cerr << "Verilen dosyalar alınamadı: " << e.what() << '\n';
     }
@@ -635,13 +641,14 @@ private:
   }
 
   // WebKit asks for the drag data while the pointer moves over the view;
-  // the URI list is noted here and WebKit still gets its data.
+  // the URI list is only noted here (folders are searched at the drop) and
+  // WebKit still gets its data.
   static void on_drag_data_received(GtkWidget*, GdkDragContext* context, gint, gint,
                                     GtkSelectionData* data, guint, guint, gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
     if (host->m_drag_context.get() != context) {
       host->m_drag_context.reset(GDK_DRAG_CONTEXT(g_object_ref(context)));
-      host->m_dragged = {};
+      host->m_drops.queue().forget_drag();
     }
     gchar** uris = gtk_selection_data_get_uris(data);
     if (uris == nullptr) {
@@ -652,25 +659,29 @@ private:
       list.emplace_back(*uri);
     }
     g_strfreev(uris);
-    host->m_dragged = dropped_files(list);
+    host->m_drops.queue().note_drag(std::move(list));
   }
 
   // A drop of local files goes to the page as a file selection; WebKit
   // would otherwise give the page only nameless File objects, never paths.
+  // The folders are searched off the main loop, which hands the result over.
   static gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time,
                                gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
-    if (host->m_drag_context.get() != context || host->m_dragged.empty()) {
+    if (host->m_drag_context.get() != context) {
       return FALSE;
     }
-    host->m_drag_context.reset();
-    const Dropped dropped = std::exchange(host->m_dragged, {});
-    gtk_drag_finish(context, TRUE, FALSE, time);
+    bool taken = false;
     try {
-      host->hand_over(dropped);
+      taken = host->m_drops.queue().drop_dragged();
     } catch (const std::exception& e) {
       std::cerr << "Bırakılan dosyalar alınamadı: " << e.what() << '\n';
     }
+    if (!taken) {
+      return FALSE;
+    }
+    host->m_drag_context.reset();
+    gtk_drag_finish(context, TRUE, FALSE, time);
     return TRUE;
   }
 
@@ -709,11 +720,12 @@ private:
   GtkDialogHost m_dialogs;
   PreviewFaces m_previews;
   GObjectPtr<WebKitUserContentManager> m_content;
-  GtkWidget* m_window = nullptr;   // owned by GTK's list of toplevels
-  WebKitWebView* m_view = nullptr; // owned by m_window
-  // The files of the drag in progress, and that drag.
-  GObjectPtr<GdkDragContext> m_drag_context;
-  Dropped m_dragged;
+  GtkWidget* m_window = nullptr;             // owned by GTK's list of toplevels
+  WebKitWebView* m_view = nullptr;           // owned by m_window
+  GObjectPtr<GdkDragContext> m_drag_context; // the drag whose URI list m_drops noted
+  // Dropped and given files, searched on a thread of their own rather than
+  // the engine's, where a large folder would hold up the page's calls.
+  MainLoopDrops m_drops; // goes first: no search hands anything over after
 };
 
 } // namespace

@@ -1,8 +1,16 @@
 #include <fnmatch.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +20,7 @@
 #include "dropped_files.h"
 #include "file_filters.h"
 #include "glib_ptr.h"
+#include "main_loop_drops.h"
 #include "navigation.h"
 
 namespace app::desktop {
@@ -303,6 +312,223 @@ TEST_F(DroppedFiles, NothingUsableGivesNothing) {
   EXPECT_TRUE(dropped.fonts.empty());
   ASSERT_EQ(dropped.folders.size(), 1U);
   EXPECT_EQ(dropped.folders[0].fonts, 0);
+}
+
+TEST_F(DroppedFiles, LinkedFoldersInsideAreNotFollowedAndAStoppedSearchEndsEarly) {
+  const fs::path folder = m_dir / "klasör";
+  fs::create_directories(folder / "alt");
+  std::ofstream(folder / "a.ttf") << "x";
+  std::ofstream(folder / "alt" / "b.ttf") << "x";
+  fs::create_directory_symlink(folder, folder / "alt" / "döngü");
+  fs::create_directory_symlink(m_dir, folder / "yukarı");
+  const auto dropped = dropped_paths({folder.string()});
+  EXPECT_EQ(dropped.fonts, (std::vector<std::string>{(folder / "a.ttf").string(),
+                                                     (folder / "alt" / "b.ttf").string()}));
+  ASSERT_EQ(dropped.folders.size(), 1U);
+  EXPECT_EQ(dropped.folders[0].fonts, 2);
+
+  // Told to stop, as when the window closes: the folder is not searched.
+  const std::atomic<bool> stop = true;
+  const auto stopped = dropped_paths({folder.string(), (m_dir / "b.otf").string()}, &stop);
+  EXPECT_EQ(stopped.fonts, std::vector<std::string>{(m_dir / "b.otf").string()});
+  ASSERT_EQ(stopped.folders.size(), 1U);
+  EXPECT_EQ(stopped.folders[0].fonts, 0);
+}
+
+// ---- drops searched off the main loop ----
+
+// A search the test holds: each call is counted with its thread, and one
+// whose paths include `held` waits until the gate opens. It gives up after
+// a long while, so that a search made on the main loop fails the test
+// instead of hanging it.
+struct Gate {
+  std::string held;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  std::vector<std::vector<std::string>> calls;
+  std::vector<std::thread::id> threads;
+  bool gave_up = false;
+  // Whether the held search was told to stop; outlives the gate.
+  std::shared_ptr<std::atomic<bool>> stopped = std::make_shared<std::atomic<bool>>(false);
+  std::promise<void> gone;
+
+  ~Gate() { gone.set_value(); }
+
+  static DropQueue::Walk walk(const std::shared_ptr<Gate>& gate) {
+    return [gate](const std::vector<std::string>& paths, const std::atomic<bool>& stop) {
+      std::unique_lock lock(gate->mutex);
+      gate->calls.push_back(paths);
+      gate->threads.push_back(std::this_thread::get_id());
+      gate->changed.notify_all();
+      if (std::find(paths.begin(), paths.end(), gate->held) != paths.end()) {
+        gate->gave_up =
+            !gate->changed.wait_for(lock, std::chrono::seconds(20), [&] { return gate->open; });
+        *gate->stopped = stop.load();
+      }
+      lock.unlock();
+      return dropped_paths(paths, &stop);
+    };
+  }
+  std::size_t count() {
+    const std::lock_guard lock(mutex);
+    return calls.size();
+  }
+  void release() {
+    const std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
+
+// Runs the main loop until `done` holds; gives up after a long while.
+template <class Done> bool iterate_until(const Done& done) {
+  bool gave_up = false;
+  const guint timer = g_timeout_add_seconds(
+      20,
+      [](gpointer flag) {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &gave_up);
+  while (!done() && !gave_up) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  if (!gave_up) {
+    g_source_remove(timer);
+  }
+  return done();
+}
+
+void iterate_pending() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+class MainLoopDropsTest : public DroppedFiles {
+protected:
+  void SetUp() override {
+    DroppedFiles::SetUp();
+    fs::create_directories(m_dir / "klasör" / "alt");
+    std::ofstream(m_dir / "klasör" / "alt" / "a.ttf") << "x";
+    std::ofstream(m_dir / "notlar.txt") << "x";
+  }
+  std::unique_ptr<MainLoopDrops> drops(const std::shared_ptr<Gate>& gate) {
+    return std::make_unique<MainLoopDrops>(
+        [this](const Dropped& dropped) {
+          delivered.push_back(dropped);
+          delivered_on.push_back(std::this_thread::get_id());
+        },
+        Gate::walk(gate));
+  }
+  std::string folder() const { return (m_dir / "klasör").string(); }
+
+  std::vector<Dropped> delivered;
+  std::vector<std::thread::id> delivered_on;
+};
+
+TEST_F(MainLoopDropsTest, ADragIsOnlyNotedItsDropSearchedOnceOffTheMainLoopAndHandedBackOnIt) {
+  auto gate = std::make_shared<Gate>();
+  auto target = drops(gate);
+  // The window is asked for the drag's data again and again as the pointer moves.
+  for (int motion = 0; motion < 20; ++motion) {
+    target->queue().note_drag({uri(m_dir / "klasör"), uri(m_dir / "b.otf")});
+  }
+  iterate_pending();
+  EXPECT_EQ(gate->count(), 0U) << "searched during the drag";
+  EXPECT_TRUE(delivered.empty());
+
+  ASSERT_TRUE(target->queue().drop_dragged());
+  ASSERT_TRUE(iterate_until([&] { return !delivered.empty(); }));
+  iterate_pending();
+  ASSERT_EQ(gate->count(), 1U);
+  EXPECT_EQ(gate->calls[0], (std::vector<std::string>{folder(), (m_dir / "b.otf").string()}));
+  EXPECT_NE(gate->threads[0], std::this_thread::get_id());
+  ASSERT_EQ(delivered.size(), 1U);
+  EXPECT_EQ(delivered_on[0], std::this_thread::get_id());
+  EXPECT_EQ(delivered[0].fonts,
+            (std::vector<std::string>{(m_dir / "klasör" / "alt" / "a.ttf").string(),
+                                      (m_dir / "b.otf").string()}));
+  ASSERT_EQ(delivered[0].folders.size(), 1U);
+  EXPECT_EQ(delivered[0].folders[0].fonts, 1);
+  // The drop took the noted drag with it.
+  EXPECT_FALSE(target->queue().drop_dragged());
+}
+
+TEST_F(MainLoopDropsTest, ADropIsTakenWhenItNamesALocalFileOrFolderThatExists) {
+  struct Case {
+    std::vector<std::string> uris;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {{uri(m_dir / "klasör")}, true},
+      {{uri(m_dir / "notlar.txt")}, true},
+      {{"https://example.org/a.ttf", uri(m_dir / "b.otf")}, true},
+      {{}, false},
+      {{uri(m_dir / "yok.ttf")}, false},
+      {{"https://example.org/a.ttf", "not a uri"}, false},
+  };
+  auto gate = std::make_shared<Gate>();
+  auto target = drops(gate);
+  std::size_t taken = 0;
+  for (const auto& c : cases) {
+    target->queue().note_drag(c.uris);
+    EXPECT_EQ(target->queue().drop_dragged(), c.taken) << ::testing::PrintToString(c.uris);
+    taken += c.taken ? 1 : 0;
+  }
+  // A drag forgotten for a new one is not dropped.
+  target->queue().note_drag({uri(m_dir / "b.otf")});
+  target->queue().forget_drag();
+  EXPECT_FALSE(target->queue().drop_dragged());
+  ASSERT_TRUE(iterate_until([&] { return delivered.size() == taken; }));
+  EXPECT_EQ(delivered[1].skipped, std::vector<std::string>{(m_dir / "notlar.txt").string()});
+}
+
+TEST_F(MainLoopDropsTest, DropsAreHandedBackInTheOrderTheyCameThoughALaterOneIsQuicker) {
+  auto gate = std::make_shared<Gate>();
+  gate->held = folder();
+  auto target = drops(gate);
+  target->queue().add({folder()});
+  target->queue().add({(m_dir / "b.otf").string()});
+  // While the first is held, the second has every chance to overtake it.
+  {
+    std::unique_lock lock(gate->mutex);
+    gate->changed.wait_for(lock, std::chrono::milliseconds(300),
+                           [&] { return gate->calls.size() == 2; });
+  }
+  iterate_pending();
+  EXPECT_TRUE(delivered.empty());
+  gate->release();
+  ASSERT_TRUE(iterate_until([&] { return delivered.size() == 2; }));
+  EXPECT_FALSE(gate->gave_up);
+  EXPECT_EQ(delivered[0].folders.at(0).path, folder());
+  EXPECT_EQ(delivered[1].fonts, std::vector<std::string>{(m_dir / "b.otf").string()});
+  EXPECT_EQ(delivered_on, (std::vector<std::thread::id>(2, std::this_thread::get_id())));
+}
+
+TEST_F(MainLoopDropsTest, TornDownDuringASearchItIsToldToStopAndNothingIsHandedOverOrKept) {
+  auto gate = std::make_shared<Gate>();
+  gate->held = folder();
+  auto gone = gate->gone.get_future();
+  const auto stopped = gate->stopped;
+  auto target = drops(gate);
+  target->queue().add({folder()});
+  target->queue().add({(m_dir / "b.otf").string()}); // waits behind it
+  {
+    std::unique_lock lock(gate->mutex);
+    ASSERT_TRUE(gate->changed.wait_for(lock, std::chrono::seconds(20),
+                                       [&] { return !gate->calls.empty(); }));
+  }
+  target.reset(); // the window closes while the folder is searched
+  gate->release();
+  const std::weak_ptr<Gate> held = gate;
+  gate.reset();
+  // The searching thread lets go of all it had once it has finished.
+  ASSERT_EQ(gone.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_TRUE(held.expired());
+  EXPECT_TRUE(*stopped);
+  iterate_pending();
+  EXPECT_TRUE(delivered.empty());
 }
 
 } // namespace

@@ -8,14 +8,19 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -92,9 +97,10 @@ private:
 };
 
 // A host showing a page of `folder`, whose bridge records the calls and
-// answers `result`.
+// answers `result`; dropped folders are searched by `walk` if given.
 struct Window {
-  explicit Window(const Folder& folder, Json result = {{"success", true}})
+  explicit Window(const Folder& folder, Json result = {{"success", true}},
+                  DropQueue::Walk walk = {})
       : host(
             [this](HWND, const WebViewEvents& events) {
               record.events = events;
@@ -103,7 +109,8 @@ struct Window {
             [this] {
               ++questions;
               return close_answer;
-            }) {
+            },
+            std::move(walk)) {
     // The program's own window, showing the test's page.
     settings = main_window_settings();
     settings.page = sfnt::utf8_of(folder.file("sayfa/index.html", "<p>"));
@@ -442,6 +449,8 @@ TEST(Win32Window, DroppedFilesReachThePageOnceItHasLoadedAndMayThenBeUsed) {
   const std::vector<std::string> fonts = {utf8(font), utf8(inner_a), utf8(inner_b), utf8(upper)};
   Json report = {{"folders", Json::array({{{"path", utf8(folder.sub("Klasör"))}, {"fonts", 2}}})},
                  {"skipped", Json::array({utf8(notes)})}};
+  // The folder is searched off the window's thread.
+  window.pump_until([&] { return !window.record.scripts.empty(); });
   ASSERT_EQ(window.record.scripts.size(), 1u);
   EXPECT_EQ(window.record.scripts[0], files_dropped_script(fonts, report));
 
@@ -460,6 +469,110 @@ TEST(Win32Window, DroppedFilesReachThePageOnceItHasLoadedAndMayThenBeUsed) {
   EXPECT_EQ(window.record.scripts[1],
             files_dropped_script({utf8(upper)},
                                  {{"folders", Json::array()}, {"skipped", Json::array()}}));
+}
+
+// A search the test holds: each call is counted with its thread, and one
+// whose paths include `held` waits until the gate opens. It gives up after
+// a long while, so that a search made on the window's thread fails the test
+// instead of hanging it.
+struct Gate {
+  std::string held;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  std::vector<std::thread::id> threads;
+  bool gave_up = false;
+  // Whether the held search was told to stop; outlives the gate.
+  std::shared_ptr<std::atomic<bool>> stopped = std::make_shared<std::atomic<bool>>(false);
+  std::promise<void> gone;
+
+  ~Gate() { gone.set_value(); }
+
+  static DropQueue::Walk walk(const std::shared_ptr<Gate>& gate) {
+    return [gate](const std::vector<std::string>& paths, const std::atomic<bool>& stop) {
+      std::unique_lock lock(gate->mutex);
+      gate->threads.push_back(std::this_thread::get_id());
+      gate->changed.notify_all();
+      if (std::find(paths.begin(), paths.end(), gate->held) != paths.end()) {
+        gate->gave_up =
+            !gate->changed.wait_for(lock, std::chrono::seconds(20), [&] { return gate->open; });
+        *gate->stopped = stop.load();
+      }
+      lock.unlock();
+      return dropped_paths(paths, &stop);
+    };
+  }
+  std::size_t count() {
+    const std::lock_guard lock(mutex);
+    return threads.size();
+  }
+  void release() {
+    const std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
+
+TEST(Win32Window, DropsAreSearchedOffTheWindowsThreadAndReachThePageInTheOrderTheyCame) {
+  Folder folder;
+  const fs::path inner = folder.file("Klasör/alt/a.ttf");
+  const fs::path font = folder.file("Şirket ığ.ttf");
+  auto gate = std::make_shared<Gate>();
+  gate->held = utf8(folder.sub("Klasör"));
+  Window window(folder, {{"success", true}}, Gate::walk(gate));
+  window.record.events.loaded();
+  const HWND hwnd = window.host.window();
+  ::PostMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({folder.sub("Klasör")})),
+                 0);
+  ::PostMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({font})), 0);
+  // The window runs on while the folder is searched; the quick second drop
+  // has every chance to overtake it.
+  ASSERT_TRUE(window.pump_until([&] { return gate->count() >= 1; }));
+  window.pump_until([&] { return gate->count() == 2; }, std::chrono::milliseconds(300));
+  EXPECT_TRUE(window.record.scripts.empty());
+  gate->release();
+  ASSERT_TRUE(window.pump_until([&] { return window.record.scripts.size() == 2; }));
+  EXPECT_FALSE(gate->gave_up) << "searched on the window's thread";
+  EXPECT_NE(gate->threads[0], std::this_thread::get_id());
+  EXPECT_EQ(window.record.scripts[0],
+            files_dropped_script(
+                {utf8(inner)},
+                {{"folders", Json::array({{{"path", utf8(folder.sub("Klasör"))}, {"fonts", 1}}})},
+                 {"skipped", Json::array()}}));
+  EXPECT_EQ(
+      window.record.scripts[1],
+      files_dropped_script({utf8(font)}, {{"folders", Json::array()}, {"skipped", Json::array()}}));
+}
+
+TEST(Win32Window, AWindowDestroyedDuringASearchGetsNothingAndTheSearchLetsGo) {
+  Folder folder;
+  folder.file("Klasör/a.ttf");
+  const fs::path font = folder.file("Şirket ığ.ttf");
+  auto gate = std::make_shared<Gate>();
+  gate->held = utf8(folder.sub("Klasör"));
+  auto gone = gate->gone.get_future();
+  const auto stopped = gate->stopped;
+  Window window(folder, {{"success", true}}, Gate::walk(gate));
+  window.record.events.loaded();
+  const HWND hwnd = window.host.window();
+  ::PostMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({folder.sub("Klasör")})),
+                 0);
+  ::PostMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({font})), 0);
+  // Both drops taken (the pump empties the queue before it asks), the first held.
+  ASSERT_TRUE(window.pump_until([&] { return gate->count() == 1; }));
+  ASSERT_TRUE(::DestroyWindow(hwnd));
+  gate->release();
+  const std::weak_ptr<Gate> held = gate;
+  gate.reset();
+  // The searching thread has finished and let go of all it had.
+  ASSERT_EQ(gone.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_TRUE(held.expired());
+  EXPECT_TRUE(*stopped);
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::DispatchMessageW(&message);
+  }
+  EXPECT_TRUE(window.record.scripts.empty());
 }
 
 TEST(Win32Window, ClosingWhileThePageConvertsAsksFirst) {
@@ -496,6 +609,7 @@ TEST(Win32Window, ASecondStartHandsItsFilesToTheRunningWindow) {
 
   Window second(folder);
   ASSERT_TRUE(hand_to_running_window(second.host.window(), {utf8(font)}));
+  running.pump_until([&] { return !running.record.scripts.empty(); });
   ASSERT_EQ(running.record.scripts.size(), 1u);
   EXPECT_EQ(
       running.record.scripts[0],

@@ -31,6 +31,8 @@ constexpr const wchar_t* WINDOW_CLASS = L"KetriloPencere";
 constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
 // WM_COPYDATA of files a second start hands over: a JSON list of UTF-8 paths.
 constexpr ULONG_PTR FILES_MESSAGE = 0x4B54524C;
+// Posted by the drops' searching thread: searched drops wait in the queue.
+constexpr UINT DROPS_SEARCHED = WM_APP + 1;
 
 bool ask_before_closing(HWND window) {
   return ::MessageBoxW(window,
@@ -148,7 +150,9 @@ struct Win32WindowHost::State {
   std::unique_ptr<WebView> view;
   bool page_loaded = false;
   bool running = false;
-  Dropped pending; // files handed over before the page had loaded
+  Dropped pending;                  // files handed over before the page had loaded
+  DropQueue::Walk walk;             // until the window's queue takes it
+  std::unique_ptr<DropQueue> drops; // lives as long as the window
   bool com = false;
   std::function<bool()> confirm_close;
   bool closing_confirmed = false;
@@ -211,7 +215,9 @@ struct Win32WindowHost::State {
       ::ShowWindow(window, SW_RESTORE);
     }
     ::SetForegroundWindow(window);
-    hand_over(dropped_paths(given));
+    if (drops) {
+      drops->add(std::move(given));
+    }
   }
 
   void receive(const std::string& json) {
@@ -246,6 +252,15 @@ struct Win32WindowHost::State {
     const Dropped waiting = std::exchange(pending, {});
     if (!waiting.empty()) {
       deliver(waiting);
+    }
+  }
+
+  void hand_over_searched() {
+    if (!drops) {
+      return;
+    }
+    for (const auto& dropped : drops->take_finished()) {
+      hand_over(dropped);
     }
   }
 
@@ -297,15 +312,20 @@ struct Win32WindowHost::State {
     }
     case WM_DROPFILES: {
       auto drop = reinterpret_cast<HDROP>(wparam);
-      const auto paths = dropped_names(drop);
+      auto paths = dropped_names(drop);
       ::DragFinish(drop);
+      if (drops) {
+        drops->add(std::move(paths));
+      }
+      return 0;
+    }
+    case DROPS_SEARCHED:
       try {
-        hand_over(dropped_paths(paths));
+        hand_over_searched();
       } catch (const std::exception& e) {
         std::cerr << "Bırakılan dosyalar alınamadı: " << e.what() << '\n';
       }
       return 0;
-    }
     case WM_CLOSE:
       close();
       return 0;
@@ -318,6 +338,7 @@ struct Win32WindowHost::State {
       return TRUE;
     }
     case WM_DESTROY:
+      drops.reset(); // a search under way hands nothing to the window now
       view.reset();
       window = nullptr;
       if (running) {
@@ -348,10 +369,12 @@ struct Win32WindowHost::State {
   }
 };
 
-Win32WindowHost::Win32WindowHost(WebViewFactory make_view, std::function<bool()> confirm_close)
+Win32WindowHost::Win32WindowHost(WebViewFactory make_view, std::function<bool()> confirm_close,
+                                 DropQueue::Walk walk)
     : m_state(std::make_unique<State>()) {
   m_state->make_view = std::move(make_view);
   m_state->confirm_close = std::move(confirm_close);
+  m_state->walk = std::move(walk);
   m_state->com = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 }
 
@@ -442,6 +465,11 @@ void Win32WindowHost::open_window(const WindowSettings& settings, BridgeCall bri
                    placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   state.dialogs.set_parent(state.window);
+  // Searched drops are told by a message without data: one posted to a
+  // window destroyed meanwhile is discarded and leaves nothing behind.
+  state.drops = std::make_unique<DropQueue>(
+      [window = state.window] { ::PostMessageW(window, DROPS_SEARCHED, 0, 0); },
+      std::move(state.walk));
   ::DragAcceptFiles(state.window, TRUE);
 
   WebViewEvents events;
@@ -531,7 +559,7 @@ int Win32WindowHost::run(int argc, char** argv) {
     }
   }
   if (!given.empty()) {
-    state.hand_over(dropped_paths(given));
+    state.drops->add(std::move(given));
   }
   state.running = true;
   ::ShowWindow(state.window, SW_SHOWDEFAULT);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drop_queue.h"
 #include "web_view.h"
 #include "window_host.h"
 
@@ -18,10 +19,12 @@ namespace app::desktop {
 // dropped onto the window or named on the command line go to the page.
 // Initialises COM on the calling thread, which then runs the window.
 // Closing while the page converts asks `confirm_close` first (a question in
-// a message box unless given).
+// a message box unless given). Dropped folders are searched by `walk`
+// (dropped_paths unless given) on a thread of their own.
 class Win32WindowHost : public WindowHost {
 public:
-  explicit Win32WindowHost(WebViewFactory make_view, std::function<bool()> confirm_close = {});
+  explicit Win32WindowHost(WebViewFactory make_view, std::function<bool()> confirm_close = {},
+                           DropQueue::Walk walk = {});
   ~Win32WindowHost() override;
 
   DialogHost& dialogs() override;

@@ -1,0 +1,108 @@
+#include "drop_queue.h"
+
+#include <deque>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "uri_text.h"
+
+namespace app::desktop {
+
+struct DropQueue::Shared {
+  Walk walk;
+  std::mutex mutex; // guards all below
+  Wake wake;        // cleared when the queue goes
+  std::atomic<bool> stop = false;
+  bool searching = false; // a thread runs
+  std::deque<std::vector<std::string>> waiting;
+  std::deque<Dropped> finished;
+};
+
+DropQueue::DropQueue(Wake wake, Walk walk) : m_shared(std::make_shared<Shared>()) {
+  m_shared->wake = std::move(wake);
+  m_shared->walk = walk ? std::move(walk)
+                        : [](const std::vector<std::string>& paths, const std::atomic<bool>& stop) {
+                            return dropped_paths(paths, &stop);
+                          };
+}
+
+DropQueue::~DropQueue() {
+  const std::lock_guard lock(m_shared->mutex);
+  m_shared->stop = true;
+  m_shared->wake = nullptr;
+  m_shared->waiting.clear();
+}
+
+void DropQueue::note_drag(std::vector<std::string> uris) {
+  m_dragged = std::move(uris);
+}
+
+void DropQueue::forget_drag() {
+  m_dragged.clear();
+}
+
+bool DropQueue::drop_dragged() {
+  std::vector<std::string> paths;
+  for (const auto& uri : std::exchange(m_dragged, {})) {
+    if (auto path = path_of_file_uri(uri)) {
+      paths.push_back(std::move(*path));
+    }
+  }
+  if (!names_local_files(paths)) {
+    return false;
+  }
+  add(std::move(paths));
+  return true;
+}
+
+void DropQueue::add(std::vector<std::string> paths) {
+  const std::lock_guard lock(m_shared->mutex);
+  m_shared->waiting.push_back(std::move(paths));
+  if (!m_shared->searching) {
+    // One thread at a time takes the drops in turn, which keeps their order;
+    // it is not joined, so that closing the window never waits for a search.
+    std::thread(search, m_shared).detach(); // it starts once the lock is let go
+    m_shared->searching = true;
+  }
+}
+
+std::vector<Dropped> DropQueue::take_finished() {
+  const std::lock_guard lock(m_shared->mutex);
+  std::vector<Dropped> finished(std::make_move_iterator(m_shared->finished.begin()),
+                                std::make_move_iterator(m_shared->finished.end()));
+  m_shared->finished.clear();
+  return finished;
+}
+
+void DropQueue::search(std::shared_ptr<Shared> shared) {
+  std::unique_lock lock(shared->mutex);
+  while (!shared->stop && !shared->waiting.empty()) {
+    const auto paths = std::move(shared->waiting.front());
+    shared->waiting.pop_front();
+    lock.unlock();
+    Dropped dropped;
+    try {
+      dropped = shared->walk(paths, shared->stop);
+    } catch (const std::exception& e) {
+      std::cerr << "Bırakılan dosyalar alınamadı: " << e.what() << '\n';
+    }
+    lock.lock();
+    if (shared->stop) {
+      break;
+    }
+    if (dropped.empty()) {
+      continue; // nothing there any more, or nothing could be read
+    }
+    shared->finished.push_back(std::move(dropped));
+    // Under the lock, so that no wake comes once the queue has gone.
+    if (shared->wake) {
+      shared->wake();
+    }
+  }
+  shared->searching = false;
+}
+
+} // namespace app::desktop
