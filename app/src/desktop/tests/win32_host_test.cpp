@@ -200,20 +200,25 @@ TEST(Win32Window, OpensAtItsSizesWithItsTitleAndShowsThePageFromItsFolder) {
   EXPECT_TRUE(outer.left >= work.left && outer.top >= work.top && outer.right <= work.right &&
               outer.bottom <= work.bottom)
       << outer.left << "," << outer.top << " " << outer.right << "," << outer.bottom;
-  const int shorter = std::max(0L, (full.bottom - full.top) - (work.bottom - work.top));
+  const LONG work_width = work.right - work.left;
+  const LONG work_height = work.bottom - work.top;
+  const int narrower = std::max(0L, (full.right - full.left) - work_width);
+  const int shorter = std::max(0L, (full.bottom - full.top) - work_height);
   RECT client;
   ::GetClientRect(hwnd, &client);
-  EXPECT_EQ(client.right - client.left, scaled(1080));
+  EXPECT_EQ(client.right - client.left, scaled(1080) - narrower);
   EXPECT_EQ(client.bottom - client.top, scaled(720) - shorter);
-  EXPECT_EQ(window.record.size, (std::pair<int, int>{scaled(1080), scaled(720) - shorter}));
+  EXPECT_EQ(window.record.size,
+            (std::pair<int, int>{scaled(1080) - narrower, scaled(720) - shorter}));
 
-  // The least size is that client area with the window's frame at its DPI.
+  // The least size is that client area with the window's frame at its DPI,
+  // no larger than the screen's work area.
   MINMAXINFO limits{};
   ::SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   RECT least{0, 0, scaled(880), scaled(580)};
   ::AdjustWindowRectExForDpi(&least, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
-  EXPECT_EQ(limits.ptMinTrackSize.x, least.right - least.left);
-  EXPECT_EQ(limits.ptMinTrackSize.y, least.bottom - least.top);
+  EXPECT_EQ(limits.ptMinTrackSize.x, std::min(least.right - least.left, work_width));
+  EXPECT_EQ(limits.ptMinTrackSize.y, std::min(least.bottom - least.top, work_height));
 
   // The shim before bridge.js, once, and the page served from its folder.
   ASSERT_EQ(window.record.start_scripts.size(), 1u);

@@ -24,8 +24,13 @@ add_test(NAME ketrilo_win32_host_tests.144dpi_1920x1080
          COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/at_dpi.sh" ${KETRILO_WINE} "${dpi_prefix}" 144
                  1920x1080 $<TARGET_FILE:ketrilo_win32_host_tests>
                  --gtest_filter=Win32Window.OpensAtItsSizes*)
+# And on a small screen, smaller at that scale than the window's least size.
+add_test(NAME ketrilo_win32_host_tests.144dpi_1366x768
+         COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/at_dpi.sh" ${KETRILO_WINE} "${dpi_prefix}" 144
+                 1366x768 $<TARGET_FILE:ketrilo_win32_host_tests>
+                 --gtest_filter=Win32Window.OpensAtItsSizes*)
 set_tests_properties(ketrilo_win32_host_tests.144dpi ketrilo_win32_host_tests.144dpi_1920x1080
-                     PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 RESOURCE_LOCK ketrilo_wine_144dpi)
+                     ketrilo_win32_host_tests.144dpi_1366x768 PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 RESOURCE_LOCK ketrilo_wine_144dpi)
 ketrilo_windows_skip_test(ketrilo_desktop_tests
   "GLib file addresses and GTK's case-folded globs; ketrilo_win32_host_tests cover the Windows side")
 

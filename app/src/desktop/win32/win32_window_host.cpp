@@ -284,7 +284,15 @@ struct Win32WindowHost::State {
   LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_GETMINMAXINFO: {
-      const SIZE least = outer_size(settings.min_width, settings.min_height, window_dpi(hwnd));
+      SIZE least = outer_size(settings.min_width, settings.min_height, window_dpi(hwnd));
+      // A small screen at a large scale (1366 x 768 at 150 %) is smaller
+      // than the least size: the screen's work area bounds it.
+      MONITORINFO screen{};
+      screen.cbSize = sizeof screen;
+      if (::GetMonitorInfoW(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &screen)) {
+        least.cx = std::min(least.cx, screen.rcWork.right - screen.rcWork.left);
+        least.cy = std::min(least.cy, screen.rcWork.bottom - screen.rcWork.top);
+      }
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       info->ptMinTrackSize = {least.cx, least.cy};
       return 0;
