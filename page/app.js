@@ -13,6 +13,8 @@
     fonts: [], // {id, path, analysis, card, preview, result}
     outputFolder: null,
     busy: false,
+    jobStatus: "", // what the running job says under the drop zone
+    dropsSearching: 0, // drops whose folders the program still searches
     nextId: 1,
     previewCount: 0, // each preview's faces get names of their own
     previewRound: 1, // raised when the options change: older previews are stale
@@ -81,11 +83,16 @@
 
   function setBusy(busy, status) {
     state.busy = busy;
-    $("drop-status").textContent = status || "";
+    state.jobStatus = status || "";
+    showDropStatus();
     refreshControls();
     if (!busy) {
       setTimeout(addWaiting, 0);
     }
+  }
+
+  function showDropStatus() {
+    $("drop-status").textContent = L.dropStatusText(state.jobStatus, state.dropsSearching);
   }
 
   function refreshControls() {
@@ -807,7 +814,8 @@
 
   // ---- drag and drop -----------------------------------------------------
 
-  // The program hands dropped files over as paths ("ketrilo:files-dropped");
+  // The program hands dropped files over as paths ("ketrilo:files-dropped")
+  // and says how many drops it still searches ("ketrilo:drops-searching");
   // the page only shows where to drop and keeps the browser from opening
   // what was dropped.
   function setupDropTarget() {
@@ -836,6 +844,10 @@
       depth = 0;
       zone.classList.remove("dragging");
       queueFonts(event.detail);
+    });
+    window.addEventListener("ketrilo:drops-searching", (event) => {
+      state.dropsSearching = event.detail;
+      showDropStatus();
     });
     window.addEventListener("ketrilo:drop-report", (event) => {
       const texts = L.dropReportTexts(event.detail);

@@ -4,7 +4,8 @@
 //   returns a Promise of the method's JSON result; an error the method does
 //   not catch rejects it with an Error carrying the (Turkish) message.
 //   window.ketriloShell receives what the program hands to the page on its
-//   own initiative (fonts dropped onto the window), as DOM events.
+//   own initiative (fonts dropped onto the window, how many drops are still
+//   being searched), as DOM events.
 (() => {
   "use strict";
   const channel = () => window.webkit.messageHandlers.ketrilo;
@@ -23,6 +24,9 @@
     filesDropped(paths, report) {
       window.dispatchEvent(new CustomEvent("ketrilo:files-dropped", { detail: paths }));
       window.dispatchEvent(new CustomEvent("ketrilo:drop-report", { detail: report || {} }));
+    },
+    dropsSearching(count) {
+      window.dispatchEvent(new CustomEvent("ketrilo:drops-searching", { detail: count }));
     },
   });
 

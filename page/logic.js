@@ -322,6 +322,20 @@
     };
   }
 
+  // The line under the drop zone: the job under way, and after it that
+  // dropped folders are still searched while the program says any are
+  // (their fonts come later, and a large folder can take seconds).
+  function dropStatusText(jobStatus, searching) {
+    const parts = [];
+    if (jobStatus) {
+      parts.push(jobStatus);
+    }
+    if (Number.isInteger(searching) && searching > 0) {
+      parts.push("Bırakılan klasörler taranıyor…");
+    }
+    return parts.join(" ");
+  }
+
   // The heading of the question asked before fonts are replaced.
   function replaceTitle(count) {
     return count === 1 ? "Şu font dosyası değiştirilecek" : `Şu ${count} font dosyası değiştirilecek`;
@@ -341,6 +355,7 @@
 
   const api = Object.freeze({
     dropReportTexts,
+    dropStatusText,
     replaceTitle,
     othersKeptText,
     statusLabel,

@@ -114,4 +114,8 @@ std::string files_dropped_script(const Dropped& dropped) {
   return files_dropped_script(dropped.fonts, report);
 }
 
+std::string drops_searching_script(int searching) {
+  return fmt::format("window.ketriloShell?.dropsSearching({});", searching);
+}
+
 } // namespace app::desktop

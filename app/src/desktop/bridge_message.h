@@ -47,5 +47,8 @@ std::string files_dropped_script(const std::vector<std::string>& paths,
 // The same for a drop: its fonts, and its folders and skipped files as the
 // report.
 std::string files_dropped_script(const Dropped& dropped);
+// Script that tells the page how many drops are still being searched, so
+// that it says a search is under way while there are any.
+std::string drops_searching_script(int searching);
 
 } // namespace app::desktop

@@ -46,6 +46,11 @@ public:
   void add(std::vector<std::string> paths);
   // The drops searched so far that hold anything, in the order they came.
   std::vector<Dropped> take_finished();
+  // Drops taken that name a folder and whose search take_finished has not
+  // handed back yet, those that came to nothing included: while there are
+  // any, the window says that a search is under way. Drops of files alone
+  // are quick and not counted.
+  int folder_searches() const { return m_folder_searches; }
 
 private:
   struct Shared;
@@ -53,6 +58,7 @@ private:
 
   std::shared_ptr<Shared> m_shared;
   std::vector<std::string> m_dragged; // URIs of the drag in progress
+  int m_folder_searches = 0;
 };
 
 } // namespace app::desktop

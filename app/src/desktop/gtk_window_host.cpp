@@ -150,7 +150,8 @@ public:
   explicit GtkWindowHost(bool automation)
       : m_automation(automation),
         m_app(gtk_application_new(APPLICATION_ID, G_APPLICATION_HANDLES_OPEN)),
-        m_drops([this](const Dropped& dropped) { hand_over(dropped); }) {}
+        m_drops([this](const Dropped& dropped) { hand_over(dropped); }, {},
+                [this](int) { tell_searching(); }) {}
 
   DialogHost& dialogs() override { return m_dialogs; }
 
@@ -424,6 +425,19 @@ private:
                                         nullptr, nullptr);
   }
 
+  // While dropped folders are searched the page says so, for a home folder
+  // can take seconds before anything else shows.
+  void tell_searching() {
+    const int searching = m_drops.queue().folder_searches();
+    if (!m_page_loaded || searching == m_told_searching) {
+      return;
+    }
+    m_told_searching = searching;
+    const auto script = drops_searching_script(searching);
+    webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+  }
+
   void register_page_scheme() {
     WebKitWebContext* context = webkit_web_context_get_default();
     webkit_web_context_register_uri_scheme(context, PAGE_SCHEME, on_page_request, this, nullptr);
@@ -535,6 +549,7 @@ private:
       }
       // Searched after the drops before them, as they are.
       host->m_drops.queue().add(std::move(paths));
+      host->tell_searching();
     } catch (const std::exception& e) {
       std::cerr << "Verilen dosyalar alınamadı: " << e.what() << '\n';
     }
@@ -554,6 +569,7 @@ private:
         std::cerr << "Verilen dosyalar alınamadı: " << e.what() << '\n';
       }
     }
+    host->tell_searching();
   }
 
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
@@ -674,6 +690,9 @@ private:
     bool taken = false;
     try {
       taken = host->m_drops.queue().drop_dragged();
+      if (taken) {
+        host->tell_searching();
+      }
     } catch (const std::exception& e) {
       std::cerr << "Bırakılan dosyalar alınamadı: " << e.what() << '\n';
     }
@@ -709,7 +728,8 @@ private:
   GObjectPtr<GtkApplication> m_app;
   bool m_page_loaded = false;
   bool m_closing_confirmed = false;
-  Dropped m_pending; // files given before the page had loaded
+  int m_told_searching = 0; // the folder searches the page was last told of
+  Dropped m_pending;        // files given before the page had loaded
   WindowSettings m_settings;
   BridgeCall m_bridge; // guarded by m_guard; called on the main loop and the engine's thread
   std::mutex m_guard_mutex;

@@ -14,8 +14,10 @@ using Link = std::weak_ptr<MainLoopDrops>;
 
 } // namespace
 
-MainLoopDrops::MainLoopDrops(std::function<void(const Dropped&)> deliver, DropQueue::Walk walk)
-    : m_deliver(std::move(deliver)), m_self(this, [](MainLoopDrops*) {}) {
+MainLoopDrops::MainLoopDrops(std::function<void(const Dropped&)> deliver, DropQueue::Walk walk,
+                             std::function<void(int)> searched)
+    : m_deliver(std::move(deliver)), m_searched(std::move(searched)),
+      m_self(this, [](MainLoopDrops*) {}) {
   // Called on the searching thread: only the main loop is told.
   auto wake = [link = Link(m_self)] {
     g_idle_add_full(
@@ -38,6 +40,9 @@ void MainLoopDrops::deliver_finished() {
     } catch (const std::exception& e) {
       std::cerr << "Bırakılan dosyalar alınamadı: " << e.what() << '\n';
     }
+  }
+  if (m_searched) {
+    m_searched(m_queue->folder_searches());
   }
 }
 

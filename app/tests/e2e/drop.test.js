@@ -72,8 +72,18 @@ test("a dropped folder adds the fonts inside it with a count; what is not a font
   const picture = path.join(sandbox.work, "resim.png");
   fs.writeFileSync(notes, "x");
   fs.writeFileSync(picture, "x");
+  // What the page showed each time the window told it of searches under way.
+  await s.exec(`window.__searching = [];
+    window.addEventListener("ketrilo:drops-searching", (event) =>
+      window.__searching.push([event.detail, document.getElementById("drop-status").textContent]));`);
   await h.dragFiles(app.display, [root, notes, picture]);
   await s.waitForScript("üç kart", "return document.querySelectorAll('.font-card').length === 3;");
+  await s.waitForScript("arama bitti", "return window.__searching.length === 2;");
+  const told = await s.exec("return window.__searching;");
+  assert.deepEqual(told[0], [1, "Bırakılan klasörler taranıyor…"]);
+  assert.equal(told[1][0], 0);
+  assert.doesNotMatch(told[1][1], /taranıyor/);
+  assert.doesNotMatch(await s.text("#drop-status"), /taranıyor/);
   assert.deepEqual(
     (await cards(s)).map((p) => path.relative(root, p)),
     ["A.ttf", path.join("alt", "B.TTF"), path.join("alt", "daha alt", "C.otf")],

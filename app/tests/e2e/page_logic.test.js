@@ -81,6 +81,20 @@ test("a drop's folders and files that are not fonts are told in one message each
   assert.deepEqual(L.dropReportTexts({}), { folders: "", skipped: "" });
 });
 
+test("the drop zone says folders are searched until the program says none are left", () => {
+  const searching = "Bırakılan klasörler taranıyor…";
+  // Two folder drops, one after the other, then their results one by one:
+  // the program says how many are still searched each time.
+  const told = [1, 2, 1, 0].map((count) => L.dropStatusText("", count));
+  assert.deepEqual(told, [searching, searching, searching, ""]);
+  // A job under way keeps its own words first; a count that is no number shows nothing.
+  assert.equal(L.dropStatusText("3 font inceleniyor…", 1), `3 font inceleniyor… ${searching}`);
+  assert.equal(L.dropStatusText("3 font inceleniyor…", 0), "3 font inceleniyor…");
+  for (const count of [undefined, null, "2", -1, 0.5]) {
+    assert.equal(L.dropStatusText("", count), "", String(count));
+  }
+});
+
 test("the engine's technical texts become sentences with one word for letters", () => {
   const created = [
     [{ char: "Ş", how: "S+cedilla @(92,0) via C" }, "Ş: S ve Ç harfindeki çengel"],

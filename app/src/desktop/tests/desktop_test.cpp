@@ -376,12 +376,15 @@ protected:
           delivered.push_back(dropped);
           delivered_on.push_back(std::this_thread::get_id());
         },
-        Gate::walk(gate));
+        Gate::walk(gate),
+        [this](int searching) { told.emplace_back(searching, delivered.size()); });
   }
   std::string folder() const { return (m_dir / "klasör").string(); }
 
   std::vector<Dropped> delivered;
   std::vector<std::thread::id> delivered_on;
+  // Each count of folder searches told, with how many drops had been handed over.
+  std::vector<std::pair<int, std::size_t>> told;
 };
 
 TEST_F(MainLoopDropsTest, ADragIsOnlyNotedItsDropSearchedOnceOffTheMainLoopAndHandedBackOnIt) {
@@ -461,6 +464,55 @@ TEST_F(MainLoopDropsTest, DropsAreHandedBackInTheOrderTheyCameThoughALaterOneIsQ
   EXPECT_EQ(delivered[0].folders.at(0).path, folder());
   EXPECT_EQ(delivered[1].fonts, std::vector<std::string>{(m_dir / "b.otf").string()});
   EXPECT_EQ(delivered_on, (std::vector<std::thread::id>(2, std::this_thread::get_id())));
+}
+
+TEST_F(MainLoopDropsTest, FolderSearchesCountUntilTheirResultIsHandedBackThoughItCameToNothing) {
+  auto gate = std::make_shared<Gate>();
+  gate->held = folder();
+  const fs::path going = m_dir / "gidecek";
+  fs::create_directories(going);
+  auto target = drops(gate);
+  struct Step {
+    std::vector<std::string> paths;
+    int searching; // after the drop is taken
+  };
+  const std::vector<Step> steps = {
+      {{folder()}, 1},
+      {{(m_dir / "b.otf").string()}, 1}, // files alone are not counted
+      {{going.string()}, 2},
+      {{(m_dir / "yok").string()}, 2}, // nothing there: not counted, never handed over
+  };
+  for (const auto& step : steps) {
+    target->queue().add(step.paths);
+    EXPECT_EQ(target->queue().folder_searches(), step.searching) << step.paths[0];
+  }
+  {
+    std::unique_lock lock(gate->mutex);
+    ASSERT_TRUE(gate->changed.wait_for(lock, std::chrono::seconds(20),
+                                       [&] { return !gate->calls.empty(); }));
+  }
+  // Gone before its search: it comes to nothing, and is handed back as such.
+  fs::remove_all(going);
+  iterate_pending();
+  EXPECT_EQ(target->queue().folder_searches(), 2);
+  EXPECT_TRUE(told.empty());
+  gate->release();
+  ASSERT_TRUE(iterate_until([&] { return !told.empty() && told.back().first == 0; }));
+  iterate_pending();
+  EXPECT_FALSE(gate->gave_up);
+  ASSERT_EQ(delivered.size(), 2U);
+  EXPECT_EQ(delivered[1].fonts, std::vector<std::string>{(m_dir / "b.otf").string()});
+  // Told after each wake's drops were handed over, fewer each time, and
+  // none left only once every result had come.
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    EXPECT_TRUE(told[i].first > 0 || told[i].second == 2U) << i;
+    EXPECT_GE(told[i].second, 1U) << i;
+    if (i > 0) {
+      EXPECT_LE(told[i].first, told[i - 1].first) << i;
+    }
+  }
+  EXPECT_EQ(told.back(), (std::pair<int, std::size_t>{0, 2}));
+  EXPECT_EQ(target->queue().folder_searches(), 0);
 }
 
 TEST_F(MainLoopDropsTest, TornDownDuringASearchItIsToldToStopAndNothingIsHandedOverOrKept) {
