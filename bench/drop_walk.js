@@ -1,6 +1,7 @@
 // A large folder dragged over the window and dropped, under Xvfb: how late
 // the program's main loop answers while the drag moves and at the drop, how
-// late the page's own timer comes, and how soon the folder's fonts are cards.
+// late the page's own timer comes, how soon the folder's fonts are cards, and
+// how long the page said the folder was being searched.
 // A benchmark, not a test: it prints figures and fails on nothing.
 //
 //   KETRILO_BIN=build/app/src/desktop/ketrilo \
@@ -25,7 +26,15 @@ const WATCH = `
     window.__lag.at = now;
     setTimeout(tick, 10);
   };
-  setTimeout(tick, 10);`;
+  setTimeout(tick, 10);
+  window.__searching = [];
+  window.addEventListener("ketrilo:drops-searching", (event) =>
+    window.__searching.push({ count: event.detail, at: performance.now() }));
+  new MutationObserver(() => {
+    if (window.__cardsAt === undefined && document.querySelectorAll(".font-card").length > 0) {
+      window.__cardsAt = performance.now();
+    }
+  }).observe(document.getElementById("font-list"), { childList: true });`;
 
 // A tree of FOLDERS folders of FILES files each, two levels deep.
 function makeTree(root) {
@@ -75,6 +84,10 @@ async function main() {
     dragging = false;
     await probe;
     const lag = await s.exec("return window.__lag.max;");
+    const told = await s.exec("return window.__searching;");
+    const cardsAt = await s.exec("return window.__cardsAt;");
+    const shown = told.find((t) => t.count > 0);
+    const cleared = told.find((t) => t.count === 0);
     const sorted = [...trips].sort((a, b) => a - b);
     const figures = {
       files: FOLDERS * FILES + FONTS,
@@ -88,6 +101,10 @@ async function main() {
       main_loop_round_trips_over_50_ms: trips.filter((t) => t > 50).length,
       main_loop_held_ms: trips.filter((t) => t > 50).reduce((sum, t) => sum + t, 0),
       page_timer_largest_delay_ms: Math.round(lag),
+      // From the page's "Bırakılan klasörler taranıyor…" to its clearing and
+      // to the first card, on the page's clock.
+      search_status_shown_ms: shown && cleared ? Math.round(cleared.at - shown.at) : null,
+      search_status_to_first_card_ms: shown && cardsAt ? Math.round(cardsAt - shown.at) : null,
     };
     console.log(JSON.stringify(figures, null, 2));
   } finally {
