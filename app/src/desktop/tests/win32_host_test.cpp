@@ -45,7 +45,10 @@ struct Recorded {
   std::vector<std::pair<std::string, std::string>> folders;
   std::vector<std::string> navigated;
   std::vector<std::string> posted;
-  std::vector<std::string> scripts;
+  std::vector<std::string> scripts; // the hand-overs of dropped files
+  // What the page was told of searches under way, each with how many
+  // hand-overs came before it.
+  std::vector<std::pair<std::string, std::size_t>> searching;
   std::pair<int, int> size{0, 0};
   std::vector<std::pair<std::string, std::function<void(const std::string&)>>> evaluations;
 };
@@ -61,7 +64,13 @@ public:
   }
   void navigate(const std::string& uri) override { m_record.navigated.push_back(uri); }
   void post_json(const std::string& json) override { m_record.posted.push_back(json); }
-  void run_script(const std::string& script) override { m_record.scripts.push_back(script); }
+  void run_script(const std::string& script) override {
+    if (script.starts_with("window.ketriloShell?.dropsSearching(")) {
+      m_record.searching.emplace_back(script, m_record.scripts.size());
+    } else {
+      m_record.scripts.push_back(script);
+    }
+  }
   void fit(int width, int height) override { m_record.size = {width, height}; }
   void evaluate(const std::string& script, std::function<void(const std::string&)> done) override {
     m_record.evaluations.emplace_back(script, std::move(done));
@@ -459,6 +468,9 @@ TEST(Win32Window, DroppedFilesReachThePageOnceItHasLoadedAndMayThenBeUsed) {
   window.pump_until([&] { return !window.record.scripts.empty(); });
   ASSERT_EQ(window.record.scripts.size(), 1u);
   EXPECT_EQ(window.record.scripts[0], files_dropped_script(fonts, report));
+  // Whether or not the page saw the search, it is not left saying one is under way.
+  EXPECT_TRUE(window.record.searching.empty() ||
+              window.record.searching.back().first == drops_searching_script(0));
 
   // A dropped font may be analysed now; a later drop goes at once.
   window.record.events.message(R"({"id":9,"method":"analyze_font","args":[)" +
@@ -494,9 +506,16 @@ TEST(Win32Window, DropsAreSearchedOffTheWindowsThreadAndReachThePageInTheOrderTh
   ASSERT_TRUE(window.pump_until([&] { return gate->count() >= 1; }));
   window.pump_until([&] { return gate->count() == 2; }, std::chrono::milliseconds(300));
   EXPECT_TRUE(window.record.scripts.empty());
+  // The page was told at the drop of the folder that a search is under way.
+  using Told = std::vector<std::pair<std::string, std::size_t>>;
+  EXPECT_EQ(window.record.searching, (Told{{drops_searching_script(1), 0}}));
   gate->release();
-  ASSERT_TRUE(window.pump_until([&] { return window.record.scripts.size() == 2; }));
+  ASSERT_TRUE(window.pump_until(
+      [&] { return window.record.scripts.size() == 2 && window.record.searching.size() == 2; }));
   EXPECT_FALSE(gate->gave_up) << "searched on the window's thread";
+  // Told that none is left, once the folder's fonts had been handed over.
+  EXPECT_EQ(window.record.searching.back().first, drops_searching_script(0));
+  EXPECT_GE(window.record.searching.back().second, 1u);
   EXPECT_NE(gate->threads[0], std::this_thread::get_id());
   EXPECT_EQ(window.record.scripts[0],
             files_dropped_script(

@@ -153,6 +153,7 @@ struct Win32WindowHost::State {
   Dropped pending;                  // files handed over before the page had loaded
   DropQueue::Walk walk;             // until the window's queue takes it
   std::unique_ptr<DropQueue> drops; // lives as long as the window
+  int told_searching = 0;           // the folder searches the page was last told of
   bool com = false;
   std::function<bool()> confirm_close;
   bool closing_confirmed = false;
@@ -217,6 +218,7 @@ struct Win32WindowHost::State {
     ::SetForegroundWindow(window);
     if (drops) {
       drops->add(std::move(given));
+      tell_searching();
     }
   }
 
@@ -253,6 +255,7 @@ struct Win32WindowHost::State {
     if (!waiting.empty()) {
       deliver(waiting);
     }
+    tell_searching();
   }
 
   void hand_over_searched() {
@@ -262,6 +265,18 @@ struct Win32WindowHost::State {
     for (const auto& dropped : drops->take_finished()) {
       hand_over(dropped);
     }
+    tell_searching();
+  }
+
+  // While dropped folders are searched the page says so, for a home folder
+  // can take seconds before anything else shows.
+  void tell_searching() {
+    const int searching = drops ? drops->folder_searches() : 0;
+    if (!page_loaded || !view || searching == told_searching) {
+      return;
+    }
+    told_searching = searching;
+    view->run_script(drops_searching_script(searching));
   }
 
   void hand_over(const Dropped& dropped) {
@@ -324,6 +339,7 @@ struct Win32WindowHost::State {
       ::DragFinish(drop);
       if (drops) {
         drops->add(std::move(paths));
+        tell_searching();
       }
       return 0;
     }
