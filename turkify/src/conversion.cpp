@@ -105,14 +105,14 @@ void create_destination_folder(const std::filesystem::path& destination) {
 // else the rules as the font would have them.
 PlacedMark place_as_font(const sfnt::Font& font, const CodepointMap& cmap,
                          const std::string& base_name, MarkInfo mark, const Recipe& recipe,
-                         int rise) {
+                         int rise, const FontSlant& slant) {
   const std::string_view kind = *recipe.mark_kind;
   if (!recipe.capital) {
     if (auto small = _small_form(font, cmap, mark.mark_name, kind)) {
       mark = MarkInfo{std::move(*small), 0, 0, std::nullopt};
     }
   } else {
-    if (auto capital = _capital_mark(font, cmap, base_name, mark.mark_name, kind)) {
+    if (auto capital = _capital_mark(font, cmap, base_name, mark.mark_name, kind, slant)) {
       return {MarkInfo{std::move(capital->mark_name), 0, 0, std::nullopt}, capital->offset,
               capital->anchored};
     }
@@ -123,7 +123,7 @@ PlacedMark place_as_font(const sfnt::Font& font, const CodepointMap& cmap,
   const auto by_rules = [&] {
     return _position_mark_as_font(font, cmap, base_name, mark.mark_name, kind,
                                   std::pair{mark.dx, mark.dy}, recipe.capital, mark.donor_base,
-                                  recipe.base_cp, rise);
+                                  slant, recipe.base_cp, rise);
   };
   if (auto anchored = _anchored_mark(font, cmap, base_name, mark.mark_name, kind)) {
     if (anchored->mark_name == mark.mark_name) {
@@ -145,7 +145,7 @@ PlacedMark place_as_font(const sfnt::Font& font, const CodepointMap& cmap,
 
 PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
                       const std::string& base_name, MarkInfo mark, const Recipe& recipe,
-                      Placement placement) {
+                      Placement placement, const FontSlant& slant) {
   const std::string_view kind = *recipe.mark_kind;
   const int rise = cross_case_rise(font, cmap, base_name, mark.donor_base, kind, recipe.capital);
   if (placement == Placement::rules) {
@@ -154,10 +154,10 @@ PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
                        recipe.capital, mark.donor_base, recipe.base_cp, rise);
     return {std::move(mark), offset};
   }
-  PlacedMark placed = place_as_font(font, cmap, base_name, std::move(mark), recipe, rise);
+  PlacedMark placed = place_as_font(font, cmap, base_name, std::move(mark), recipe, rise, slant);
   // The designer's own letters on the base say where its marks are centred.
   if (const auto x =
-          _witnessed_x(font, cmap, base_name, placed.mark.mark_name, kind, placed.offset)) {
+          _witnessed_x(font, cmap, base_name, placed.mark.mark_name, kind, placed.offset, slant)) {
     placed.offset.x = *x;
   }
   return placed;
@@ -165,7 +165,7 @@ PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
 
 std::variant<CompositePlan, Lack> plan_composite(const sfnt::Font& font, const CodepointMap& cmap,
                                                  const Recipe& recipe, const TurkishChar& letter,
-                                                 Placement placement,
+                                                 const FontSlant& slant, Placement placement,
                                                  const PlannedGlyphs* planned) {
   const auto base = cmap.find(recipe.base_cp);
   if (base == cmap.end() || base->second.empty() || _glyph_empty(font, base->second)) {
@@ -177,7 +177,8 @@ std::variant<CompositePlan, Lack> plan_composite(const sfnt::Font& font, const C
   if (!mark) {
     return Lack::mark;
   }
-  PlacedMark placed = place_mark(font, cmap, base->second, std::move(*mark), recipe, placement);
+  PlacedMark placed =
+      place_mark(font, cmap, base->second, std::move(*mark), recipe, placement, slant);
   return CompositePlan{base->second, std::move(placed.mark), placed.offset,
                        _unique_name(font, std::string(letter.glyph_name)), placed.anchored};
 }
@@ -207,7 +208,8 @@ std::optional<LetterPlan> derived_plan(const sfnt::Font& font, const WorkingSet&
     return std::nullopt;
   }
   const std::string base_name = working.cmap.at(recipe.base_cp);
-  auto mark = derive_mark(font, working.source_cmap, *recipe.mark_kind, recipe.capital, base_name);
+  auto mark = derive_mark(font, working.source_cmap, *recipe.mark_kind, recipe.capital, base_name,
+                          working.slant);
   if (!mark) {
     return taken_before ? std::optional<LetterPlan>(Lack::mark) : std::nullopt;
   }
@@ -232,8 +234,8 @@ LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const 
     }
     return Lack::dotless_cut;
   }
-  auto planned =
-      plan_composite(font, working.cmap, recipe, letter, options.placement, &working.planned);
+  auto planned = plan_composite(font, working.cmap, recipe, letter, working.slant,
+                                options.placement, &working.planned);
   if (options.derive_marks) {
     if (auto derived = derived_plan(font, working, recipe, letter, planned)) {
       return std::move(*derived);
@@ -247,7 +249,7 @@ LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const 
 
 WorkingSet working_set(const sfnt::Font& font) {
   CodepointMap cmap = _cmap_best(font, engine_code_points());
-  return WorkingSet{cmap, {}, cmap, {}, {}};
+  return WorkingSet{cmap, {}, cmap, {}, {}, {}};
 }
 
 std::string composite_how(const CompositePlan& plan) {

@@ -15,6 +15,7 @@
 #include "derived_marks.h"
 #include "dotless_i.h"
 #include "font_access.h"
+#include "font_placement.h"
 #include "mark_discovery.h"
 #include "repertoire.h"
 #include "turkify/convert.h"
@@ -45,27 +46,30 @@ struct CompositePlan {
   bool anchored = false;
 };
 
-// The plan for a composite letter, or what it lacks.
+// The plan for a composite letter, or what it lacks; `slant` is the font's
+// as it is at the moment.
 std::variant<CompositePlan, Lack> plan_composite(const sfnt::Font& font, const CodepointMap& cmap,
                                                  const Recipe& recipe, const TurkishChar& letter,
+                                                 const FontSlant& slant,
                                                  Placement placement = Placement::rules,
                                                  const PlannedGlyphs* planned = nullptr);
 // Where the mark of a planned letter goes: the one placement decision.
 PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
                       const std::string& base_name, MarkInfo mark, const Recipe& recipe,
-                      Placement placement);
+                      Placement placement, const FontSlant& slant);
 
 // The letters decided so far on top of the font: the map with each of them
 // entered, the glyphs of those not in the font, and the names new glyphs
 // take. Marks are taken from the outlines on the source's own map, and a
 // letter built with such a mark lends it to no later letter: each takes its
-// own.
+// own. The font's slant is measured once for the whole run.
 struct WorkingSet {
   CodepointMap cmap;
   PlannedGlyphs planned;
   CodepointMap source_cmap;
   std::set<std::string> derived_marks; // mark glyphs taken from the outlines
   std::set<std::string> names;         // of every glyph decided
+  FontSlant slant;
 };
 // The set a run of letters starts from: the font's map.
 WorkingSet working_set(const sfnt::Font& font);

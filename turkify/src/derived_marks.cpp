@@ -706,7 +706,7 @@ std::optional<TakenMark> take_mark(const sfnt::Font& font, const CodepointMap& c
 
 std::optional<DerivedMark> derive_mark(const sfnt::Font& font, const CodepointMap& cmap,
                                        std::string_view mark_kind, bool capital,
-                                       const std::string& base_name) {
+                                       const std::string& base_name, const FontSlant& slant) {
   try {
     const auto base = _bounds_of_glyph(font, base_name);
     if (!base) {
@@ -716,7 +716,7 @@ std::optional<DerivedMark> derive_mark(const sfnt::Font& font, const CodepointMa
     const Target target{font,
                         cmap,
                         double(_units_per_em(font)),
-                        _font_slant(font, cmap),
+                        slant.of(font, cmap),
                         base_name,
                         *base,
                         capital,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "font_access.h"
+#include "font_placement.h"
 #include "outline_geometry.h"
 
 namespace turkify {
@@ -94,9 +95,11 @@ bool refused_mark(const std::vector<OutlineContour>& mark, const Bounds& base,
 std::vector<std::vector<OutlineContour>> blobs_of(const std::vector<OutlineContour>& contours);
 
 // The mark of `mark_kind` for a letter with the base glyph `base_name`,
-// taken from the font's own outlines, or none.
+// taken from the font's own outlines, or none. `slant` is the font's as it
+// is at the moment, measured here unless a caller has kept it.
 std::optional<DerivedMark> derive_mark(const sfnt::Font& font, const CodepointMap& cmap,
                                        std::string_view mark_kind, bool capital,
-                                       const std::string& base_name);
+                                       const std::string& base_name,
+                                       const FontSlant& slant = FontSlant{});
 
 } // namespace turkify

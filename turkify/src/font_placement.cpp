@@ -359,7 +359,7 @@ std::vector<WitnessMark> _witness_marks(const sfnt::Font& font, const CodepointM
 
 std::optional<int> _witnessed_x(const sfnt::Font& font, const CodepointMap& cmap,
                                 const std::string& base_name, const std::string& mark_name,
-                                std::string_view mark_kind, Offset offset) {
+                                std::string_view mark_kind, Offset offset, const FontSlant& slant) {
   const auto mark = _bounds_of_glyph(font, mark_name);
   if (!mark || mark_kind == MARK_CEDILLA) {
     return std::nullopt;
@@ -375,7 +375,7 @@ std::optional<int> _witnessed_x(const sfnt::Font& font, const CodepointMap& cmap
   if (xs.size() < WITNESSES_NEEDED) {
     return std::nullopt;
   }
-  const double center = slanted(median_of(xs), _font_slant(font, cmap), median_of(ys),
+  const double center = slanted(median_of(xs), slant.of(font, cmap), median_of(ys),
                                 offset.y + middle(mark->y_min, mark->y_max));
   return round_half_even(center - middle(mark->x_min, mark->x_max));
 }
@@ -481,6 +481,13 @@ double _font_slant(const sfnt::Font& font, const CodepointMap& cmap) {
   return median_of(std::move(slopes));
 }
 
+double FontSlant::of(const sfnt::Font& font, const CodepointMap& cmap) const {
+  if (!m_slant) {
+    m_slant = _font_slant(font, cmap);
+  }
+  return *m_slant;
+}
+
 std::optional<std::string> _capital_form(const sfnt::Font& font, const CodepointMap& cmap,
                                          const std::string& mark_name, std::string_view mark_kind) {
   if (is_capital_name(mark_name)) {
@@ -536,7 +543,7 @@ std::optional<std::string> _small_form(const sfnt::Font& font, const CodepointMa
 
 std::optional<CapitalMark> _capital_mark(const sfnt::Font& font, const CodepointMap& cmap,
                                          const std::string& base_name, const std::string& mark_name,
-                                         std::string_view mark_kind) {
+                                         std::string_view mark_kind, const FontSlant& slant) {
   const auto form = _capital_form(font, cmap, mark_name, mark_kind);
   if (!form) {
     return std::nullopt;
@@ -555,7 +562,7 @@ std::optional<CapitalMark> _capital_mark(const sfnt::Font& font, const Codepoint
       *form,
       _position_mark_as_font(font, cmap, base_name, *form, mark_kind,
                              drawn_in_place ? std::optional{std::pair{0, 0}} : std::nullopt, true,
-                             drawn_in_place ? std::optional{*form} : std::nullopt),
+                             drawn_in_place ? std::optional{*form} : std::nullopt, slant),
       false};
 }
 
@@ -580,7 +587,8 @@ Offset _position_mark_as_font(const sfnt::Font& font, const CodepointMap& cmap,
                               std::string_view mark_kind,
                               std::optional<std::pair<int, int>> donor_xy, bool capital,
                               const std::optional<std::string>& donor_base,
-                              std::optional<std::uint32_t> base_cp, int donor_rise) {
+                              const FontSlant& font_slant, std::optional<std::uint32_t> base_cp,
+                              int donor_rise) {
   const auto base = _bounds_of_glyph(font, base_name);
   const auto mark = _bounds_of_glyph(font, mark_name);
   const bool has_donor_base = donor_base && !donor_base->empty();
@@ -610,7 +618,7 @@ Offset _position_mark_as_font(const sfnt::Font& font, const CodepointMap& cmap,
   }
   const double mark_center_x = mark ? middle(mark->x_min, mark->x_max) : 0;
   const double mark_middle_y = mark ? middle(mark->y_min, mark->y_max) : 0;
-  const double slant = _font_slant(font, cmap);
+  const double slant = font_slant.of(font, cmap);
   const bool g_body = base_cp == 'g' && base->y_max > 0;
   double target = *ink_target(font, base_name, mark_kind, g_body, slant, y + mark_middle_y);
   // Under the letter the designer's own donor says, in part, where the

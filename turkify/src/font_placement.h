@@ -117,6 +117,18 @@ double slanted(double center, double slant, double from_y, double to_y);
 // of l, I and H.
 double _font_slant(const sfnt::Font& font, const CodepointMap& cmap);
 
+// The slant of one font at one location, measured by _font_slant when first
+// asked for and kept: the letters a conversion adds never change l, I or H.
+// A measurement that throws is not kept, so it throws again where it is next
+// asked for, as it did before it was kept.
+class FontSlant {
+public:
+  double of(const sfnt::Font& font, const CodepointMap& cmap) const;
+
+private:
+  mutable std::optional<double> m_slant;
+};
+
 // The mark as the font's mark-to-base anchors place it on the base: the
 // mark found, or else the font's combining mark of the kind (which then is
 // the mark). None when GPOS attaches neither to the base.
@@ -147,7 +159,7 @@ std::vector<WitnessMark> _witness_marks(const sfnt::Font& font, const CodepointM
 // and for a cedilla.
 std::optional<int> _witnessed_x(const sfnt::Font& font, const CodepointMap& cmap,
                                 const std::string& base_name, const std::string& mark_name,
-                                std::string_view mark_kind, Offset offset);
+                                std::string_view mark_kind, Offset offset, const FontSlant& slant);
 
 // The height (y offset) at which the designer's letters of the case
 // (WITNESS_LETTERS above capitals, or above small letters) set their marks,
@@ -202,7 +214,7 @@ struct CapitalMark {
 };
 std::optional<CapitalMark> _capital_mark(const sfnt::Font& font, const CodepointMap& cmap,
                                          const std::string& base_name, const std::string& mark_name,
-                                         std::string_view mark_kind);
+                                         std::string_view mark_kind, const FontSlant& slant);
 
 // The offset by the rules as the font would have them: centred on the
 // base's ink in its band (g's on its body, under its ear), along the slant,
@@ -212,7 +224,7 @@ Offset _position_mark_as_font(const sfnt::Font& font, const CodepointMap& cmap,
                               const std::string& base_name, const std::string& mark_name,
                               std::string_view mark_kind,
                               std::optional<std::pair<int, int>> donor_xy, bool capital,
-                              const std::optional<std::string>& donor_base,
+                              const std::optional<std::string>& donor_base, const FontSlant& slant,
                               std::optional<std::uint32_t> base_cp = std::nullopt,
                               int donor_rise = 0);
 

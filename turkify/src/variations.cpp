@@ -300,7 +300,8 @@ void _vary_composite(sfnt::Font& font, const CodepointMap& cmap, const Recipe& r
   try {
     _vary_new_glyph(
         font, plan.glyph_name, sources, [&](const sfnt::Font& at) -> std::optional<sfnt::Glyph> {
-          auto again = plan_composite(at, cmap, recipe, letter, placement);
+          // Measured anew at each location: the stems may lean otherwise there.
+          auto again = plan_composite(at, cmap, recipe, letter, FontSlant{}, placement);
           const auto* p = std::get_if<CompositePlan>(&again);
           if (!p || p->base_name != plan.base_name || p->mark.mark_name != plan.mark.mark_name) {
             return std::nullopt;
