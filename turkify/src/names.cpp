@@ -21,11 +21,6 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 std::string without_spaces(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
   return text;
@@ -144,14 +139,8 @@ void patch_other_records(sfnt::Font& font, const std::vector<sfnt::NameRecord>& 
     }
     try {
       const std::string text = _decode_name(record);
-      std::string patched;
-      if (id == NAME_POSTSCRIPT) {
-        patched = names.postscript;
-      } else if (id == NAME_FULL) {
-        patched = ends_with(text, trimmed(suffix)) ? text : text + suffix;
-      } else {
-        patched = with_suffix(text, suffix);
-      }
+      const std::string patched =
+          id == NAME_POSTSCRIPT ? names.postscript : with_suffix(text, suffix);
       _set_name(font, patched, id, record.platform_id, record.encoding_id, record.language_id);
     } catch (const sfnt::Error&) {
       // Left as it was.
@@ -182,7 +171,7 @@ std::string _name_string(const sfnt::Font& font, std::uint16_t name_id) {
 
 bool already_converted(const std::string& text, const std::string& suffix) {
   const std::string mark = trimmed(suffix);
-  return mark.empty() || text == mark || ends_with(text, " " + mark);
+  return mark.empty() || text == mark || text.ends_with(" " + mark);
 }
 
 std::string with_suffix(const std::string& text, const std::string& suffix) {
@@ -190,13 +179,14 @@ std::string with_suffix(const std::string& text, const std::string& suffix) {
 }
 
 FamilyNames patched_names(const FamilyNames& old, const std::string& suffix) {
-  const std::string mark = trimmed(suffix);
   if (already_converted(old.family, suffix)) {
     return old;
   }
   FamilyNames names;
   names.family = old.family + suffix;
-  names.full = ends_with(old.full, mark) ? old.full : old.full + suffix;
+  // By the same rule as the family: a full name that merely ends in the
+  // suffix's letters ("ASTR") is the source's and would clash with it.
+  names.full = with_suffix(old.full, suffix);
   std::string postscript = postscript_characters(old.postscript);
   if (postscript.empty()) {
     postscript = texts::DEFAULT_FAMILY; // nothing of it is a PostScript name's
