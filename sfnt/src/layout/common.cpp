@@ -65,6 +65,45 @@ void TableReader::damaged(const std::string& field) const {
   throw Error(m_what + " bozuk: " + field);
 }
 
+LayoutLists read_layout_lists(TableReader& table) {
+  Reader header = table.at(0);
+  if (header.need_u16() != 1)
+    table.damaged("sürüm");
+  header.need_u32(); // minor version, script list
+  LayoutLists lists;
+  lists.feature_list = header.need_u16();
+  lists.lookup_list = header.need_u16();
+  return lists;
+}
+
+LookupReader::LookupReader(TableReader& table, std::size_t position)
+    : m_reader(table.at(position)), m_position(position), m_type(m_reader.need_u16()) {}
+
+std::uint16_t LookupReader::subtable_count(TableReader& table) {
+  m_reader.need_u16(); // lookupFlag
+  const std::uint16_t count = m_reader.need_u16();
+  table.charge(2 * std::size_t{count});
+  return count;
+}
+
+SubtableRef LookupReader::next_subtable() {
+  const std::size_t field = m_reader.offset();
+  return {field, m_position, m_position + m_reader.need_u16()};
+}
+
+ExtensionReader::ExtensionReader(TableReader& table, std::size_t position)
+    : m_reader(table.at(position)), m_position(position) {
+  if (m_reader.need_u16() != 1)
+    table.damaged("uzantı biçimi");
+  m_type = m_reader.need_u16();
+}
+
+SubtableRef ExtensionReader::target(TableReader& table) {
+  const std::uint32_t offset = m_reader.need_u32();
+  table.at(m_position, offset);
+  return {m_position + 4, m_position, m_position + offset};
+}
+
 std::vector<GlyphId> read_coverage(TableReader& table, std::size_t offset) {
   Reader r = table.at(offset);
   const std::uint16_t format = r.need_u16();

@@ -1,9 +1,9 @@
 #pragma once
 
-// Shared pieces of the layout table rewriters: the clone map, bounded
-// reading, coverage and class definition tables, device tables, value
-// records and anchors, and a packer that lays a table out with its
-// offsets.
+// Shared pieces of the layout table readers and rewriters: the clone map,
+// bounded reading, the lookups of GSUB and GPOS, coverage and class
+// definition tables, device tables, value records and anchors, and a packer
+// that lays a table out with its offsets.
 //
 // Readers throw Error for damaged data and writers throw Unfit when an
 // offset or count passes its field; the public functions turn both into
@@ -78,6 +78,58 @@ private:
   ByteView m_table;
   std::string m_what;
   std::size_t m_budget;
+};
+
+// --- GSUB and GPOS lookups ---
+
+// Where a GSUB or GPOS table (version 1) keeps its feature list and its
+// lookup list, from the table's start; 0 for a list it does not have.
+struct LayoutLists {
+  std::uint16_t feature_list = 0;
+  std::uint16_t lookup_list = 0;
+};
+LayoutLists read_layout_lists(TableReader& table);
+
+// A subtable as a lookup reaches it.
+struct SubtableRef {
+  std::size_t field = 0;  // the offset field that points at the subtable
+  std::size_t base = 0;   // what that offset counts from
+  std::size_t target = 0; // the subtable itself
+};
+
+// The lookup at `position`, read in steps so that a reader can pass over a
+// lookup of a type it does not read, and stop at the subtable it needs.
+class LookupReader {
+public:
+  LookupReader(TableReader& table, std::size_t position);
+  std::uint16_t type() const { return m_type; }
+  // Reads the subtable count, charging the offset fields to the budget.
+  // Once, before the subtables are read.
+  std::uint16_t subtable_count(TableReader& table);
+  // The next subtable, as its 16-bit offset field names it.
+  SubtableRef next_subtable();
+
+private:
+  Reader m_reader;
+  std::size_t m_position;
+  std::uint16_t m_type = 0;
+};
+
+// An Extension subtable (format 1) at `position`, read in two steps so that
+// a reader can pass over one that stands for a type it does not read.
+class ExtensionReader {
+public:
+  ExtensionReader(TableReader& table, std::size_t position);
+  // The type of the subtable it stands for.
+  std::uint16_t type() const { return m_type; }
+  // That subtable, as the 32-bit offset field names it; it must lie in the
+  // table.
+  SubtableRef target(TableReader& table);
+
+private:
+  Reader m_reader;
+  std::size_t m_position;
+  std::uint16_t m_type = 0;
 };
 
 // Coverage: the covered glyphs in coverage-index order, strictly increasing.

@@ -32,9 +32,12 @@ using detail::Reader;
 using detail::Writer;
 using detail::layout::ClassDef;
 using detail::layout::CloneMap;
+using detail::layout::ExtensionReader;
 using detail::layout::GlyphId;
 using detail::layout::ItemVariations;
+using detail::layout::LookupReader;
 using detail::layout::Packer;
+using detail::layout::SubtableRef;
 using detail::layout::TableReader;
 using detail::layout::take_in_order;
 using detail::layout::Unfit;
@@ -360,12 +363,6 @@ std::optional<Bytes> rebuild_subtable(TableReader& table, std::uint16_t type, st
 
 // --- Lookups ----------------------------------------------------------------
 
-struct SubtableRef {
-  std::size_t field = 0;  // the offset field that points at the subtable
-  std::size_t base = 0;   // what that offset counts from
-  std::size_t target = 0; // the subtable itself
-};
-
 struct Lookup {
   std::size_t position = 0;
   std::uint16_t type = 0; // for an Extension lookup, the type of its subtables
@@ -374,11 +371,7 @@ struct Lookup {
 };
 
 std::vector<Lookup> read_lookups(TableReader& table) {
-  Reader header = table.at(0);
-  if (header.need_u16() != 1)
-    table.damaged("sürüm");
-  header.skip(6); // minor version, script and feature list offsets
-  const std::uint16_t list = header.need_u16();
+  const std::uint16_t list = detail::layout::read_layout_lists(table).lookup_list;
   if (list == 0)
     return {};
   Reader r = table.at(list);
@@ -389,35 +382,28 @@ std::vector<Lookup> read_lookups(TableReader& table) {
     const std::size_t position = std::size_t{list} + r.need_u16();
     if (!seen.insert(position).second)
       continue; // a lookup shared by two list entries
-    Reader l = table.at(position);
+    LookupReader l(table, position);
     Lookup lookup;
     lookup.position = position;
-    lookup.type = l.need_u16();
+    lookup.type = l.type();
     lookup.extension = lookup.type == EXTENSION;
-    l.skip(2); // lookupFlag
-    const std::uint16_t subtables = l.need_u16();
-    table.charge(2 * std::size_t{subtables});
+    const std::uint16_t subtables = l.subtable_count(table);
     for (std::uint16_t j = 0; j < subtables; ++j) {
-      const std::size_t field = l.offset();
-      const std::size_t target = position + l.need_u16();
+      const SubtableRef subtable = l.next_subtable();
       if (!lookup.extension) {
-        lookup.subtables.push_back({field, position, target});
+        lookup.subtables.push_back(subtable);
         continue;
       }
-      Reader e = table.at(target);
-      if (e.need_u16() != 1)
-        table.damaged("uzantı biçimi");
-      const std::uint16_t type = e.need_u16();
-      const std::uint32_t offset = e.need_u32();
+      ExtensionReader extension(table, subtable.target);
+      const std::uint16_t type = extension.type();
       // An Extension may not point at another: no cycles, no depth.
       if (type == EXTENSION)
         table.damaged("uzantı içinde uzantı");
-      table.at(target, offset);
       if (j == 0)
         lookup.type = type;
       if (type != lookup.type)
         table.damaged("uzantı türleri");
-      lookup.subtables.push_back({target + 4, target, target + offset});
+      lookup.subtables.push_back(extension.target(table));
     }
     lookups.push_back(std::move(lookup));
   }

@@ -14,7 +14,9 @@ namespace {
 
 using detail::ByteView;
 using detail::Reader;
+using detail::layout::ExtensionReader;
 using detail::layout::GlyphId;
+using detail::layout::LookupReader;
 using detail::layout::TableReader;
 
 constexpr std::uint16_t SINGLE_SUBSTITUTION = 1;
@@ -68,41 +70,27 @@ std::optional<GlyphId> substitute_in(TableReader& table, std::size_t subtable, G
 std::vector<GlyphId> find_substitutes(ByteView gsub, GlyphId glyph,
                                       std::span<const std::string_view> features) {
   TableReader table(gsub, "GSUB tablosu");
-  Reader header = table.at(0);
-  if (header.need_u16() != 1)
-    table.damaged("sürüm");
-  header.need_u32(); // minor version, script list
-  const std::uint16_t feature_list = header.need_u16();
-  const std::uint16_t lookup_list = header.need_u16();
+  const auto [feature_list, lookup_list] = detail::layout::read_layout_lists(table);
   if (feature_list == 0 || lookup_list == 0)
     return {};
   const std::set<std::uint16_t> wanted = feature_lookups(table, feature_list, features);
-  Reader lookups = table.at(lookup_list);
-  const std::uint16_t count = lookups.need_u16();
+  const std::uint16_t count = table.at(lookup_list).need_u16();
   std::vector<GlyphId> found;
   for (const std::uint16_t index : wanted) {
     if (index >= count)
       continue; // a feature naming a lookup that is not there
     Reader offset_field = table.at(lookup_list, 2 + 2 * std::size_t{index});
-    const std::size_t position = std::size_t{lookup_list} + offset_field.need_u16();
-    Reader lookup = table.at(position);
-    const std::uint16_t type = lookup.need_u16();
-    if (type != SINGLE_SUBSTITUTION && type != EXTENSION)
+    LookupReader lookup(table, std::size_t{lookup_list} + offset_field.need_u16());
+    if (lookup.type() != SINGLE_SUBSTITUTION && lookup.type() != EXTENSION)
       continue;
-    lookup.need_u16(); // lookupFlag
-    const std::uint16_t subtables = lookup.need_u16();
-    table.charge(2 * std::size_t{subtables});
+    const std::uint16_t subtables = lookup.subtable_count(table);
     for (std::uint16_t j = 0; j < subtables; ++j) {
-      std::size_t subtable = position + lookup.need_u16();
-      if (type == EXTENSION) {
-        Reader extension = table.at(subtable);
-        if (extension.need_u16() != 1)
-          table.damaged("uzantı biçimi");
-        if (extension.need_u16() != SINGLE_SUBSTITUTION)
+      std::size_t subtable = lookup.next_subtable().target;
+      if (lookup.type() == EXTENSION) {
+        ExtensionReader extension(table, subtable);
+        if (extension.type() != SINGLE_SUBSTITUTION)
           continue;
-        const std::uint32_t offset = extension.need_u32();
-        table.at(subtable, offset);
-        subtable += offset;
+        subtable = extension.target(table).target;
       }
       if (auto substitute = substitute_in(table, subtable, glyph)) {
         if (*substitute != glyph &&
