@@ -500,6 +500,31 @@ TEST(FontRules, EstimateTheSlantFromTheStemsWhereTheFontDeclaresNone) {
   }
 }
 
+// A variable font whose lean axis shears every glyph and declares no angle:
+// the slant at the axis end is measured on the stems there, so a new letter's
+// mark is the upright one's sheared with the rest, (x + y/4, y): a mark put
+// by the rules as the font would have them, and one derived from a dieresis.
+TEST(FontRules, FollowTheStemsLeanAtEachLocationOfAVariableFont) {
+  Options options(Placement::font);
+  options.derive_marks = true;
+  const ConvertedFont converted = convert(sfnt::Font::open(testing::testdata_font("Lean-VF.ttf")),
+                                          "out.ttf", false, true, " TR", options);
+  ASSERT_EQ(converted.result.form, ConversionResult::Form::success) << converted.result.message;
+  sfnt::Font font = sfnt::Font::from_bytes(converted.bytes);
+  const CodepointMap cmap = _cmap_best(font);
+  for (const std::uint32_t cp : {0x00DCu, 0x0130u}) { // Ü, İ
+    SCOPED_TRACE(cp);
+    ASSERT_TRUE(cmap.contains(cp));
+    const Offset upright = _component_xy(font.glyph(cmap.at(cp)).components.at(1));
+    font.set_location({1.0});
+    const Offset leaning = _component_xy(font.glyph(cmap.at(cp)).components.at(1));
+    font.set_location({});
+    ASSERT_GT(upright.y, 0);
+    EXPECT_NEAR(leaning.x, upright.x + upright.y / 4.0, 1);
+    EXPECT_EQ(leaning.y, upright.y);
+  }
+}
+
 TEST(FontRules, TakeADonorsHeightAtZeroAndFromADonorOfTheSameCase) {
   FontBuilder b = latin_font();
   add_marks(b);
