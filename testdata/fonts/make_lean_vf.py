@@ -10,9 +10,11 @@ shear is exact; no outside material. Usage: make_lean_vf.py OUT.ttf
 import sys
 
 from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, InstanceDescriptor, SourceDescriptor
-from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools import varLib
+
+sys.dont_write_bytecode = True  # no cache of the other script beside the fonts
+from make_two_axis_vf import master_builder  # noqa: E402
 
 LEAN = 0.25
 ORDER = [".notdef", "space", "H", "I", "U", "l", "u", "dieresis"]
@@ -61,21 +63,7 @@ def master(lean):
         glyphs[name] = pen.glyph()
         advances[name] = advance
 
-    fb = FontBuilder(1000, isTTF=True)
-    fb.setupGlyphOrder(ORDER)
-    fb.setupCharacterMap(CMAP)
-    fb.setupGlyf(glyphs)
-    metrics = {}
-    for name in ORDER:
-        g = glyphs[name]
-        g.recalcBounds(fb.font["glyf"])
-        metrics[name] = (advances[name], getattr(g, "xMin", 0))
-    fb.setupHorizontalMetrics(metrics)
-    fb.setupHorizontalHeader(ascent=800, descent=-200)
-    fb.setupNameTable({"familyName": "Lean Test", "styleName": "Regular"})
-    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
-    fb.setupPost()
-    return fb.font
+    return master_builder(ORDER, CMAP, glyphs, advances, "Lean Test").font
 
 
 def main(out):

@@ -49,6 +49,26 @@ def polygon(pen, pts):
     pen.closePath()
 
 
+def master_builder(order, cmap, glyphs, advances, family):
+    """A master's font builder with its glyphs, metrics and the other tables
+    varLib needs (em 1000, ascent 800, descent 200)."""
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap(cmap)
+    fb.setupGlyf(glyphs)
+    metrics = {}
+    for name in order:
+        g = glyphs[name]
+        g.recalcBounds(fb.font["glyf"])
+        metrics[name] = (advances[name], getattr(g, "xMin", 0))
+    fb.setupHorizontalMetrics(metrics)
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": family, "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    return fb
+
+
 def master(weight, width):
     t = (40 + 160 * (weight - 100) / 800) * (0.6 + 0.4 * width / 100)  # stem
     sx = width / 100
@@ -130,20 +150,7 @@ def master(weight, width):
     glyphs["Ccedilla"] = pen.glyph()
     advances["Ccedilla"] = advances["C"]
 
-    fb = FontBuilder(1000, isTTF=True)
-    fb.setupGlyphOrder(ORDER)
-    fb.setupCharacterMap(CMAP)
-    fb.setupGlyf(glyphs)
-    metrics = {}
-    for name in ORDER:
-        g = glyphs[name]
-        g.recalcBounds(fb.font["glyf"])
-        metrics[name] = (advances[name], getattr(g, "xMin", 0))
-    fb.setupHorizontalMetrics(metrics)
-    fb.setupHorizontalHeader(ascent=800, descent=-200)
-    fb.setupNameTable({"familyName": "Two Axis Test", "styleName": "Regular"})
-    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
-    fb.setupPost()
+    fb = master_builder(ORDER, CMAP, glyphs, advances, "Two Axis Test")
 
     def box(name):
         g = glyphs[name]
