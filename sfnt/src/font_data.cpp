@@ -121,9 +121,14 @@ FontData::FontData(FileBlock file) : m_block(std::move(file)) {
 void FontData::load(ByteView file_view) {
   const SfntDirectory dir = parse_directory(file_view);
   m_sfnt_version = dir.version;
+  // Tables are written back in the order they are stored, empty ones last:
+  // an empty table shares its offset with the table after it, and taken in
+  // offset order it would change places with it from one save to the next.
   std::vector<TableRecord> by_offset = dir.tables;
   std::stable_sort(by_offset.begin(), by_offset.end(),
-                   [](const TableRecord& a, const TableRecord& b) { return a.offset < b.offset; });
+                   [](const TableRecord& a, const TableRecord& b) {
+                     return std::pair{a.length == 0, a.offset} < std::pair{b.length == 0, b.offset};
+                   });
   for (const TableRecord& t : by_offset) {
     m_source.emplace(t.tag, file_view.subspan(t.offset, t.length));
     m_physical_order.push_back(t.tag);
