@@ -63,31 +63,17 @@ std::string_view two_letter_spelling(char32_t letter) {
 // as its plain letters, any other character left out. A family "Çizgi
 // Sans" without a PostScript name of its own gives "CizgiSans".
 std::string postscript_characters(const std::string& text) {
-  constexpr std::string_view DELIMITERS = "[](){}<>/%";
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      if (byte > ' ' && byte < 0x7f && DELIMITERS.find(char(byte)) == std::string_view::npos) {
-        out += char(byte);
+  for (const char32_t c : sfnt::utf8_code_points(text)) {
+    if (sfnt::is_postscript_name_character(c)) {
+      out += static_cast<char>(c);
+    } else if (c >= 0xC0 && c <= 0x17F) {
+      const char spelling = LATIN_ASCII[c - 0xC0];
+      if (spelling == '*') {
+        out += two_letter_spelling(c);
+      } else if (spelling != '-') {
+        out += spelling;
       }
-      continue;
-    }
-    const bool two_bytes = (byte & 0xE0) == 0xC0 && i + 1 < text.size() &&
-                           (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80;
-    if (!two_bytes) {
-      continue; // a continuation byte or a longer character: left out
-    }
-    const char32_t letter =
-        char32_t(byte & 0x1F) << 6 | (static_cast<unsigned char>(text[++i]) & 0x3F);
-    if (letter < 0xC0 || letter > 0x17F) {
-      continue;
-    }
-    const char spelling = LATIN_ASCII[letter - 0xC0];
-    if (spelling == '*') {
-      out += two_letter_spelling(letter);
-    } else if (spelling != '-') {
-      out += spelling;
     }
   }
   return out;

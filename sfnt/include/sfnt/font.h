@@ -50,6 +50,14 @@ struct NameRecord {
   std::string decode() const;
 };
 
+// The code points of UTF-8 text; a malformed sequence gives U+FFFD, so that
+// encoding a text never fails on it.
+std::u32string utf8_code_points(std::string_view text);
+
+// Whether a PostScript name (name ID 6, a CFF FontName) may hold `c`:
+// printable ASCII but the space and the delimiters [](){}<>/%.
+bool is_postscript_name_character(char32_t c);
+
 class FontData; // the implementation
 
 // An opened TrueType or OpenType font. It owns its bytes from open to

@@ -164,9 +164,8 @@ std::size_t whole_operand(const CffDictEntry& e, std::size_t i, std::size_t limi
 // A FontName as PostScript names go: 1 to 63 printable ASCII characters
 // without spaces and the delimiters of the language.
 bool valid_font_name(const std::string& text) {
-  constexpr std::string_view DELIMITERS = "[](){}<>/%";
-  return !text.empty() && text.size() <= 63 && std::all_of(text.begin(), text.end(), [&](char c) {
-    return c > ' ' && c < 0x7f && DELIMITERS.find(c) == std::string_view::npos;
+  return !text.empty() && text.size() <= 63 && std::all_of(text.begin(), text.end(), [](char c) {
+    return is_postscript_name_character(static_cast<unsigned char>(c));
   });
 }
 

@@ -39,43 +39,6 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-// The code points of UTF-8 text; a malformed sequence gives U+FFFD, so that
-// encoding a text never fails on it.
-std::u32string utf8_code_points(const std::string& text) {
-  std::u32string out;
-  out.reserve(text.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n;) {
-    const unsigned char lead = s[i];
-    std::size_t length = 0;
-    char32_t c = 0, min = 0;
-    if (lead < 0x80) {
-      out += lead;
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2, c = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, c = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, c = lead & 0x07, min = 0x10000;
-    }
-    bool ok = length != 0 && i + length <= n;
-    for (std::size_t k = 1; ok && k < length; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) {
-        ok = false;
-      } else {
-        c = (c << 6) | (s[i + k] & 0x3F);
-      }
-    }
-    ok = ok && c >= min && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-    out += ok ? c : U'\uFFFD';
-    i += ok ? length : 1;
-  }
-  return out;
-}
-
 std::string decode_utf16be(const NameRecord& record) {
   const auto& b = record.bytes;
   if (b.size() % 2 != 0)
@@ -332,3 +295,47 @@ Bytes build_name_table(const NameTable& table) {
 std::string sfnt::NameRecord::decode() const {
   return detail::decode_name_record(*this);
 }
+
+namespace sfnt {
+
+std::u32string utf8_code_points(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char lead = s[i];
+    std::size_t length = 0;
+    char32_t c = 0, min = 0;
+    if (lead < 0x80) {
+      out += lead;
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2, c = lead & 0x1F, min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, c = lead & 0x0F, min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, c = lead & 0x07, min = 0x10000;
+    }
+    bool ok = length != 0 && i + length <= n;
+    for (std::size_t k = 1; ok && k < length; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) {
+        ok = false;
+      } else {
+        c = (c << 6) | (s[i + k] & 0x3F);
+      }
+    }
+    ok = ok && c >= min && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+    out += ok ? c : U'\uFFFD';
+    i += ok ? length : 1;
+  }
+  return out;
+}
+
+bool is_postscript_name_character(char32_t c) {
+  constexpr std::u32string_view DELIMITERS = U"[](){}<>/%";
+  return c > U' ' && c < 0x7f && DELIMITERS.find(c) == std::u32string_view::npos;
+}
+
+} // namespace sfnt
