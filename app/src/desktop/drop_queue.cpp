@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "sfnt/path_text.h"
-#include "uri_text.h"
 
 namespace app::desktop {
 
@@ -67,12 +66,7 @@ void DropQueue::forget_drag() {
 }
 
 bool DropQueue::drop_dragged() {
-  std::vector<std::string> paths;
-  for (const auto& uri : std::exchange(m_dragged, {})) {
-    if (auto path = path_of_file_uri(uri)) {
-      paths.push_back(std::move(*path));
-    }
-  }
+  std::vector<std::string> paths = local_paths(std::exchange(m_dragged, {}));
   if (!names_local_files(paths)) {
     return false;
   }

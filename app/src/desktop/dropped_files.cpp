@@ -79,18 +79,14 @@ bool names_local_files(const std::vector<std::string>& paths) {
   });
 }
 
-Dropped dropped_files(const std::vector<std::string>& uris) {
+std::vector<std::string> local_paths(const std::vector<std::string>& uris) {
   std::vector<std::string> paths;
   for (const auto& uri : uris) {
     if (auto path = path_of_file_uri(uri)) {
       paths.push_back(std::move(*path));
     }
   }
-  return dropped_paths(paths);
-}
-
-std::vector<std::string> dropped_file_paths(const std::vector<std::string>& uris) {
-  return dropped_files(uris).fonts;
+  return paths;
 }
 
 void append_dropped(Dropped& into, const Dropped& more) {

@@ -19,16 +19,16 @@ struct Dropped {
   bool empty() const { return fonts.empty() && folders.empty() && skipped.empty(); }
 };
 
-// The local files named by a dropped URI list. A dropped folder adds the
-// font files inside it and its subfolders, in name order. A font file is
-// one the open-fonts dialog would offer (.ttf or .otf, in any case); other
-// dropped files are listed as skipped, while other files inside folders,
-// missing files and URIs that name no local file are left out.
-Dropped dropped_files(const std::vector<std::string>& uris);
+// The local paths (UTF-8 on Windows) of a dropped URI list; URIs that name
+// no local file are left out.
+std::vector<std::string> local_paths(const std::vector<std::string>& uris);
 
-// The same for local paths (UTF-8 on Windows). Symbolic links to folders
-// inside a dropped folder are not followed. Once `stop` is set, the search
-// of folders ends early with what it found.
+// The files of dropped local paths. A dropped folder adds the font files
+// inside it and its subfolders, in name order; symbolic links to folders
+// inside it are not followed. A font file is one the open-fonts dialog would
+// offer (.ttf or .otf, in any case); other dropped files are listed as
+// skipped, while other files inside folders and missing files are left out.
+// Once `stop` is set, the search of folders ends early with what it found.
 Dropped dropped_paths(const std::vector<std::string>& paths,
                       const std::atomic<bool>* stop = nullptr);
 
@@ -39,8 +39,5 @@ bool names_local_files(const std::vector<std::string>& paths);
 // Adds what `more` holds after what `into` holds: drops kept until the page
 // can take them.
 void append_dropped(Dropped& into, const Dropped& more);
-
-// The font files of dropped_files, as the page gets them.
-std::vector<std::string> dropped_file_paths(const std::vector<std::string>& uris);
 
 } // namespace app::desktop

@@ -22,7 +22,6 @@
 #include "gtk_dialog_host.h"
 #include "main_loop_drops.h"
 #include "navigation.h"
-#include "uri_text.h"
 
 namespace app::desktop {
 
@@ -536,11 +535,9 @@ private:
   static void on_open(GApplication* app, GFile** files, gint count, const gchar*, gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
     try {
-      std::vector<std::string> paths;
+      std::vector<std::string> uris;
       for (gint i = 0; i < count; ++i) {
-        if (auto path = path_of_file_uri(take_string(g_file_get_uri(files[i])))) {
-          paths.push_back(std::move(*path));
-        }
+        uris.push_back(take_string(g_file_get_uri(files[i])));
       }
       if (host->m_view == nullptr) {
         on_activate(app, self);
@@ -548,7 +545,7 @@ private:
         gtk_window_present(GTK_WINDOW(host->m_window));
       }
       // Searched after the drops before them, as they are.
-      host->m_drops.queue().add(std::move(paths));
+      host->m_drops.queue().add(local_paths(uris));
       host->tell_searching();
     } catch (const std::exception& e) {
       std::cerr << "Verilen dosyalar alınamadı: " << e.what() << '\n';

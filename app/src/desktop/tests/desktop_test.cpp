@@ -281,7 +281,7 @@ TEST_F(DroppedFiles, KeepsExistingFontsInOrderOnceAndNamesWhatIsNoFont) {
       "not a uri",
       uri(other),
   };
-  const Dropped dropped = dropped_files(uris);
+  const Dropped dropped = dropped_paths(local_paths(uris));
   EXPECT_EQ(dropped.fonts, (std::vector<std::string>{other.string(), font.string()}));
   EXPECT_EQ(dropped.skipped, std::vector<std::string>{(m_dir / "notlar.txt").string()});
   EXPECT_TRUE(dropped.folders.empty());
@@ -294,8 +294,8 @@ TEST_F(DroppedFiles, AFolderAddsTheFontsInsideItAndItsSubfoldersWithACount) {
   std::ofstream(m_dir / "klasör" / "alt" / "daha alt" / "m.ttf") << "x";
   std::ofstream(m_dir / "klasör" / "alt" / "okubeni.txt") << "x";
   // A font inside the folder that was also dropped by itself counts once.
-  const auto dropped =
-      dropped_files({uri(m_dir / "klasör" / "z.TTF"), uri(m_dir / "klasör"), uri(m_dir / "b.otf")});
+  const auto dropped = dropped_paths(
+      local_paths({uri(m_dir / "klasör" / "z.TTF"), uri(m_dir / "klasör"), uri(m_dir / "b.otf")}));
   const fs::path folder = m_dir / "klasör";
   EXPECT_EQ(dropped.fonts,
             (std::vector<std::string>{
@@ -308,8 +308,8 @@ TEST_F(DroppedFiles, AFolderAddsTheFontsInsideItAndItsSubfoldersWithACount) {
 }
 
 TEST_F(DroppedFiles, NothingUsableGivesNothing) {
-  EXPECT_TRUE(dropped_file_paths({}).empty());
-  const auto dropped = dropped_files({uri(m_dir / "klasör"), "file:///yok/yok.ttf"});
+  EXPECT_TRUE(dropped_paths(local_paths({})).fonts.empty());
+  const auto dropped = dropped_paths(local_paths({uri(m_dir / "klasör"), "file:///yok/yok.ttf"}));
   EXPECT_TRUE(dropped.fonts.empty());
   ASSERT_EQ(dropped.folders.size(), 1U);
   EXPECT_EQ(dropped.folders[0].fonts, 0);
