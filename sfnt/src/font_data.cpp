@@ -578,8 +578,13 @@ void FontData::append_to_glyph_order(const std::string& name) {
 
 const Glyph& FontData::font_glyph(std::uint16_t id) const {
   auto found = m_decoded.find(id);
-  if (found == m_decoded.end())
+  if (found == m_decoded.end()) {
+    // Every glyph a caller may name passes through here: a font without
+    // readable outlines fails as such.
+    if (!m_store)
+      throw Error(NO_OUTLINES);
     found = m_decoded.emplace(id, m_store->font_glyph(id, *this)).first;
+  }
   return found->second;
 }
 
