@@ -348,9 +348,17 @@
 
   // The options analysis, preview and conversion are asked with alike, so
   // that a card promises what the conversion builds. The window converts
-  // fonts of either outline format (TrueType and CFF).
+  // fonts of either outline format (TrueType and CFF) in any container, and
+  // the new letters join the font's layout as the designer's would, with the
+  // circumflexed letters Turkish also writes.
   function optionsOf(fontPlacement) {
-    return { placement: placementOf(fontPlacement), outlines: "any" };
+    return {
+      placement: placementOf(fontPlacement),
+      outlines: "any",
+      layout: "designer",
+      containers: "all",
+      circumflex: true,
+    };
   }
 
   const api = Object.freeze({

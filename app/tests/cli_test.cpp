@@ -119,9 +119,14 @@ TEST_F(Cli, AnalyzeJsonIsTheBatchAnalysisWithTheWindowsDefaults) {
     Json options;
   } cases[] = {
       {{"analyze", "--json", "a.ttf", "b.otf"},
-       Json{{"placement", "font"}, {"derive_marks", true}, {"outlines", "any"}}},
-      {{"analyze", "--json", "--placement", "rules", "--no-derive", "--truetype-only", "a.ttf",
-        "b.otf"},
+       Json{{"placement", "font"},
+            {"derive_marks", true},
+            {"outlines", "any"},
+            {"layout", "designer"},
+            {"containers", "all"},
+            {"circumflex", true}}},
+      {{"analyze", "--json", "--placement", "rules", "--no-derive", "--truetype-only", "--layout",
+        "base", "--sfnt-only", "--no-circumflex", "a.ttf", "b.otf"},
        nullptr},
   };
   for (const auto& c : cases) {
@@ -236,7 +241,9 @@ TEST_F(Cli, ConvertPlacesMarksAsTheFontWouldUnlessAskedForRules) {
 
   for (const std::vector<std::string>& wrong :
        {std::vector<std::string>{"convert", "--placement", "anchors", "d.ttf"},
-        std::vector<std::string>{"convert", "d.ttf", "--placement"}}) {
+        std::vector<std::string>{"convert", "d.ttf", "--placement"},
+        std::vector<std::string>{"convert", "--layout", "fancy", "d.ttf"},
+        std::vector<std::string>{"analyze", "d.ttf", "--layout"}}) {
     const ProgramRun run = this->run(wrong);
     EXPECT_EQ(run.exit_status, 2) << ::testing::PrintToString(wrong);
     EXPECT_TRUE(run.out.empty()) << run.out;

@@ -374,9 +374,12 @@ TEST_F(Conversion, OptionsComeAsAPlacementTextOrAnObjectOfKnownKeys) {
       // A value that is no text is named by its JSON text.
       {Json{{"placement", true}}, "Geçersiz yerleşim: true (\"rules\" ya da \"font\" olmalı)"},
       {Json{{"outlines", 5}}, "Geçersiz çizim biçimi: 5 (\"truetype\" ya da \"any\" olmalı)"},
+      {Json{{"layout", "designers"}},
+       "Geçersiz düzen: designers (\"base\" ya da \"designer\" olmalı)"},
+      {Json{{"containers", "woff"}}, "Geçersiz dosya kabı: woff (\"sfnt\" ya da \"all\" olmalı)"},
       {Json{{"placment", "font"}},
-       "Bilinmeyen seçenek: placment (\"placement\", \"derive_marks\" ya da \"outlines\" "
-       "olmalı)"}};
+       "Bilinmeyen seçenek: placment (\"placement\", \"derive_marks\", \"outlines\", "
+       "\"layout\", \"containers\" ya da \"circumflex\" olmalı)"}};
   for (const auto& [options, error] : refused) {
     const Json failure{{"success", false}, {"error", error}};
     EXPECT_EQ(m_api.convert_font(source.string(), temp("bad").string(), true, true, options),

@@ -314,6 +314,26 @@ Outlines outlines_from_name(std::string_view name) {
   throw std::invalid_argument(texts::invalid_outlines(name));
 }
 
+Layout layout_from_name(std::string_view name) {
+  if (name == "base") {
+    return Layout::base;
+  }
+  if (name == "designer") {
+    return Layout::designer;
+  }
+  throw std::invalid_argument(texts::invalid_layout(name));
+}
+
+Containers containers_from_name(std::string_view name) {
+  if (name == "sfnt") {
+    return Containers::sfnt;
+  }
+  if (name == "all") {
+    return Containers::all;
+  }
+  throw std::invalid_argument(texts::invalid_containers(name));
+}
+
 std::filesystem::path default_destination(const std::filesystem::path& source) {
   const std::string file_name = sfnt::utf8_of(source.filename());
   if (file_name.empty()) {

@@ -80,6 +80,14 @@ std::string invalid_outlines(std::string_view name) {
   return fmt::format("Geçersiz çizim biçimi: {} (\"truetype\" ya da \"any\" olmalı)", name);
 }
 
+std::string invalid_layout(std::string_view name) {
+  return fmt::format("Geçersiz düzen: {} (\"base\" ya da \"designer\" olmalı)", name);
+}
+
+std::string invalid_containers(std::string_view name) {
+  return fmt::format("Geçersiz dosya kabı: {} (\"sfnt\" ya da \"all\" olmalı)", name);
+}
+
 std::string no_file_name(std::string_view path) {
   return fmt::format("Kaynak yolunda dosya adı yok: {}", path);
 }

@@ -63,6 +63,10 @@ inline constexpr std::string_view ANCHORED = " (çapa)";
 std::string invalid_placement(std::string_view name); // "Geçersiz yerleşim: …"
 // The error for an outlines choice other than "truetype" and "any".
 std::string invalid_outlines(std::string_view name); // "Geçersiz çizim biçimi: …"
+// The error for a layout other than "base" and "designer".
+std::string invalid_layout(std::string_view name); // "Geçersiz düzen: …"
+// The error for a containers choice other than "sfnt" and "all".
+std::string invalid_containers(std::string_view name); // "Geçersiz dosya kabı: …"
 
 // Marks taken from the font's own outlines: where each came from.
 inline constexpr std::string_view DOT_FROM_I = "nokta i harfinin noktasından türetildi";

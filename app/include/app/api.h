@@ -65,8 +65,9 @@ public:
   // `options` (the last argument of the engine calls) is null for the
   // defaults, a placement text ("rules", the fixed rules, or "font", the
   // font's own anchors and slant), or an object with any of "placement",
-  // "derive_marks" (a flag) and "outlines" ("truetype" or "any"); any other
-  // value gives the failure object.
+  // "derive_marks" (a flag), "outlines" ("truetype" or "any"), "layout"
+  // ("base" or "designer"), "containers" ("sfnt" or "all") and "circumflex"
+  // (a flag); any other value gives the failure object.
   Json analyze_font(const Json& path, const Json& options = nullptr);
   Json analyze_fonts(const Json& paths, const Json& options = nullptr);
   Json convert_font(const Json& path, const Json& output_dir = nullptr,

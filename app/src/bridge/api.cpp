@@ -69,6 +69,14 @@ turkify::Outlines outlines_value(const Json& value) {
   return named_value(value, turkify::Outlines::truetype, &turkify::outlines_from_name);
 }
 
+turkify::Layout layout_value(const Json& value) {
+  return named_value(value, turkify::Layout::base, &turkify::layout_from_name);
+}
+
+turkify::Containers containers_value(const Json& value) {
+  return named_value(value, turkify::Containers::sfnt, &turkify::containers_from_name);
+}
+
 } // namespace
 
 turkify::Options options_arg(const Json& value) {
@@ -83,10 +91,17 @@ turkify::Options options_arg(const Json& value) {
       options.derive_marks = truthy(item);
     } else if (key == "outlines") {
       options.outlines = outlines_value(item);
+    } else if (key == "layout") {
+      options.layout = layout_value(item);
+    } else if (key == "containers") {
+      options.containers = containers_value(item);
+    } else if (key == "circumflex") {
+      options.circumflex = truthy(item);
     } else {
-      throw std::invalid_argument(fmt::format(
-          "Bilinmeyen seçenek: {} (\"placement\", \"derive_marks\" ya da \"outlines\" olmalı)",
-          key));
+      throw std::invalid_argument(
+          fmt::format("Bilinmeyen seçenek: {} (\"placement\", \"derive_marks\", \"outlines\", "
+                      "\"layout\", \"containers\" ya da \"circumflex\" olmalı)",
+                      key));
     }
   }
   return options;

@@ -32,8 +32,9 @@ std::filesystem::path path_arg(const Json& value);
 // a list is refused (a text would otherwise be taken letter by letter).
 const Json& batch_paths(const Json& paths, std::string_view method);
 // The options argument: null for the defaults, a bare placement text, or an
-// object of "placement", "derive_marks" and "outlines"; anything else throws
-// std::invalid_argument with a Turkish text.
+// object of "placement", "derive_marks", "outlines", "layout", "containers"
+// and "circumflex"; anything else throws std::invalid_argument with a
+// Turkish text.
 turkify::Options options_arg(const Json& value);
 // The last component of a path text, as the page passed it.
 std::string file_name_of(const std::filesystem::path& path);

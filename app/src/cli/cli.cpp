@@ -18,9 +18,11 @@ namespace app::cli {
 namespace {
 
 constexpr std::string_view HELP = R"(Kullanım:
-  ketrilo-cli analyze FONT... [--placement font|rules] [--no-derive] [--truetype-only] [--json]
+  ketrilo-cli analyze FONT... [--placement font|rules] [--layout designer|base] [--no-derive]
+                      [--no-circumflex] [--truetype-only] [--sfnt-only] [--json]
   ketrilo-cli convert FONT... [-o KLASÖR] [--all] [--no-rename] [--placement font|rules]
-                      [--no-derive] [--truetype-only] [--json]
+                      [--layout designer|base] [--no-derive] [--no-circumflex]
+                      [--truetype-only] [--sfnt-only] [--json]
   ketrilo-cli call YÖNTEM [ARGÜMAN ...]
   ketrilo-cli --help | --version
 
@@ -44,9 +46,14 @@ Seçenekler:
   --no-rename          Font adlarına " TR" eklemez.
   --placement YERLEŞİM İşaretlerin yeri: "font" (varsayılan) fontun kendi işaret
                        çapaları ve eğimiyle, "rules" sabit kurallarla.
+  --layout DÜZEN       Yeni harflerin fontun düzenine katılışı: "designer"
+                       (varsayılan) fontun özellikleri, aralıkları ve ipuçlarıyla,
+                       "base" taban harfin aralıklarının kopyasıyla.
   --no-derive          Eksik işaretleri fontun kendi harflerinden türetmez.
+  --no-circumflex      Şapkalı harfleri (Â â Î î Û û) eklemez.
   --truetype-only      Yalnızca TrueType (.ttf) fontlara harf ekler; CFF çizimli
                        OpenType (.otf) fontlar desteklenmez olarak kalır.
+  --sfnt-only          WOFF, WOFF2 ve font koleksiyonlarını (.ttc, .otc) açmaz.
   --json               Okunur çıktı yerine analyze_fonts / convert_fonts
                        sonucunu JSON olarak yazar.
   -h, --help           Bu yardımı gösterir.
@@ -73,6 +80,9 @@ struct Options {
   std::string placement = "font";
   bool derive = true;
   bool truetype_only = false;
+  std::string layout = "designer";
+  bool circumflex = true;
+  bool sfnt_only = false;
   bool json = false;
 };
 
@@ -81,6 +91,15 @@ struct Options {
 std::string placement_option(const std::string& name) {
   try {
     turkify::placement_from_name(name);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError(error.what());
+  }
+  return name;
+}
+
+std::string layout_option(const std::string& name) {
+  try {
+    turkify::layout_from_name(name);
   } catch (const std::invalid_argument& error) {
     throw UsageError(error.what());
   }
@@ -101,6 +120,15 @@ Options parse_options(std::string_view command, const std::vector<std::string>& 
       options.json = true;
     } else if (arg == "--truetype-only") {
       options.truetype_only = true;
+    } else if (arg == "--sfnt-only") {
+      options.sfnt_only = true;
+    } else if (arg == "--no-circumflex") {
+      options.circumflex = false;
+    } else if (arg == "--layout") {
+      if (i + 1 == args.size()) {
+        throw UsageError(fmt::format("{} bir düzen bekler: designer ya da base.", arg));
+      }
+      options.layout = layout_option(args[++i]);
     } else if (converting && (arg == "-o" || arg == "--output")) {
       if (i + 1 == args.size()) {
         throw UsageError(fmt::format("{} bir klasör bekler.", arg));
@@ -140,7 +168,10 @@ Json font_list(const Options& options) {
 Json engine_options(const Options& options) {
   return Json{{"placement", options.placement},
               {"derive_marks", options.derive},
-              {"outlines", options.truetype_only ? "truetype" : "any"}};
+              {"outlines", options.truetype_only ? "truetype" : "any"},
+              {"layout", options.layout},
+              {"containers", options.sfnt_only ? "sfnt" : "all"},
+              {"circumflex", options.circumflex}};
 }
 
 std::string text_of(const Json& object, const char* key) {

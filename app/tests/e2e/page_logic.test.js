@@ -179,6 +179,7 @@ test("file names are the last component, a backslash separating only in Windows 
 test("the placement box asks for the font's own mark positions, else the fixed rules", () => {
   assert.equal(L.placementOf(true), "font");
   assert.equal(L.placementOf(false), "rules");
-  assert.deepEqual(L.optionsOf(true), { placement: "font", outlines: "any" });
-  assert.deepEqual(L.optionsOf(false), { placement: "rules", outlines: "any" });
+  const rest = { outlines: "any", layout: "designer", containers: "all", circumflex: true };
+  assert.deepEqual(L.optionsOf(true), { placement: "font", ...rest });
+  assert.deepEqual(L.optionsOf(false), { placement: "rules", ...rest });
 });
