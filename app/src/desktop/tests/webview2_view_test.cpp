@@ -43,6 +43,16 @@ std::wstring wide(const std::string& text) {
   return sfnt::path_from_utf8(text).wstring();
 }
 
+// Runs the thread's messages until none waits: what the view put off until
+// the message loop.
+void drain_messages() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
 // A text handed out as the SDK hands texts out: the receiver frees it.
 LPWSTR handed_out(const std::wstring& text) {
   auto* copy = static_cast<LPWSTR>(::CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
@@ -396,9 +406,11 @@ struct Runtime {
     }
   }
 
-  // The page, from its own origin, posts `json` (with `files` beside it).
+  // The page, from its own origin, posts `json` (with `files` beside it);
+  // then the message loop runs, unless `drain` is false.
   void page_posts(const std::string& json, std::vector<std::wstring> files = {},
-                  const std::wstring& source = L"https://ketrilo.invalid/index.html");
+                  const std::wstring& source = L"https://ketrilo.invalid/index.html",
+                  bool drain = true);
 };
 
 class File : public StandIn<ICoreWebView2File> {
@@ -460,7 +472,7 @@ private:
 };
 
 void Runtime::page_posts(const std::string& json, std::vector<std::wstring> paths,
-                         const std::wstring& source) {
+                         const std::wstring& source, bool drain) {
   std::vector<std::unique_ptr<File>> files;
   std::vector<File*> given;
   for (auto& path : paths) {
@@ -476,6 +488,9 @@ void Runtime::page_posts(const std::string& json, std::vector<std::wstring> path
   EXPECT_EQ(objects.references(), 1u);
   for (const auto& file : files) {
     EXPECT_EQ(file->references(), 1u);
+  }
+  if (drain) {
+    drain_messages();
   }
 }
 
@@ -658,6 +673,15 @@ TEST(WebView2View, IsMadeInOrderWithNothingOfABrowserAndTheScriptsBeforeThePage)
     EXPECT_EQ(runtime.controller.bounds.right, 1024);
     EXPECT_EQ(runtime.controller.bounds.bottom, 700);
     EXPECT_EQ(runtime.controller.moves, 1);
+    // A script's result, as JSON text, from the message loop.
+    std::vector<std::string> results;
+    view->evaluate("document.body.dataset.converting === 'true'",
+                   [&](const std::string& result) { results.push_back(result); });
+    runtime.log.run_later();
+    EXPECT_TRUE(results.empty());
+    drain_messages();
+    EXPECT_EQ(results, std::vector<std::string>{"false"});
+    EXPECT_EQ(runtime.view.executed.back(), "document.body.dataset.converting === 'true'");
     // Loaded when the page's navigation succeeds, not when it fails.
     CompletedArgs failed(FALSE), succeeded(TRUE);
     for (auto* handler : runtime.view.completions.live()) {
@@ -679,7 +703,11 @@ TEST(WebView2View, OnlyThePagesOwnMessagesReachTheWindowAndAnswersGoBackAsJson) 
   {
     auto view = started_view(runtime, parent.window, told);
     const std::string call = R"({"id":7,"method":"analyze_fonts","args":[["Şirket ığ.ttf"]]})";
-    runtime.page_posts(call);
+    // Handed over from the message loop, not inside the runtime's event:
+    // a call may open a modal dialog, which the runtime does not take there.
+    runtime.page_posts(call, {}, L"https://ketrilo.invalid/index.html", false);
+    EXPECT_TRUE(told.messages.empty());
+    drain_messages();
     for (const wchar_t* foreign :
          {L"https://example.com/index.html", L"https://ketrilo.invalid.example.com/index.html",
           L"http://ketrilo.invalid/index.html", L"file:///C:/index.html", L""}) {

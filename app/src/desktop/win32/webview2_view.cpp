@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <deque>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -68,6 +69,66 @@ private:
 std::string failure(const char* message, HRESULT result) {
   return std::string(message) + "\n" + hresult_line(result);
 }
+
+// Work done from the thread's message loop rather than inside a callback of
+// the runtime's: the window's calls may open a modal dialog or a message
+// box, and the runtime takes no nested message loop inside its events. A
+// message-only window of its own carries the work, in the order it came;
+// what is still waiting when it goes is dropped with it.
+class Later {
+public:
+  Later() {
+    static const ATOM registered = [] {
+      WNDCLASSEXW type{};
+      type.cbSize = sizeof type;
+      type.lpfnWndProc = &Later::procedure;
+      type.hInstance = ::GetModuleHandleW(nullptr);
+      type.lpszClassName = CLASS_NAME;
+      return ::RegisterClassExW(&type);
+    }();
+    (void)registered;
+    m_window = ::CreateWindowExW(0, CLASS_NAME, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 ::GetModuleHandleW(nullptr), this);
+    if (m_window == nullptr) {
+      throw std::runtime_error("Pencerenin web görünümü oluşturulamadı.");
+    }
+  }
+  Later(const Later&) = delete;
+  Later& operator=(const Later&) = delete;
+  ~Later() { ::DestroyWindow(m_window); }
+
+  void post(std::function<void()> work) {
+    m_work.push_back(std::move(work));
+    ::PostMessageW(m_window, WM_APP, 0, 0);
+  }
+
+private:
+  static constexpr const wchar_t* CLASS_NAME = L"KetriloWebView2Sonra";
+
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+      const auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+      ::SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* later = reinterpret_cast<Later*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message != WM_APP || later == nullptr || later->m_work.empty()) {
+      return ::DefWindowProcW(window, message, wparam, lparam);
+    }
+    // The work may end the view, and this with it: nothing of this is used after it.
+    const auto work = std::move(later->m_work.front());
+    later->m_work.pop_front();
+    try {
+      work();
+    } catch (const std::exception& e) {
+      std::cerr << "ketrilo: " << e.what() << '\n';
+    }
+    return 0;
+  }
+
+  HWND m_window = nullptr;
+  std::deque<std::function<void()>> m_work;
+};
 
 // The view's state, shared with nothing but itself: the handlers given to
 // the SDK hold it weakly, so one that comes after the view has gone finds
@@ -159,18 +220,22 @@ public:
     }
     std::weak_ptr<Core> weak = weak_from_this();
     const auto finished = callback<ICoreWebView2ExecuteScriptCompletedHandler>(
-        [weak, done = std::move(done)](HRESULT result, LPCWSTR json) {
+        [weak, done](HRESULT result, LPCWSTR json) {
           const auto core = weak.lock();
           if (!core || core->m_closed) {
             return S_OK;
           }
-          done(SUCCEEDED(result) && json != nullptr ? sfnt::utf8_of(std::filesystem::path(json))
-                                                    : std::string("null"));
+          const std::string answer = SUCCEEDED(result) && json != nullptr
+                                         ? sfnt::utf8_of(std::filesystem::path(json))
+                                         : std::string("null");
+          core->later(weak, [done, answer] { done(answer); });
           return S_OK;
         });
     const HRESULT result = m_view->ExecuteScript(wide(script).c_str(), finished.Get());
     if (FAILED(result)) {
+      // Told all the same, so that a window asking before it closes can close.
       std::cerr << "ketrilo: betik çalıştırılamadı (" << hresult_line(result) << ")\n";
+      later(weak, [done] { done("null"); });
     }
   }
 
@@ -189,6 +254,16 @@ public:
 
 private:
   bool ready() const { return m_view && !m_closed; }
+
+  // `work` from the message loop, while the view is still there.
+  void later(const std::weak_ptr<Core>& weak, std::function<void()> work) {
+    m_later.post([weak, work = std::move(work)] {
+      const auto core = weak.lock();
+      if (core && !core->m_closed) {
+        work();
+      }
+    });
+  }
 
   // Nothing more is done once the view has failed: the window says why and closes.
   void fail(const std::string& message) {
@@ -406,10 +481,16 @@ private:
       std::cerr << "ketrilo: sayfanın kendisinden gelmeyen ileti yok sayıldı\n";
       return;
     }
+    // What the message says is read here, while its arguments are valid;
+    // it reaches the window from the message loop.
     if (const auto paths = dropped_files(args)) {
-      const auto dropped = m_events.dropped;
-      if (dropped && !paths->empty()) {
-        dropped(*paths);
+      if (!paths->empty()) {
+        later(weak_from_this(), [this, paths = *paths] {
+          const auto dropped = m_events.dropped;
+          if (dropped) {
+            dropped(paths);
+          }
+        });
       }
       return;
     }
@@ -417,10 +498,12 @@ private:
     if (FAILED(args->get_WebMessageAsJson(json.put()))) {
       return;
     }
-    const auto message = m_events.message;
-    if (message) {
-      message(json.utf8());
-    }
+    later(weak_from_this(), [this, text = json.utf8()] {
+      const auto message = m_events.message;
+      if (message) {
+        message(text);
+      }
+    });
   }
 
   // The paths of the files a message carries beside it (a drop on the
@@ -527,6 +610,7 @@ private:
 
   HWND m_window;
   WebViewEvents m_events;
+  Later m_later;
   ComPtr<ICoreWebView2Controller> m_controller;
   ComPtr<ICoreWebView2> m_view;
   ComPtr<ICoreWebView2_3> m_view3;
