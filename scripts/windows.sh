@@ -87,8 +87,10 @@ if [ $under_wine = 1 ]; then
   run "Windows suites under Wine" ctest --test-dir "$build" --output-on-failure -j "$jobs" \
     --repeat until-pass:2
 else
-  # Read from the files, no Windows program run.
-  run "Windows resources" ctest --test-dir "$build" --output-on-failure -R '^windows_resources_check$'
+  # Read from the files, no Windows program run; not through CTest, which
+  # would list the suites' tests by running them under Wine.
+  mapfile -t resources_args <"$build/windows_resources_check.args"
+  run "Windows resources" /usr/bin/python3 app/tests/windows/resources_check.py "${resources_args[@]}"
 fi
 
 version=$(sed -n 's/^project(Ketrilo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

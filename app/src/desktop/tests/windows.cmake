@@ -70,11 +70,17 @@ ketrilo_windows_skip_test(ketrilo_desktop_tests
   "GLib file addresses and GTK's case-folded globs; ketrilo_win32_host_tests cover the Windows side")
 
 # The programs' icon, version record and manifest, read from their files.
+# The same arguments go to a file, one a line, for scripts/windows.sh on a
+# machine where CTest cannot list the suites (they run under Wine).
+set(resources_check_args --icon "${KETRILO_WINDOWS_ICON}" --version ${PROJECT_VERSION}
+    "$<TARGET_FILE:Ketrilo>=$<TARGET_PROPERTY:Ketrilo,KETRILO_FILE_DESCRIPTION>"
+    "$<TARGET_FILE:ketrilo-cli>=$<TARGET_PROPERTY:ketrilo-cli,KETRILO_FILE_DESCRIPTION>")
 add_test(NAME windows_resources_check
          COMMAND /usr/bin/python3 "${KETRILO_WINDOWS_TEST_DIR}/resources_check.py"
-                 --icon "${KETRILO_WINDOWS_ICON}" --version ${PROJECT_VERSION}
-                 "$<TARGET_FILE:Ketrilo>=$<TARGET_PROPERTY:Ketrilo,KETRILO_FILE_DESCRIPTION>"
-                 "$<TARGET_FILE:ketrilo-cli>=$<TARGET_PROPERTY:ketrilo-cli,KETRILO_FILE_DESCRIPTION>")
+                 ${resources_check_args})
+list(JOIN resources_check_args "\n" resources_check_lines)
+file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/windows_resources_check.args"
+     CONTENT "${resources_check_lines}\n")
 set_tests_properties(windows_resources_check PROPERTIES SKIP_RETURN_CODE 77)
 
 # The system's file dialogs returning Turkish paths, the message boxes of
