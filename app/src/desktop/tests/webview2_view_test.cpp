@@ -301,6 +301,10 @@ public:
     ++moves;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
+    focused.push_back(reason);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) override {
     background = value;
     return S_OK;
@@ -316,6 +320,7 @@ public:
 
   RECT bounds{};
   int moves = 0;
+  std::vector<COREWEBVIEW2_MOVE_FOCUS_REASON> focused;
   COREWEBVIEW2_COLOR background{};
   BOOL external_drop = FALSE;
 
@@ -673,6 +678,9 @@ TEST(WebView2View, IsMadeInOrderWithNothingOfABrowserAndTheScriptsBeforeThePage)
     EXPECT_EQ(runtime.controller.bounds.right, 1024);
     EXPECT_EQ(runtime.controller.bounds.bottom, 700);
     EXPECT_EQ(runtime.controller.moves, 1);
+    view->focus();
+    EXPECT_EQ(runtime.controller.focused, std::vector<COREWEBVIEW2_MOVE_FOCUS_REASON>{
+                                              COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC});
     // A script's result, as JSON text, from the message loop.
     std::vector<std::string> results;
     view->evaluate("document.body.dataset.converting === 'true'",
@@ -948,6 +956,13 @@ TEST(WebView2Window, ThePagesCallsAreAnsweredByNumberAndADropOnThePageIsSearched
     HostedView window(folder);
     EXPECT_EQ(window.runtime.view.scripts, std::vector<std::string>{"// ara katman\n// köprü"});
     EXPECT_EQ(window.runtime.view.navigated, std::vector<std::string>{PAGE_URI});
+    // The window moved and given the keys: the view follows and takes them.
+    const auto moves = window.runtime.controller.moves;
+    ::SetWindowPos(window.host.window(), nullptr, 40, 30, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_GT(window.runtime.controller.moves, moves);
+    ::SendMessageW(window.host.window(), WM_SETFOCUS, 0, 0);
+    EXPECT_FALSE(window.runtime.controller.focused.empty());
     window.loaded();
 
     window.runtime.page_posts(R"({"id":12,"method":"analyze_fonts","args":[[]]})");

@@ -98,9 +98,12 @@ set_target_properties(window_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_
 add_dependencies(window_probe ketrilo_page)
 ketrilo_warnings(window_probe)
 ketrilo_windows_resources(window_probe "Ketrilo pencere denemesi")
+set(window_check_webview2)
+if(KETRILO_HAS_WEBVIEW2)
+  set(window_check_webview2 --webview2) # Ketrilo.exe asks through the SDK's loader
+endif()
 add_test(NAME windows_window_checks
          COMMAND /usr/bin/python3 "${KETRILO_WINDOWS_TEST_DIR}/window_check.py" --wine ${KETRILO_WINE}
                  --probe $<TARGET_FILE:dialog_probe> --program $<TARGET_FILE:Ketrilo>
-                 --window $<TARGET_FILE:window_probe>
-                 $<$<BOOL:${KETRILO_HAS_WEBVIEW2}>:--webview2>)
+                 --window $<TARGET_FILE:window_probe> ${window_check_webview2})
 set_tests_properties(windows_window_checks PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

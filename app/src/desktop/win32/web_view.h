@@ -42,6 +42,8 @@ public:
   virtual void fit(int width, int height) = 0;
   // The window has moved (or changed screens), so the view's popups follow.
   virtual void moved() {}
+  // The window has the keyboard focus: the view takes it, so the page has the keys.
+  virtual void focus() {}
 };
 
 // Makes the web view inside `window`, reporting to `events`. Throws

@@ -252,6 +252,12 @@ public:
     }
   }
 
+  void focus() {
+    if (m_controller && !m_closed) {
+      m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    }
+  }
+
 private:
   bool ready() const { return m_view && !m_closed; }
 
@@ -649,6 +655,7 @@ public:
   }
   void fit(int width, int height) override { m_core->fit(width, height); }
   void moved() override { m_core->moved(); }
+  void focus() override { m_core->focus(); }
 
 private:
   std::shared_ptr<Core> m_core;

@@ -333,6 +333,11 @@ struct Win32WindowHost::State {
         view->fit(LOWORD(lparam), HIWORD(lparam));
       }
       return 0;
+    case WM_SETFOCUS:
+      if (view) {
+        view->focus();
+      }
+      return 0;
     case WM_MOVE:
       if (view) {
         view->moved();
