@@ -19,8 +19,7 @@ struct WebViewEvents {
   std::function<void()> loaded;                                 // the page has loaded
   // Files dropped on the page, as local paths.
   std::function<void(const std::vector<std::string>& paths)> dropped;
-  // The view cannot go on; the text (Turkish) says why. Never called from
-  // inside a call of the window's.
+  // The view cannot go on; the text (Turkish) says why.
   std::function<void(const std::string& message)> failed;
 };
 
