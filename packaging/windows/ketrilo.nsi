@@ -2,7 +2,9 @@
 ; the user's own programs folder, with an uninstaller that removes exactly
 ; what the installer wrote. Built by scripts/windows.sh:
 ;   makensis -DVERSION=x.y.z -DBIN=<folder of the programs> -DICON=<ketrilo.ico>
-;            -DOUTFILE=<exe> ketrilo.nsi
+;            [-DWEBVIEW2_LOADER] -DOUTFILE=<exe> ketrilo.nsi
+; WEBVIEW2_LOADER: the folder holds WebView2Loader.dll, which Ketrilo.exe
+; loads from beside itself (a build without the WebView2 SDK has none).
 
 Unicode true
 Target amd64-unicode
@@ -65,6 +67,9 @@ Section "Ketrilo"
   File "${BIN}\ketrilo-cli.exe"
   ; The window program finds its page beside it.
   File "${BIN}\Ketrilo.exe"
+  !ifdef WEBVIEW2_LOADER
+    File "${BIN}\WebView2Loader.dll"
+  !endif
   !insertmacro PAGE_FILES File "${BIN}\"
   WriteUninstaller "$INSTDIR\Kaldır.exe"
   CreateShortCut "$SMPROGRAMS\Ketrilo.lnk" "$INSTDIR\Ketrilo.exe" "" "$INSTDIR\Ketrilo.exe" 0 \
@@ -83,6 +88,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Ketrilo.lnk"
   Delete "$INSTDIR\ketrilo-cli.exe"
   Delete "$INSTDIR\Ketrilo.exe"
+  Delete "$INSTDIR\WebView2Loader.dll"
   !insertmacro PAGE_FILES Delete "$INSTDIR\"
   Delete "$INSTDIR\Kaldır.exe"
   ; Only when empty: files the user put there stay.

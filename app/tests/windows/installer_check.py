@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The Windows installer under Wine: it shows Ketrilo's icon and version, and
 its uninstaller the icon; a silent install puts the command-line tool, the
-window program with its page and a Start menu shortcut in place, the shortcut
+window program with its page (and the WebView2 SDK's loader beside it, where
+the build has one) and a Start menu shortcut in place, the shortcut
 showing the installed window program's icon (Ketrilo's), as the entry in the
 system's list of programs does; the installed program converts a font, and a
 silent uninstall leaves the prefix's files and the user's registry as they
@@ -9,7 +10,7 @@ were before (once the files the system removes at the next start are gone:
 Wine is restarted to let it).
 
 Usage: installer_check.py --wine WINE --helper wine_helper.exe --icon ketrilo.ico
-       --version X.Y.Z INSTALLER FONT   (WINEPREFIX set)
+       --version X.Y.Z [--loader WebView2Loader.dll] INSTALLER FONT   (WINEPREFIX set)
 Exit status 0 when all hold, 1 otherwise.
 """
 
@@ -32,6 +33,8 @@ def main():
     parser.add_argument("--helper", required=True)
     parser.add_argument("--icon", required=True)
     parser.add_argument("--version", required=True)
+    # The SDK's WebView2Loader.dll, where the build has it: installed beside Ketrilo.exe.
+    parser.add_argument("--loader")
     parser.add_argument("installer")
     parser.add_argument("font")
     args = parser.parse_args()
@@ -91,6 +94,13 @@ def main():
     for name in ["ketrilo-cli.exe", "Ketrilo.exe", "index.html", "style.css", "logic.js", "app.js",
                  "bridge.js", "webview2_shim.js", "icon.svg", "placeholder.ttf"]:
         check((installed / name).is_file(), f"install: no {name} in {installed}")
+    if args.loader:
+        loader = installed / "WebView2Loader.dll"
+        check(loader.is_file() and loader.read_bytes() == Path(args.loader).read_bytes(),
+              f"install: no WebView2Loader.dll of the SDK's beside Ketrilo.exe in {installed}")
+        if loader.is_file():
+            check(pefile.PE(str(loader), fast_load=True).FILE_HEADER.Machine == 0x8664,
+                  "install: WebView2Loader.dll is not the x64 one")
     menu = drive / "users" / os.environ.get("USER", "root") / "AppData" / "Roaming" / \
         "Microsoft" / "Windows" / "Start Menu" / "Programs"
     check((menu / "Ketrilo.lnk").is_file(), f"install: no Ketrilo.lnk in {menu}")

@@ -4,14 +4,17 @@ Xvfb. The file dialogs (the system's IFileOpenDialog, Wine's here): several
 fonts picked in a folder with Turkish names, the output folder picked, a
 cancelled dialog. Paths go in through the clipboard: xdotool's typing loses
 the case of letters such as Ç. Then Ketrilo.exe itself: without the WebView2
-runtime it asks for it, and with the runtime recorded it says that this
-build has no web view; either way it ends with status 1. Last the window
+runtime it asks for it. Built with the WebView2 SDK (--webview2) it asks
+through the SDK's loader beside it, so a runtime merely recorded in the
+registry is none either, and without the loader beside it it says so;
+built without, with the runtime recorded it says that this build has no
+web view. It ends with status 1 each time. Last the window
 host run as the program runs it (window_probe.exe, its web view a recorder):
 a second start with a Turkish font on its command line hands it to the
 running window and ends; the running window closes on Alt+F4.
 
 Usage: window_check.py --wine WINE --probe dialog_probe.exe --program Ketrilo.exe
-       --window window_probe.exe   (WINEPREFIX set)
+       --window window_probe.exe [--webview2]   (WINEPREFIX set)
 Exit status 0 when all hold, 1 otherwise, 77 (a skip) without Xvfb,
 xdotool or xclip.
 """
@@ -47,6 +50,7 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--program", required=True)
     parser.add_argument("--window", required=True)
+    parser.add_argument("--webview2", action="store_true")
     args = parser.parse_args()
     missing = [tool for tool in ["Xvfb", "xdotool", "xclip"] if not shutil.which(tool)]
     if missing:
@@ -112,8 +116,8 @@ def main():
     runtime_key = ("HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\"
                    "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}")
 
-    def message(title, what):
-        program = subprocess.Popen([args.wine, args.program], env=env)
+    def message(title, what, program=args.program):
+        program = subprocess.Popen([args.wine, program], env=env)
         try:
             found = xdotool("search", "--sync", "--onlyvisible", "--name", f"^{title}$")
             if found.stdout.split():
@@ -165,9 +169,17 @@ def main():
         message("Ketrilo: WebView2 gerekli", "without the runtime")
         subprocess.run([args.wine, "reg", "add", runtime_key, "/v", "pv", "/d", "120.0.2210.91",
                         "/f"], env=env, capture_output=True)
-        message("Ketrilo", "with the runtime recorded")
+        if args.webview2:
+            message("Ketrilo: WebView2 gerekli", "with the runtime recorded but not there")
+        else:
+            message("Ketrilo", "with the runtime recorded")
         subprocess.run([args.wine, "reg", "delete", "HKCU\\Software\\Microsoft\\EdgeUpdate",
                         "/f"], env=env, capture_output=True)
+        if args.webview2:
+            alone = folder / "yalnız"
+            alone.mkdir()
+            shutil.copy(args.program, alone / "Ketrilo.exe")
+            message("Ketrilo", "without WebView2Loader.dll beside it", alone / "Ketrilo.exe")
         pick("fonts", "Fontları seçin",
              [windows_folder, "key:Return", '"Şirket ığ.ttf" "Başka.ttf"', "key:Return"],
              [f"{windows_folder}\\Şirket ığ.ttf", f"{windows_folder}\\Başka.ttf"])

@@ -18,6 +18,8 @@ const bridge = fs.readFileSync(path.join(root, "page", "bridge.js"), "utf8");
 function makeWindow() {
   const posted = [];
   const listeners = [];
+  const withObjects = [];
+  const pageListeners = {};
   const window = {
     chrome: {
       webview: {
@@ -25,11 +27,17 @@ function makeWindow() {
           // WebView2 hands the program JSON text, so only plain data crosses.
           posted.push(JSON.parse(JSON.stringify(message)));
         },
+        postMessageWithAdditionalObjects(message, objects) {
+          withObjects.push({ message: JSON.parse(JSON.stringify(message)), objects });
+        },
         addEventListener(type, listener) {
           assert.equal(type, "message");
           listeners.push(listener);
         },
       },
+    },
+    addEventListener(type, listener, capture) {
+      (pageListeners[type] ||= []).push({ listener, capture });
     },
     dispatchEvent() {},
   };
@@ -41,7 +49,19 @@ function makeWindow() {
       listener({ data: JSON.parse(text) });
     }
   };
-  return { window, posted, answer };
+  return { window, posted, answer, withObjects, pageListeners };
+}
+
+// A drag event of the page, with the files it carries.
+function dragEvent(files) {
+  const event = {
+    dataTransfer: files === undefined ? null : { files, types: ["Files"] },
+    prevented: false,
+    preventDefault() {
+      event.prevented = true;
+    },
+  };
+  return event;
 }
 
 const settled = (promise) =>
@@ -100,4 +120,29 @@ test("a post the web view refuses rejects the call", async () => {
   };
   const call = await settled(window.ketrilo.ping());
   assert.equal(call.error.message, "kapalı");
+});
+
+test("files dropped on the page go to the program with the files themselves, and open nothing", () => {
+  const { posted, withObjects, pageListeners } = makeWindow();
+  // Before the page's own listeners, so that a page still loading cannot miss one.
+  assert.ok(pageListeners.drop.every(({ capture }) => capture === true));
+  const files = [{ name: "Şirket ığ.ttf" }, { name: "Çizgi Ö.otf" }];
+  const over = dragEvent(files);
+  pageListeners.dragover.forEach(({ listener }) => listener(over));
+  assert.equal(over.prevented, true);
+  const drop = dragEvent(files);
+  pageListeners.drop.forEach(({ listener }) => listener(drop));
+  assert.equal(drop.prevented, true);
+  assert.equal(withObjects.length, 1);
+  assert.deepEqual(withObjects[0].message, { dropped: 2 });
+  // The very File objects (in a list of the page's realm).
+  assert.equal(withObjects[0].objects.length, files.length);
+  files.forEach((file, i) => assert.equal(withObjects[0].objects[i], file));
+  // Neither a drop of no files nor one without a transfer is posted, nor is any a call.
+  for (const empty of [dragEvent([]), dragEvent(undefined)]) {
+    pageListeners.drop.forEach(({ listener }) => listener(empty));
+    assert.equal(empty.prevented, true);
+  }
+  assert.equal(withObjects.length, 1);
+  assert.equal(posted.length, 0);
 });

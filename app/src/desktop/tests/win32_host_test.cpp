@@ -32,6 +32,7 @@
 #include "walk_gate.h"
 #include "webview2_runtime.h"
 #include "win32_dialog_host.h"
+#include "win32_test_support.h"
 #include "win32_window_host.h"
 
 namespace app::desktop {
@@ -80,31 +81,7 @@ private:
   Recorded& m_record;
 };
 
-// A folder of its own under the temporary folder, with a Turkish name.
-class Folder {
-public:
-  Folder() {
-    m_path = fs::temp_directory_path() /
-             sfnt::path_from_utf8("ketrilo pencere Çğ " + std::to_string(::GetCurrentProcessId()) +
-                                  "-" + std::to_string(++s_count));
-    fs::create_directories(m_path);
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
-  }
-  fs::path file(const std::string& name, const std::string& text = "x") const {
-    const fs::path path = (m_path / sfnt::path_from_utf8(name)).make_preferred();
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  fs::path sub(const std::string& name) const { return m_path / sfnt::path_from_utf8(name); }
-
-private:
-  fs::path m_path;
-  static inline int s_count = 0;
-};
+using test_support::Folder;
 
 // A host showing a page of `folder`, whose bridge records the calls and
 // answers `result`; dropped folders are searched by `walk` if given.
@@ -135,16 +112,7 @@ struct Window {
   // Runs the window's messages until `done` holds or `most` has passed.
   template <class Done>
   bool pump_until(const Done& done, std::chrono::milliseconds most = std::chrono::seconds(5)) {
-    const auto until = std::chrono::steady_clock::now() + most;
-    MSG message;
-    while (!done() && std::chrono::steady_clock::now() < until) {
-      while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-      }
-      ::Sleep(5);
-    }
-    return done();
+    return test_support::pump_until(done, most);
   }
 
   Recorded record;

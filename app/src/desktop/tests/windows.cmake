@@ -31,15 +31,56 @@ add_test(NAME ketrilo_win32_host_tests.144dpi_1366x768
                  --gtest_filter=Win32Window.OpensAtItsSizes*)
 set_tests_properties(ketrilo_win32_host_tests.144dpi ketrilo_win32_host_tests.144dpi_1920x1080
                      ketrilo_win32_host_tests.144dpi_1366x768 PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 RESOURCE_LOCK ketrilo_wine_144dpi)
+# The WebView2 view driven through the SDK's interfaces by stand-ins of the
+# test's own (their unimplemented methods made from the SDK's WebView2.h),
+# and the SDK's loader DLL beside the test as beside Ketrilo.exe.
+if(KETRILO_HAS_WEBVIEW2)
+  set(webview2_header "${KETRILO_WEBVIEW2_SDK}/build/native/include/WebView2.h")
+  set(webview2_unimplemented "${CMAKE_CURRENT_BINARY_DIR}/webview2_unimplemented.h")
+  add_custom_command(
+    OUTPUT "${webview2_unimplemented}"
+    COMMAND /usr/bin/python3 "${PROJECT_SOURCE_DIR}/app/tests/windows/webview2_unimplemented.py"
+            "${webview2_header}" "${webview2_unimplemented}" ICoreWebView2Environment
+            ICoreWebView2Controller4 ICoreWebView2_11 ICoreWebView2Settings6
+            ICoreWebView2WebMessageReceivedEventArgs2 ICoreWebView2ObjectCollectionView
+            ICoreWebView2File ICoreWebView2NavigationStartingEventArgs
+            ICoreWebView2NewWindowRequestedEventArgs ICoreWebView2NavigationCompletedEventArgs
+            ICoreWebView2ProcessFailedEventArgs ICoreWebView2ContextMenuRequestedEventArgs
+            ICoreWebView2ContextMenuTarget
+    DEPENDS "${webview2_header}" "${PROJECT_SOURCE_DIR}/app/tests/windows/webview2_unimplemented.py"
+    COMMENT "WebView2 stand-ins' unimplemented methods")
+  add_executable(ketrilo_webview2_tests webview2_view_test.cpp "${webview2_unimplemented}")
+  target_include_directories(ketrilo_webview2_tests PRIVATE "${CMAKE_CURRENT_BINARY_DIR}")
+  target_link_libraries(ketrilo_webview2_tests PRIVATE ketrilo_webview2 GTest::gtest_main
+                                                       ole32 shell32 user32)
+  ketrilo_warnings(ketrilo_webview2_tests)
+  ketrilo_windows_resources(ketrilo_webview2_tests "Ketrilo WebView2 sınamaları")
+  add_custom_command(TARGET ketrilo_webview2_tests POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${webview2_loader_dll}"
+            "$<TARGET_FILE_DIR:ketrilo_webview2_tests>/WebView2Loader.dll")
+  add_test(NAME ketrilo_webview2_tests
+           COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/on_display.sh" ${KETRILO_WINE}
+                   $<TARGET_FILE:ketrilo_webview2_tests>)
+  set_tests_properties(ketrilo_webview2_tests PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+else()
+  ketrilo_windows_skip_test(ketrilo_webview2_tests
+    "the WebView2 SDK was not fetched, so Ketrilo.exe has no web view to test")
+endif()
 ketrilo_windows_skip_test(ketrilo_desktop_tests
   "GLib file addresses and GTK's case-folded globs; ketrilo_win32_host_tests cover the Windows side")
 
 # The programs' icon, version record and manifest, read from their files.
+# The same arguments go to a file, one a line, for scripts/windows.sh on a
+# machine where CTest cannot list the suites (they run under Wine).
+set(resources_check_args --icon "${KETRILO_WINDOWS_ICON}" --version ${PROJECT_VERSION}
+    "$<TARGET_FILE:Ketrilo>=$<TARGET_PROPERTY:Ketrilo,KETRILO_FILE_DESCRIPTION>"
+    "$<TARGET_FILE:ketrilo-cli>=$<TARGET_PROPERTY:ketrilo-cli,KETRILO_FILE_DESCRIPTION>")
 add_test(NAME windows_resources_check
          COMMAND /usr/bin/python3 "${KETRILO_WINDOWS_TEST_DIR}/resources_check.py"
-                 --icon "${KETRILO_WINDOWS_ICON}" --version ${PROJECT_VERSION}
-                 "$<TARGET_FILE:Ketrilo>=$<TARGET_PROPERTY:Ketrilo,KETRILO_FILE_DESCRIPTION>"
-                 "$<TARGET_FILE:ketrilo-cli>=$<TARGET_PROPERTY:ketrilo-cli,KETRILO_FILE_DESCRIPTION>")
+                 ${resources_check_args})
+list(JOIN resources_check_args "\n" resources_check_lines)
+file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/windows_resources_check.args"
+     CONTENT "${resources_check_lines}\n")
 set_tests_properties(windows_resources_check PROPERTIES SKIP_RETURN_CODE 77)
 
 # The system's file dialogs returning Turkish paths, the message boxes of
@@ -57,8 +98,12 @@ set_target_properties(window_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_
 add_dependencies(window_probe ketrilo_page)
 ketrilo_warnings(window_probe)
 ketrilo_windows_resources(window_probe "Ketrilo pencere denemesi")
+set(window_check_webview2)
+if(KETRILO_HAS_WEBVIEW2)
+  set(window_check_webview2 --webview2) # Ketrilo.exe asks through the SDK's loader
+endif()
 add_test(NAME windows_window_checks
          COMMAND /usr/bin/python3 "${KETRILO_WINDOWS_TEST_DIR}/window_check.py" --wine ${KETRILO_WINE}
                  --probe $<TARGET_FILE:dialog_probe> --program $<TARGET_FILE:Ketrilo>
-                 --window $<TARGET_FILE:window_probe>)
+                 --window $<TARGET_FILE:window_probe> ${window_check_webview2})
 set_tests_properties(windows_window_checks PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

@@ -7,10 +7,11 @@
 #include <chrono>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "app/api.h"
+#include "program_web_view.h"
 #include "sfnt/path_text.h"
-#include "webview2_runtime.h"
 #include "win32_window_host.h"
 
 namespace {
@@ -24,24 +25,14 @@ void show_error(const std::string& text, const wchar_t* title = L"Ketrilo") {
   ::MessageBoxW(nullptr, wide.c_str(), title, MB_OK | MB_ICONERROR);
 }
 
-// This build carries no WebView2 embedding (its SDK cannot be had where it
-// is built), so a window with the runtime present still has no web view.
-std::unique_ptr<app::desktop::WebView> no_web_view(HWND, const app::desktop::WebViewEvents&) {
-  throw std::runtime_error("Bu Ketrilo derlemesinde pencerenin web görünümü yok. Fontları "
-                           "ketrilo-cli.exe ile dönüştürebilirsiniz.");
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-  if (!app::desktop::webview2_runtime_version()) {
-    show_error(app::desktop::WEBVIEW2_MISSING_MESSAGE, L"Ketrilo: WebView2 gerekli");
-    return 1;
-  }
   try {
+    auto views = app::desktop::program_web_view();
     // The preview folder holds what recent runs showed, not every font ever seen.
     app::remove_old_previews(std::chrono::hours(24));
-    app::desktop::Win32WindowHost host(no_web_view);
+    app::desktop::Win32WindowHost host(std::move(views));
     app::Api api(&host.dialogs());
     app::desktop::WindowSettings settings = app::desktop::main_window_settings();
     settings.bridge_shim = app::resource_path("webview2_shim.js");
@@ -49,6 +40,9 @@ int main(int argc, char** argv) {
       return api.call(method, args);
     });
     return host.run(argc, argv);
+  } catch (const app::desktop::NoWebView& e) {
+    show_error(e.what(), sfnt::path_from_utf8(e.title()).wstring().c_str());
+    return 1;
   } catch (const std::exception& e) {
     show_error(e.what());
     return 1;

@@ -1,14 +1,14 @@
 #pragma once
 
-// The web view inside the Win32 window, as the window uses it. WebView2 is
-// the one meant to fill it (docs/windows.md says how); the tests fill it
-// with a recorder.
+// The web view inside the Win32 window, as the window uses it: WebView2
+// (webview2_view.h) in the program, a recorder in the window's tests.
 
 #include <windows.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace app::desktop {
 
@@ -17,6 +17,10 @@ struct WebViewEvents {
   std::function<void(const std::string& message_json)> message; // posted by the page
   std::function<bool(const std::string& uri)> navigation;       // true lets it go on
   std::function<void()> loaded;                                 // the page has loaded
+  // Files dropped on the page, as local paths.
+  std::function<void(const std::vector<std::string>& paths)> dropped;
+  // The view cannot go on; the text (Turkish) says why.
+  std::function<void(const std::string& message)> failed;
 };
 
 class WebView {
@@ -35,6 +39,10 @@ public:
                         std::function<void(const std::string& result_json)> done) = 0;
   // The view fills the window's client area of this size.
   virtual void fit(int width, int height) = 0;
+  // The window has moved (or changed screens), so the view's popups follow.
+  virtual void moved() {}
+  // The window has the keyboard focus: the view takes it, so the page has the keys.
+  virtual void focus() {}
 };
 
 // Makes the web view inside `window`, reporting to `events`. Throws

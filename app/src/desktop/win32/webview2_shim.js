@@ -1,5 +1,5 @@
 // Runs before bridge.js in a web view whose posted messages get no reply
-// (WebView2's window.chrome.webview). It gives bridge.js the same
+// (WebView2's window.chrome.webview), and hands the program dropped files. It gives bridge.js the same
 // window.webkit.messageHandlers.ketrilo.postMessage it has under WebKit: a
 // call that returns a Promise. Each call goes out numbered, {id, method,
 // args}; the program answers {id, ok: true, result} or {id, ok: false,
@@ -42,6 +42,28 @@
       });
     },
   });
+
+  // Files dropped on the page go to the program as themselves: their File
+  // objects carry the paths the program reads, which the page never sees.
+  // The view opens nothing that is dropped.
+  window.addEventListener(
+    "dragover",
+    (event) => {
+      event.preventDefault();
+    },
+    true,
+  );
+  window.addEventListener(
+    "drop",
+    (event) => {
+      event.preventDefault();
+      const files = event.dataTransfer ? Array.from(event.dataTransfer.files || []) : [];
+      if (files.length > 0 && typeof view.postMessageWithAdditionalObjects === "function") {
+        view.postMessageWithAdditionalObjects({ dropped: files.length }, files);
+      }
+    },
+    true,
+  );
 
   Object.defineProperty(window, "webkit", {
     value: Object.freeze({ messageHandlers: Object.freeze({ ketrilo }) }),

@@ -33,6 +33,8 @@ constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
 constexpr ULONG_PTR FILES_MESSAGE = 0x4B54524C;
 // Posted by the drops' searching thread: searched drops wait in the queue.
 constexpr UINT DROPS_SEARCHED = WM_APP + 1;
+// Posted when the web view cannot go on: the window says why and closes.
+constexpr UINT VIEW_FAILED = WM_APP + 2;
 
 bool ask_before_closing(HWND window) {
   return ::MessageBoxW(window,
@@ -157,7 +159,8 @@ struct Win32WindowHost::State {
   bool com = false;
   std::function<bool()> confirm_close;
   bool closing_confirmed = false;
-  HICON icons[2] = {}; // the window's own, large and small, at its DPI
+  std::string view_failure; // why the web view cannot go on, once it cannot
+  HICON icons[2] = {};      // the window's own, large and small, at its DPI
 
   // The title bar's and the taskbar's icons drawn at the window's DPI
   // rather than stretched from the class's, which are at the system's.
@@ -320,12 +323,29 @@ struct Win32WindowHost::State {
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
       take_icons(hwnd, LOWORD(wparam));
+      if (view) {
+        view->moved();
+      }
       return 0;
     }
     case WM_SIZE:
       if (view) {
         view->fit(LOWORD(lparam), HIWORD(lparam));
       }
+      return 0;
+    case WM_SETFOCUS:
+      if (view) {
+        view->focus();
+      }
+      return 0;
+    case WM_MOVE:
+      if (view) {
+        view->moved();
+      }
+      return 0;
+    case VIEW_FAILED:
+      ::MessageBoxW(hwnd, wide(view_failure).c_str(), L"Ketrilo", MB_OK | MB_ICONERROR);
+      ::DestroyWindow(hwnd);
       return 0;
     case WM_ERASEBKGND: {
       RECT client;
@@ -366,7 +386,7 @@ struct Win32WindowHost::State {
       view.reset();
       window = nullptr;
       if (running) {
-        ::PostQuitMessage(0);
+        ::PostQuitMessage(view_failure.empty() ? 0 : 1);
       }
       return 0;
     default:
@@ -500,6 +520,19 @@ void Win32WindowHost::open_window(const WindowSettings& settings, BridgeCall bri
   events.message = [&state](const std::string& json) { state.receive(json); };
   events.navigation = [&state](const std::string& uri) { return state.allow_navigation(uri); };
   events.loaded = [&state] { state.loaded(); };
+  events.dropped = [&state](const std::vector<std::string>& paths) {
+    if (state.drops) {
+      state.drops->add(paths);
+      state.tell_searching();
+    }
+  };
+  // Told from the message loop, not inside the view's own callback.
+  events.failed = [&state](const std::string& message) {
+    if (state.view_failure.empty()) {
+      state.view_failure = message;
+      ::PostMessageW(state.window, VIEW_FAILED, 0, 0);
+    }
+  };
   state.view = state.make_view(state.window, events);
   if (!state.view) {
     throw std::runtime_error("Pencerenin web görünümü oluşturulamadı.");
