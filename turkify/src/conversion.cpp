@@ -8,6 +8,7 @@
 #include "derived_marks.h"
 #include "dotless_i.h"
 #include "font_placement.h"
+#include "layout/hinting.h"
 #include "layout/kerning.h"
 #include "mark_placement.h"
 #include "names.h"
@@ -404,6 +405,11 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
     return result;
   }
   if (options.layout == Layout::designer) {
+    for (const NewGlyph& glyph : new_glyphs) {
+      if (glyph.cut) {
+        hint_dotless_i(font, glyph.name, glyph.model);
+      }
+    }
     join_kerning_as_designer(font, new_glyphs);
   } else {
     _clone_layout(font, layout_models);

@@ -139,10 +139,6 @@ bool model_edge(const InkProfile& glyph, const InkProfile* model, int band, bool
   return std::abs(side_at(own, glyph, band) - side_at(theirs, *model, band)) < SLACK;
 }
 
-int rounded(double v) {
-  return static_cast<int>(std::lround(v));
-}
-
 // The smallest value in [low, high] for which `holds` is true, `holds`
 // being false below some value and true from it on; `high` when none is.
 template <typename Holds> int smallest_holding(int low, int high, Holds holds) {

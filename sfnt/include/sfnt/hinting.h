@@ -1,0 +1,43 @@
+#pragma once
+
+// TrueType glyph programs for glyphs added to a font: which points and
+// contours a program refers to, and a program of its own for a stem.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "sfnt/glyph.h"
+
+namespace sfnt {
+
+// The highest point and contour numbers a glyph program refers to, found by
+// walking its bytecode with the values it pushes itself. None when a
+// reference cannot be followed that way: a value the program computes or
+// reads (a storage area, a measurement) used as a point, a call into a
+// function, a jump, a change of zone, or a damaged program.
+struct ProgramReferences {
+  std::optional<std::uint32_t> highest_point;   // none: no point referred to
+  std::optional<std::uint32_t> highest_contour; // none: no contour referred to
+  // The points the program takes to a control value (MIAP), with the
+  // control value's number, in program order.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> anchored;
+  bool operator==(const ProgramReferences&) const = default;
+};
+std::optional<ProgramReferences> program_references(std::span<const std::uint8_t> program);
+
+// A glyph program for a glyph that is one stem: its lowest and highest
+// on-curve points go to a control value: the one `preferred` names for
+// their height, else the nearest (within `reach` font units), else the
+// nearest pixel; its leftmost and rightmost on-curve points go to whole
+// pixels with the width between them rounded and at least one pixel, and
+// the other points follow. Contours of fewer than three points are not
+// measured. Empty for a glyph without such a contour.
+std::vector<std::uint8_t> stem_program(const Glyph& glyph, std::span<const std::int16_t> cvt,
+                                       int reach,
+                                       const std::map<std::int32_t, std::uint32_t>& preferred = {});
+
+} // namespace sfnt

@@ -1,0 +1,24 @@
+#pragma once
+
+// ı's glyph program in a hinted font: i's own where it holds for ı's
+// points, else one that keeps ı's stem on the font's grid.
+
+#include <string>
+
+#include "font_access.h"
+
+namespace turkify {
+
+enum class DotlessHinting {
+  none, // the font is not hinted, or ı is no simple glyph: ı stays as it is
+  kept, // i's program, which refers only to points ı has
+  made, // a stem program through the font's control values
+};
+
+// Gives the glyph `dotless` (cut from `i`) its glyph program. i's program is
+// kept when ı's points are i's first points, unchanged, and every point and
+// contour the program refers to is one of ı's. Existing glyphs, fpgm, prep
+// and cvt are never changed; variable fonts are left as they are.
+DotlessHinting hint_dotless_i(sfnt::Font& font, const std::string& dotless, const std::string& i);
+
+} // namespace turkify
