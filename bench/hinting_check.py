@@ -197,7 +197,7 @@ def draw_worst(cases, picture, count=12, letter=None):
     bad = bad[:count]
     if not bad:
         return False
-    scale, cell = 6, 30
+    scale, cell = 6, 36
     image = Image.new("RGB", (2 * cell * scale + 260, len(bad) * cell * scale // 1 + 10), "white")
     draw = ImageDraw.Draw(image)
     for row, case in enumerate(bad):

@@ -408,6 +408,8 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
     for (const NewGlyph& glyph : new_glyphs) {
       if (glyph.cut) {
         hint_dotless_i(font, glyph.name, glyph.model);
+      } else {
+        hint_mark_gap(font, glyph.name);
       }
     }
     join_kerning_as_designer(font, new_glyphs);

@@ -40,4 +40,12 @@ std::vector<std::uint8_t> stem_program(const Glyph& glyph, std::span<const std::
                                        int reach,
                                        const std::map<std::int32_t, std::uint32_t>& preferred = {});
 
+// A composite glyph program that keeps a mark above its base apart: where
+// the hinted components leave the mark's lowest point `mark_low` less than
+// a pixel above the base's highest point `base_top`, it goes a pixel above,
+// and the mark's contours `mark_contours` move with it. Points and contours
+// are numbered over the composite's components in order.
+std::vector<std::uint8_t> mark_gap_program(std::uint32_t base_top, std::uint32_t mark_low,
+                                           std::span<const std::uint32_t> mark_contours);
+
 } // namespace sfnt

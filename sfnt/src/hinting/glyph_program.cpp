@@ -418,6 +418,13 @@ constexpr std::uint8_t MDAP_ROUND = 0x2F;
 constexpr std::uint8_t MDRP_MIN_ROUND_GREY = 0xCC;
 constexpr std::uint8_t IUP_Y = 0x30;
 constexpr std::uint8_t IUP_X = 0x31;
+constexpr std::uint8_t SRP0 = 0x10;
+constexpr std::uint8_t SHC_RP2 = 0x34;
+constexpr std::uint8_t MD_GRID = 0x49;
+constexpr std::uint8_t LT = 0x50;
+constexpr std::uint8_t IF = 0x58;
+constexpr std::uint8_t EIF = 0x59;
+constexpr std::uint8_t MSIRP = 0x3A;
 
 // Takes point `p` to the preferred control value of `height`, else the
 // nearest, else rounds it.
@@ -484,6 +491,31 @@ std::vector<std::uint8_t> stem_program(const Glyph& glyph, std::span<const std::
   if (*right != *left)
     out.push_back(MDRP_MIN_ROUND_GREY);
   out.push_back(IUP_X);
+  return out;
+}
+
+std::vector<std::uint8_t> mark_gap_program(std::uint32_t base_top, std::uint32_t mark_low,
+                                           std::span<const std::uint32_t> mark_contours) {
+  constexpr std::uint32_t ONE_PIXEL = 64;
+  std::vector<std::uint8_t> out;
+  out.push_back(SVTCA_Y);
+  // The hinted components' gap (mark_low - base_top), and whether it is
+  // under a pixel.
+  push_values(out, {mark_low, base_top});
+  out.push_back(MD_GRID);
+  push_values(out, {ONE_PIXEL});
+  out.push_back(LT);
+  out.push_back(IF);
+  // Then the mark's lowest point a pixel above the base's top, and its
+  // contours after it. Pushed in the reverse of the order they are taken.
+  std::vector<std::uint32_t> values(mark_contours.rbegin(), mark_contours.rend());
+  values.insert(values.end(), {mark_low, ONE_PIXEL, base_top});
+  push_values(out, values);
+  out.push_back(SRP0);
+  out.push_back(MSIRP);
+  for (std::size_t i = 0; i < mark_contours.size(); ++i)
+    out.push_back(SHC_RP2);
+  out.push_back(EIF);
   return out;
 }
 

@@ -75,4 +75,53 @@ DotlessHinting hint_dotless_i(sfnt::Font& font, const std::string& dotless, cons
   return DotlessHinting::made;
 }
 
+namespace {
+
+bool font_is_hinted(const sfnt::Font& font) {
+  return font.has_table("fpgm") || font.has_table("prep");
+}
+
+// The point of `glyph` that is highest (or lowest), by index; off-curve
+// points count, as a curve may reach past its on-curve ends.
+std::optional<std::uint32_t> extreme_point(const sfnt::Glyph& glyph, bool highest) {
+  std::optional<std::uint32_t> best;
+  for (std::uint32_t i = 0; i < glyph.points.size(); ++i) {
+    const sfnt::GlyphPoint& p = glyph.points[i];
+    if (!best || (highest ? p.y > glyph.points[*best].y : p.y < glyph.points[*best].y))
+      best = i;
+  }
+  return best;
+}
+
+} // namespace
+
+bool hint_mark_gap(sfnt::Font& font, const std::string& name) {
+  if (!_has_table(font, "glyf") || _variation_axis_count(font) > 0 || !font_is_hinted(font) ||
+      !_has_glyph(font, name))
+    return false;
+  sfnt::Glyph glyph = _get_glyph(font, name);
+  if (!glyph.is_composite() || glyph.components.size() != 2 || !glyph.instructions.empty())
+    return false;
+  const sfnt::Component& base_component = glyph.components[0];
+  const sfnt::Component& mark_component = glyph.components[1];
+  if (!(mark_component.flags & sfnt::component_flags::ARGS_ARE_XY_VALUES) ||
+      !mark_component.transform.empty() || base_component.x != 0 || base_component.y != 0)
+    return false;
+  const sfnt::Glyph base = _get_glyph(font, base_component.glyph_name);
+  const sfnt::Glyph mark = _get_glyph(font, mark_component.glyph_name);
+  if (base.is_composite() || mark.is_composite())
+    return false;
+  const auto top = extreme_point(base, true);
+  const auto low = extreme_point(mark, false);
+  if (!top || !low || mark.points[*low].y + mark_component.y <= base.points[*top].y)
+    return false; // a mark below or overlapping its base
+  std::vector<std::uint32_t> contours;
+  for (std::size_t c = 0; c < mark.end_points.size(); ++c)
+    contours.push_back(static_cast<std::uint32_t>(base.end_points.size() + c));
+  glyph.instructions =
+      sfnt::mark_gap_program(*top, static_cast<std::uint32_t>(base.points.size()) + *low, contours);
+  font.put_glyph(name, std::move(glyph));
+  return true;
+}
+
 } // namespace turkify

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "sfnt/font.h"
 #include "sfnt/hinting.h"
 #include "test_fonts.h"
@@ -113,6 +117,58 @@ TEST(DotlessHinting, TheMadeProgramRunsPedanticallyAndMatchesIsStem) {
   }
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+}
+
+// Rows of ink (from the top) of a glyph rendered hinted in one mode.
+std::vector<bool> inked_rows(FT_Face face, FT_UInt glyph, FT_Int32 target, FT_Render_Mode mode) {
+  EXPECT_EQ(FT_Load_Glyph(face, glyph, FT_LOAD_PEDANTIC | FT_LOAD_NO_BITMAP | target), 0);
+  EXPECT_EQ(FT_Render_Glyph(face->glyph, mode), 0);
+  const FT_Bitmap& bitmap = face->glyph->bitmap;
+  std::vector<bool> rows;
+  for (unsigned y = 0; y < bitmap.rows; ++y) {
+    bool ink = false;
+    for (unsigned x = 0; x < bitmap.width; ++x) {
+      const unsigned char* line = bitmap.buffer + static_cast<long>(y) * bitmap.pitch;
+      ink =
+          ink || (mode == FT_RENDER_MODE_MONO ? (line[x / 8] >> (7 - x % 8)) & 1 : line[x] >= 128);
+    }
+    rows.push_back(ink);
+  }
+  return rows;
+}
+
+// I's dot 8 units above its top: without a program of its own İ's dot
+// meets the I at small sizes.
+TEST(MarkGapHinting, TheDotStaysAPixelClearOfTheCapitalAtEverySize) {
+  FontBuilder b = latin_font();
+  b.rect_glyph("dotaccent", 100, 708, 200, 808, 300).map(0x02D9, "dotaccent");
+  b.raw_table("fpgm", {0xB0, 0x00, 0x2C, 0x2D}); // one empty function: a hinted font
+  for (Layout layout : {Layout::base, Layout::designer}) {
+    const sfnt::Font font = converted(b.open(), layout);
+    const std::vector<std::uint8_t> bytes = font.to_bytes();
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(
+        FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face), 0);
+    const FT_UInt glyph = *font.glyph_id("Idotaccent");
+    int touching = 0;
+    for (FT_UInt ppem = 9; ppem <= 20; ++ppem) {
+      ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, ppem), 0);
+      for (const auto& [target, mode] : {std::pair{FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO},
+                                         std::pair{FT_LOAD_TARGET_NORMAL, FT_RENDER_MODE_NORMAL}}) {
+        const std::vector<bool> rows = inked_rows(face, glyph, target, mode);
+        touching += std::find(rows.begin(), rows.end(), false) == rows.end();
+      }
+    }
+    if (layout == Layout::designer) {
+      EXPECT_EQ(touching, 0);
+    } else {
+      EXPECT_GT(touching, 0); // the fixture shows the fault
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+  }
 }
 #endif
 
