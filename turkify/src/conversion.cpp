@@ -1,6 +1,8 @@
 #include "conversion.h"
 
 #include <exception>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -362,6 +364,33 @@ std::string tr_file_name(const std::string& file_name) {
 
 namespace {
 
+// The new letters' hinting and kerning as the designer would have made
+// them, each letter's "how" telling what was made for it.
+void join_layout_as_designer(sfnt::Font& font, const std::vector<NewGlyph>& new_glyphs,
+                             std::vector<CreatedEntry>& created) {
+  std::map<std::string, std::string_view> hinted;
+  for (const NewGlyph& glyph : new_glyphs) {
+    if (glyph.cut) {
+      const DotlessHinting made = hint_dotless_i(font, glyph.name, glyph.model);
+      if (made != DotlessHinting::none) {
+        hinted[glyph.name] =
+            made == DotlessHinting::kept ? texts::HINTING_FROM_I : texts::HINTING_MADE;
+      }
+    } else if (hint_mark_gap(font, glyph.name)) {
+      hinted[glyph.name] = texts::HINTING_MADE;
+    }
+  }
+  const std::set<std::string> kerned = join_kerning_as_designer(font, new_glyphs);
+  for (CreatedEntry& entry : created) {
+    if (kerned.contains(entry.glyph)) {
+      entry.how = with_layout_note(entry.how, texts::KERNING_MADE);
+    }
+    if (const auto it = hinted.find(entry.glyph); it != hinted.end()) {
+      entry.how = with_layout_note(entry.how, it->second);
+    }
+  }
+}
+
 // Builds the letters into `font` and renames it; the result is complete but
 // for the output path, and the font is left to be written by the caller when
 // the result is the success form.
@@ -405,14 +434,7 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
     return result;
   }
   if (options.layout == Layout::designer) {
-    for (const NewGlyph& glyph : new_glyphs) {
-      if (glyph.cut) {
-        hint_dotless_i(font, glyph.name, glyph.model);
-      } else {
-        hint_mark_gap(font, glyph.name);
-      }
-    }
-    join_kerning_as_designer(font, new_glyphs);
+    join_layout_as_designer(font, new_glyphs, result.created);
   } else {
     _clone_layout(font, layout_models);
   }

@@ -5,6 +5,7 @@
 
 #include "sfnt/font.h"
 #include "sfnt/hinting.h"
+#include "texts.h"
 
 namespace turkify {
 
@@ -122,6 +123,15 @@ bool hint_mark_gap(sfnt::Font& font, const std::string& name) {
       sfnt::mark_gap_program(*top, static_cast<std::uint32_t>(base.points.size()) + *low, contours);
   font.put_glyph(name, std::move(glyph));
   return true;
+}
+
+std::string with_layout_note(const std::string& how, std::string_view note) {
+  const std::string_view anchored = texts::ANCHORED;
+  if (how.size() >= anchored.size() &&
+      how.compare(how.size() - anchored.size(), anchored.size(), anchored) == 0) {
+    return how.substr(0, how.size() - anchored.size()) + std::string(note) + std::string(anchored);
+  }
+  return how + std::string(note);
 }
 
 } // namespace turkify

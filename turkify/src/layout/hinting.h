@@ -4,6 +4,7 @@
 // points, else one that keeps ı's stem on the font's grid.
 
 #include <string>
+#include <string_view>
 
 #include "font_access.h"
 
@@ -26,5 +27,9 @@ DotlessHinting hint_dotless_i(sfnt::Font& font, const std::string& dotless, cons
 // a hinted font; true when it did. Marks below (a cedilla joins its base)
 // and marks that overlap their base are left as they are.
 bool hint_mark_gap(sfnt::Font& font, const std::string& name);
+
+// The "how" of a created letter with `note` (a text of texts.h) added,
+// before the anchored mark's ending, which stays last.
+std::string with_layout_note(const std::string& how, std::string_view note);
 
 } // namespace turkify

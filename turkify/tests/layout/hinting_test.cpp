@@ -65,6 +65,21 @@ const sfnt::Glyph& dotless_of(const sfnt::Font& font) {
   return font.glyph("dotlessi");
 }
 
+TEST(DotlessHinting, TheHowTellsWhetherIsProgramWasKeptOrOneWritten) {
+  Options options;
+  options.layout = Layout::designer;
+  const auto how = [&](sfnt::Font font) {
+    const ConvertedFont out = convert(std::move(font), "out.ttf", true, false, " TR", options);
+    for (const CreatedEntry& entry : out.result.created)
+      if (entry.char_ == "ı")
+        return entry.how;
+    return std::string();
+  };
+  EXPECT_TRUE(how(hinted_font(stem_only())).ends_with(" (i'nin ipucu)"));
+  EXPECT_TRUE(how(hinted_font(stem_and_dot())).ends_with(" (ipucu yazıldı)"));
+  EXPECT_EQ(how(latin_font().open()).find("ipucu"), std::string::npos);
+}
+
 TEST(DotlessHinting, IsProgramIsKeptWhereItRefersOnlyToDotlessPoints) {
   const sfnt::Font font = converted(hinted_font(stem_only()), Layout::designer);
   EXPECT_EQ(dotless_of(font).instructions, stem_only());

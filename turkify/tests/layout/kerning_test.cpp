@@ -62,14 +62,33 @@ const std::vector<Kerning> KERNINGS{
     {"kern", [](FontBuilder& b) { b.raw_table("kern", sfnt::testing::kerning_kern(PAIRS)); }},
 };
 
-sfnt::Font converted(const Kerning& kerning, Layout layout) {
+ConvertedFont converted_with_result(const Kerning& kerning, Layout layout) {
   FontBuilder b = overhang_font();
   kerning.add(b);
   Options options;
   options.layout = layout;
   ConvertedFont out = convert(b.open(), "out.ttf", true, false, " TR", options);
   EXPECT_EQ(out.result.form, ConversionResult::Form::success);
-  return sfnt::Font::from_bytes(out.bytes);
+  return out;
+}
+
+sfnt::Font converted(const Kerning& kerning, Layout layout) {
+  return sfnt::Font::from_bytes(converted_with_result(kerning, layout).bytes);
+}
+
+std::string how_of(const ConversionResult& result, const std::string& letter) {
+  for (const CreatedEntry& entry : result.created)
+    if (entry.char_ == letter)
+      return entry.how;
+  return {};
+}
+
+TEST(DesignerKerning, TheHowTellsWhichLettersKerningWasMeasured) {
+  const ConversionResult designer = converted_with_result(KERNINGS[0], Layout::designer).result;
+  EXPECT_NE(how_of(designer, "ı").find(" (aralık ölçüldü)"), std::string::npos);
+  EXPECT_NE(how_of(designer, "ğ").find(" (aralık ölçüldü)"), std::string::npos);
+  const ConversionResult base = converted_with_result(KERNINGS[0], Layout::base).result;
+  EXPECT_EQ(how_of(base, "ı").find("aralık"), std::string::npos);
 }
 
 std::uint16_t id(const sfnt::Font& font, const char* name) {
