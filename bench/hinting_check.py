@@ -15,7 +15,9 @@ interpreters, mono and gray, at 9 to 20 ppem:
   own accented letters of that case keep theirs apart (À Á Â Ä or à á â ä
   for marks above, Ç or ç for the cedilla) at that size and mode.
 
-A pedantic load (FT_LOAD_PEDANTIC) that fails counts as a miss. The worst
+A new glyph whose pedantic load (FT_LOAD_PEDANTIC) fails is counted apart
+(and as a miss); a base glyph of the font's own that fails it is rendered
+as FreeType shows it and counted apart too. The worst
 cases are drawn side by side, base letter or i beside the new letter, into
 docs/hinting-worst.png (with --picture).
 
@@ -141,9 +143,11 @@ def compare(font, layout, wanted, images):
             at = lambda c: pick(c).get(str(ppem), {}).get(mode, {})
             if "ı" in wanted and "i" in wanted:
                 new, model = at("ı"), at("i")
-                ok = new.get("error") == 0 and ink_rows(new) == stem_of_i(ink_rows(model))
+                ok = ink_rows(new) == stem_of_i(ink_rows(model))
                 cases.append({"font": font, "layout": layout, "letter": "ı", "ppem": ppem,
                               "mode": mode, "equal": ok, "touch": False,
+                              "pedantic": new.get("error") != 0,
+                              "base pedantic": model.get("error") != 0,
                               "shots": [model, new]})
             for letter, (base, witnesses) in COMPOSITES.items():
                 if letter not in wanted or base not in wanted:
@@ -151,13 +155,15 @@ def compare(font, layout, wanted, images):
                 new, model = ink_rows(at(letter)), ink_rows(at(base))
                 below = letter in "Şş"
                 body = {y: new[y] for y in new if model and min(model) <= y <= max(model)}
-                equal = at(letter).get("error") == 0 and body == model
+                equal = body == model
                 apart = mark_apart(new, model, below)
                 designer_apart = [mark_apart(ink_rows(at(w)), ink_rows(at(b)), below)
                                   for w, b in witnesses if w in wanted and b in wanted]
                 touch = not apart and any(designer_apart)
                 cases.append({"font": font, "layout": layout, "letter": letter, "ppem": ppem,
                               "mode": mode, "equal": equal, "touch": touch,
+                              "pedantic": at(letter).get("error") != 0,
+                              "base pedantic": at(base).get("error") != 0,
                               "shots": [at(base), at(letter)]})
     return cases
 
@@ -170,14 +176,17 @@ def print_report(cases):
     fonts = sorted({c["font"] for c in cases})
     print(f"{len(fonts)} hinted fonts, {PPEMS[0]}–{PPEMS[1]} ppem, v35 and v40, mono and gray\n")
     print("| letter | cases | equal stems and heights: base | designer | touching marks: base "
-          "| designer |")
-    print("|---|---:|---:|---:|---:|---:|")
+          "| designer | pedantic errors: base | designer | of the base glyph |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
     for letter in ["ı"] + list(COMPOSITES) + [None]:
         by = {layout: [c for c in cases if c["layout"] == layout and letter in (None, c["letter"])]
               for layout in LAYOUTS}
-        touch = {layout: sum(c["touch"] for c in by[layout]) for layout in LAYOUTS}
+        count = {key: {layout: sum(c[key] for c in by[layout]) for layout in LAYOUTS}
+                 for key in ("touch", "pedantic", "base pedantic")}
         print(f"| {letter or '**all**'} | {len(by['designer'])} | {share(by['base'])} | "
-              f"{share(by['designer'])} | {touch['base']} | {touch['designer']} |")
+              f"{share(by['designer'])} | {count['touch']['base']} | "
+              f"{count['touch']['designer']} | {count['pedantic']['base']} | "
+              f"{count['pedantic']['designer']} | {count['base pedantic']['designer']} |")
     print("\nBy font (designer)\n")
     print("| font | cases | equal | touching |")
     print("|---|---:|---:|---:|")

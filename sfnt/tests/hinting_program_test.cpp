@@ -61,6 +61,14 @@ TEST(ProgramReferences, PointsAndContoursAreFollowedThroughThePushedValues) {
   }
 }
 
+TEST(ProgramReferences, AProgramHintsAcrossWhenItTurnsAVectorToX) {
+  EXPECT_TRUE(program_sets_x_axis(std::vector<std::uint8_t>{0x00, 0x01})); // SVTCA[y], SVTCA[x]
+  EXPECT_TRUE(program_sets_x_axis(std::vector<std::uint8_t>{0x05}));       // SFVTCA[x]
+  EXPECT_FALSE(
+      program_sets_x_axis(std::vector<std::uint8_t>{0xB1, 0x01, 0x03, 0x00})); // pushed 1, 3
+  EXPECT_FALSE(program_sets_x_axis(std::vector<std::uint8_t>{0x40, 2, 0x01, 0x05, 0x30}));
+}
+
 #ifndef _WIN32
 // A stem 100..160 x 0..500 in a font of 1000 units.
 Glyph stem_glyph() {

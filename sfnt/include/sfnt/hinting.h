@@ -29,16 +29,21 @@ struct ProgramReferences {
 };
 std::optional<ProgramReferences> program_references(std::span<const std::uint8_t> program);
 
+// Whether a program turns a vector to the x axis (SVTCA, SPVTCA, SFVTCA):
+// whether it hints across as well as up.
+bool program_sets_x_axis(std::span<const std::uint8_t> program);
+
 // A glyph program for a glyph that is one stem: its lowest and highest
 // on-curve points go to a control value: the one `preferred` names for
 // their height, else the nearest (within `reach` font units), else the
-// nearest pixel; its leftmost and rightmost on-curve points go to whole
-// pixels with the width between them rounded and at least one pixel, and
-// the other points follow. Contours of fewer than three points are not
-// measured. Empty for a glyph without such a contour.
+// nearest pixel; with `hint_x`, its leftmost and rightmost on-curve points
+// go to whole pixels with the width between them rounded and at least one
+// pixel; the other points follow. Contours of fewer than three points are
+// not measured. Empty for a glyph without such a contour.
 std::vector<std::uint8_t> stem_program(const Glyph& glyph, std::span<const std::int16_t> cvt,
                                        int reach,
-                                       const std::map<std::int32_t, std::uint32_t>& preferred = {});
+                                       const std::map<std::int32_t, std::uint32_t>& preferred = {},
+                                       bool hint_x = true);
 
 // A composite glyph program that keeps a mark above its base apart: where
 // the hinted components leave the mark's lowest point `mark_low` less than

@@ -447,6 +447,24 @@ void place_height(std::vector<std::uint8_t>& out, std::uint32_t p, std::int32_t 
 
 } // namespace
 
+bool program_sets_x_axis(std::span<const std::uint8_t> program) {
+  for (std::size_t at = 0; at < program.size();) {
+    const std::uint8_t op = program[at++];
+    if (op == 0x01 || op == 0x03 || op == 0x05) // SVTCA, SPVTCA, SFVTCA to x
+      return true;
+    if (op == 0x40 && at < program.size()) {
+      at += 1 + std::size_t{program[at]};
+    } else if (op == 0x41 && at < program.size()) {
+      at += 1 + 2 * std::size_t{program[at]};
+    } else if (op >= 0xB0 && op <= 0xB7) {
+      at += op - 0xB0 + 1u;
+    } else if (op >= 0xB8 && op <= 0xBF) {
+      at += 2 * (op - 0xB8 + 1u);
+    }
+  }
+  return false;
+}
+
 std::optional<ProgramReferences> program_references(std::span<const std::uint8_t> program) {
   try {
     return Walker(program).walk();
@@ -457,7 +475,8 @@ std::optional<ProgramReferences> program_references(std::span<const std::uint8_t
 
 std::vector<std::uint8_t> stem_program(const Glyph& glyph, std::span<const std::int16_t> cvt,
                                        int reach,
-                                       const std::map<std::int32_t, std::uint32_t>& preferred) {
+                                       const std::map<std::int32_t, std::uint32_t>& preferred,
+                                       bool hint_x) {
   std::optional<std::uint32_t> low, high, left, right;
   std::uint32_t start = 0;
   std::size_t contour = 0;
@@ -485,6 +504,8 @@ std::vector<std::uint8_t> stem_program(const Glyph& glyph, std::span<const std::
   if (*high != *low)
     place_height(out, *high, glyph.points[*high].y, cvt, reach, preferred);
   out.push_back(IUP_Y);
+  if (!hint_x)
+    return out;
   out.push_back(SVTCA_X);
   push_values(out, {*right, *left});
   out.push_back(MDAP_ROUND);

@@ -71,7 +71,9 @@ DotlessHinting hint_dotless_i(sfnt::Font& font, const std::string& dotless, cons
         heights.emplace(model.points[point].y, control_value);
   }
   const int reach = static_cast<int>(_units_per_em(font) * CONTROL_VALUE_REACH_PER_EM);
-  glyph.instructions = sfnt::stem_program(glyph, control_values(font), reach, heights);
+  // Across as i is hinted: many fonts hint only heights.
+  glyph.instructions = sfnt::stem_program(glyph, control_values(font), reach, heights,
+                                          sfnt::program_sets_x_axis(model.instructions));
   font.put_glyph(dotless, std::move(glyph));
   return DotlessHinting::made;
 }
