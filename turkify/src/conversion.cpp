@@ -1,8 +1,6 @@
 #include "conversion.h"
 
 #include <exception>
-#include <map>
-#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -10,8 +8,7 @@
 #include "derived_marks.h"
 #include "dotless_i.h"
 #include "font_placement.h"
-#include "layout/hinting.h"
-#include "layout/kerning.h"
+#include "layout/designer_layout.h"
 #include "mark_placement.h"
 #include "names.h"
 #include "sfnt/error.h"
@@ -363,33 +360,6 @@ std::string tr_file_name(const std::string& file_name) {
 }
 
 namespace {
-
-// The new letters' hinting and kerning as the designer would have made
-// them, each letter's "how" telling what was made for it.
-void join_layout_as_designer(sfnt::Font& font, const std::vector<NewGlyph>& new_glyphs,
-                             std::vector<CreatedEntry>& created) {
-  std::map<std::string, std::string_view> hinted;
-  for (const NewGlyph& glyph : new_glyphs) {
-    if (glyph.cut) {
-      const DotlessHinting made = hint_dotless_i(font, glyph.name, glyph.model);
-      if (made != DotlessHinting::none) {
-        hinted[glyph.name] =
-            made == DotlessHinting::kept ? texts::HINTING_FROM_I : texts::HINTING_MADE;
-      }
-    } else if (hint_mark_gap(font, glyph.name)) {
-      hinted[glyph.name] = texts::HINTING_MADE;
-    }
-  }
-  const std::set<std::string> kerned = join_kerning_as_designer(font, new_glyphs);
-  for (CreatedEntry& entry : created) {
-    if (kerned.contains(entry.glyph)) {
-      entry.how = with_layout_note(entry.how, texts::KERNING_MADE);
-    }
-    if (const auto it = hinted.find(entry.glyph); it != hinted.end()) {
-      entry.how = with_layout_note(entry.how, it->second);
-    }
-  }
-}
 
 // Builds the letters into `font` and renames it; the result is complete but
 // for the output path, and the font is left to be written by the caller when
