@@ -225,7 +225,16 @@ std::optional<double> closest_approach(const InkProfile& left, const InkProfile&
       double distance = dx;
       if (apart > 0) {
         const double dy = (apart - 1) * h;
-        distance = dx <= 0 ? dy : std::hypot(dx, dy);
+        if (closest && dy >= *closest)
+          continue; // this far up or down no edge comes closer
+        if (dx <= 0) {
+          distance = dy;
+        } else {
+          const double squared = dx * dx + dy * dy;
+          if (closest && *closest >= 0 && squared >= *closest * *closest)
+            continue;
+          distance = std::sqrt(squared);
+        }
       }
       if (distance <= reach)
         closest = std::min(closest.value_or(distance), distance);
