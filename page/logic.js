@@ -202,8 +202,25 @@
     return null;
   }
 
+  // What the engine made for a letter's spacing and small sizes rather than
+  // copied, as its "how" tells it.
+  const LAYOUT_NOTES = Object.freeze([
+    [" (aralık ölçüldü)", "aralıkları çiziminden ölçülerek"],
+    [" (ipucu yazıldı)", "küçük boyutlar için ipucu yazılarak"],
+    [" (i'nin ipucu)", "i'nin ipucuyla"],
+  ]);
+
+  function layoutNotes(how) {
+    const notes = LAYOUT_NOTES.filter(([marker]) => how.includes(marker)).map(([, words]) => words);
+    return notes.length ? `, ${notes.join(", ")}` : "";
+  }
+
   // "Ş: S ve Ç harfindeki çengel" for a created entry ("S+cedilla @(92,0) via C").
   function createdSentence(entry) {
+    return letterSentence(entry) + layoutNotes(String(entry.how || ""));
+  }
+
+  function letterSentence(entry) {
     const parts = partsOf(entry.char);
     const how = String(entry.how || "");
     if (!parts) {

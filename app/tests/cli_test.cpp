@@ -232,7 +232,9 @@ TEST_F(Cli, ConvertPlacesMarksAsTheFontWouldUnlessAskedForRules) {
         std::vector<std::string>{"convert", "--placement", "font", "d.ttf", "-o", "font"}}) {
     const ProgramRun run = this->run(by_font);
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_NE(run.out.find("Eklendi: Ğ  Gbreve  G+Breve @(1372,373) (çapa)"), std::string::npos)
+    // The CLI's designer layout notes the hinting written for Ğ before the anchored ending.
+    EXPECT_NE(run.out.find("Eklendi: Ğ  Gbreve  G+Breve @(1372,373) (ipucu yazıldı) (çapa)"),
+              std::string::npos)
         << run.out;
   }
   const ProgramRun rules = this->run({"convert", "d.ttf", "--placement", "rules", "-o", "rules"});

@@ -42,6 +42,7 @@ public:
   }
 
   long glyph_count() const { return m_face->num_glyphs; }
+  FT_Face face() const { return m_face; }
 
   // A variable font's instance at these design coordinates, one per axis.
   void set_design_coordinates(const std::vector<double>& coordinates) {

@@ -8,6 +8,7 @@
 #include "derived_marks.h"
 #include "dotless_i.h"
 #include "font_placement.h"
+#include "layout/designer_layout.h"
 #include "mark_placement.h"
 #include "names.h"
 #include "sfnt/error.h"
@@ -374,6 +375,7 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
 
   // Each new glyph kerns and takes marks as its base does (ı as the i).
   std::vector<std::pair<std::string, std::string>> layout_models;
+  std::vector<NewGlyph> new_glyphs;
   for (const TurkishChar& letter : TURKISH_CHARS) {
     if (only_missing && _has_usable(font, working.cmap, letter.cp)) {
       result.skipped.push_back({std::string(letter.letter), std::string(texts::ALREADY_THERE)});
@@ -386,6 +388,7 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
       auto built = build_letter(font, working, recipe, letter, options);
       if (auto* created = std::get_if<CreatedEntry>(&built)) {
         layout_models.emplace_back(created->glyph, base_name);
+        new_glyphs.push_back({created->glyph, base_name, !recipe.mark_kind, recipe.capital});
         result.created.push_back(std::move(*created));
       } else {
         result.failed.push_back({std::string(letter.letter), std::get<std::string>(built)});
@@ -400,7 +403,11 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
     result.message = texts::NOTHING_CREATED;
     return result;
   }
-  _clone_layout(font, layout_models);
+  if (options.layout == Layout::designer) {
+    join_layout_as_designer(font, new_glyphs, result.created);
+  } else {
+    _clone_layout(font, layout_models);
+  }
   if (rename) {
     _patch_names(font, suffix);
   }

@@ -59,6 +59,12 @@ std::string how_composite(std::string_view base, std::string_view mark, int x, i
                           std::string_view donor_base);
 // Ends the "how" of a mark placed by the font's own anchors.
 inline constexpr std::string_view ANCHORED = " (çapa)";
+// Tell, before ANCHORED, that a new letter's kerning was measured on its
+// outlines rather than copied from its base, and that its hinting was
+// written for it or taken over from i.
+inline constexpr std::string_view KERNING_MADE = " (aralık ölçüldü)";
+inline constexpr std::string_view HINTING_MADE = " (ipucu yazıldı)";
+inline constexpr std::string_view HINTING_FROM_I = " (i'nin ipucu)";
 // The error for a placement other than "rules" and "font".
 std::string invalid_placement(std::string_view name); // "Geçersiz yerleşim: …"
 // The error for an outlines choice other than "truetype" and "any".

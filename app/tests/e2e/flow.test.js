@@ -294,7 +294,8 @@ test("the placement box, ticked at start, decides where the preview and the conv
     );
   const bridgeCreated = async (placement) => {
     // Into the folder picked earlier: the window's bridge writes nowhere else.
-    const answer = await s.bridge("convert_font", source, outDir, true, true, placement);
+    // The page's layout, under which the "how" tells what was made.
+    const answer = await s.bridge("convert_font", source, outDir, true, true, { placement, layout: "designer" });
     return answer.value.created.map((e) => `${e.glyph} · ${e.how}`);
   };
   const byFont = await bridgeCreated("font");

@@ -112,6 +112,14 @@ test("the engine's technical texts become sentences with one word for letters", 
     [{ char: "İ", how: "I+dotaccent @(17,344) (nokta i harfinin noktasından türetildi)" }, "İ: I ve i harfinin noktası"],
     [{ char: "İ", how: "I+dotaccent @(5,600) (nokta, nokta işaretinden (.) türetildi)" }, "İ: I ve nokta işareti (.)"],
     [{ char: "ğ", how: "g+breve @(1,2) (breve derece işaretinden (°) türetildi)" }, "ğ: g ve ° işaretinden yapılan kısalık işareti"],
+    [
+      { char: "İ", how: "I+dotaccent @(-4,199) (aralık ölçüldü) (ipucu yazıldı) (çapa)" },
+      "İ: I ve fonttaki nokta, fontun kendi konumuyla, aralıkları çiziminden ölçülerek, küçük boyutlar için ipucu yazılarak",
+    ],
+    [
+      { char: "ı", how: "i konturundan nokta çıkarıldı (aralık ölçüldü) (i'nin ipucu)" },
+      "ı: i harfinin noktası kaldırılarak, aralıkları çiziminden ölçülerek, i'nin ipucuyla",
+    ],
   ];
   for (const [entry, sentence] of created) {
     assert.equal(L.createdSentence(entry), sentence, entry.how);

@@ -27,10 +27,12 @@ template <typename SameRun> std::size_t count_runs(std::size_t n, SameRun same_r
 
 } // namespace
 
-CloneMap::CloneMap(std::span<const GlyphClone> clones) {
+CloneMap::CloneMap(std::span<const GlyphClone> clones, const KerningChooser* chooser)
+    : m_chooser(chooser) {
   for (const GlyphClone& c : clones) {
     if (c.new_glyph == c.model_glyph)
       continue;
+    m_models.emplace(c.new_glyph, c.model_glyph);
     auto& list = m_clones[c.model_glyph];
     if (std::find(list.begin(), list.end(), c.new_glyph) == list.end())
       list.push_back(c.new_glyph);
@@ -174,6 +176,33 @@ void ClassDef::add(GlyphId glyph, std::uint16_t glyph_class) {
   const auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), glyph,
                                    [](GlyphId g, const ClassRange& r) { return g < r.first; });
   m_ranges.insert(it, ClassRange{glyph, glyph, glyph_class});
+}
+
+void ClassDef::assign(GlyphId glyph, std::uint16_t glyph_class) {
+  std::vector<ClassRange> ranges;
+  for (const ClassRange& r : m_ranges) {
+    if (glyph < r.first || glyph > r.last) {
+      ranges.push_back(r);
+      continue;
+    }
+    if (r.first < glyph)
+      ranges.push_back({r.first, static_cast<GlyphId>(glyph - 1), r.glyph_class});
+    if (glyph < r.last)
+      ranges.push_back({static_cast<GlyphId>(glyph + 1), r.last, r.glyph_class});
+  }
+  m_ranges = std::move(ranges);
+  if (glyph_class != 0)
+    add(glyph, glyph_class);
+  normalise();
+}
+
+std::vector<GlyphId> ClassDef::glyphs_of(std::uint16_t glyph_class) const {
+  std::vector<GlyphId> glyphs;
+  for (const ClassRange& r : m_ranges)
+    if (r.glyph_class == glyph_class)
+      for (std::uint32_t g = r.first; g <= r.last; ++g)
+        glyphs.push_back(static_cast<GlyphId>(g));
+  return glyphs;
 }
 
 bool ClassDef::normalise() {

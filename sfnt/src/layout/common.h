@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "sfnt/kerning.h"
 #include "sfnt/layout.h"
 
 namespace sfnt::detail::layout {
@@ -30,7 +31,7 @@ struct Unfit {};
 // Model glyph to its clones, from the caller's list.
 class CloneMap {
 public:
-  explicit CloneMap(std::span<const GlyphClone> clones);
+  explicit CloneMap(std::span<const GlyphClone> clones, const KerningChooser* chooser = nullptr);
 
   bool empty() const { return m_clones.empty(); }
   // The clones of `glyph`, none when it is no model.
@@ -38,16 +39,22 @@ public:
   bool is_model(GlyphId glyph) const { return m_clones.count(glyph) != 0; }
   // Model to clones, by model.
   const std::map<GlyphId, std::vector<GlyphId>>& models() const { return m_clones; }
+  bool is_clone(GlyphId glyph) const { return m_models.count(glyph) != 0; }
+  // Who chooses the clones' kerning values; none: they copy their models'.
+  const KerningChooser* chooser() const { return m_chooser; }
 
 private:
   std::map<GlyphId, std::vector<GlyphId>> m_clones;
+  std::map<GlyphId, GlyphId> m_models; // clone to model
+  const KerningChooser* m_chooser = nullptr;
 };
 
 // What the public clone_in_* entries share: no clones, damaged data (Error) and a rewritten table
 // that would not fit (Unfit) all mean "keep the table as it is".
 template <typename Rewrite>
-std::optional<Bytes> rewrite_or_keep(std::span<const GlyphClone> clones, Rewrite rewrite) {
-  const CloneMap map(clones);
+std::optional<Bytes> rewrite_or_keep(std::span<const GlyphClone> clones, Rewrite rewrite,
+                                     const KerningChooser* chooser = nullptr) {
+  const CloneMap map(clones, chooser);
   if (map.empty())
     return std::nullopt;
   try {
@@ -152,6 +159,10 @@ public:
   void add(GlyphId glyph, std::uint16_t glyph_class);
   const std::vector<ClassRange>& ranges() const { return m_ranges; }
 
+  // Gives a glyph of any class another (0: none).
+  void assign(GlyphId glyph, std::uint16_t glyph_class);
+  // The glyphs of a class other than 0, in order.
+  std::vector<GlyphId> glyphs_of(std::uint16_t glyph_class) const;
   // Sorts and joins runs; false when two overlap.
   bool normalise();
 

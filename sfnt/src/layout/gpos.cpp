@@ -21,6 +21,7 @@
 
 #include "layout/common.h"
 #include "layout/item_variations.h"
+#include "layout/pair_values.h"
 
 namespace sfnt {
 
@@ -88,12 +89,8 @@ private:
 
 // --- Pair adjustment --------------------------------------------------------
 
-struct PairValue {
-  GlyphId second = 0;
-  ValueRecord first_value;
-  ValueRecord second_value;
-};
-using PairSet = std::vector<PairValue>;
+using detail::layout::PairSet;
+using detail::layout::PairValue;
 
 PairSet read_pair_set(TableReader& table, std::size_t position, std::uint16_t format1,
                       std::uint16_t format2) {
@@ -191,6 +188,7 @@ std::optional<Bytes> rebuild_pair_pos1(TableReader& table, std::size_t position,
   }
   if (!changed && !force)
     return std::nullopt;
+  choose_pair_set_values(coverage, sets, format1, clones);
 
   Packer packer;
   Writer& w = packer.head();
@@ -240,18 +238,22 @@ std::optional<Bytes> rebuild_pair_pos2(TableReader& table, std::size_t position,
   changed |= add_clones_to_class_def(class_def2, clones);
   if (!changed && !force)
     return std::nullopt;
+  detail::layout::ClassMatrix matrix{std::move(coverage),   std::move(class_def1),
+                                     std::move(class_def2), class1_count,
+                                     class2_count,          std::move(values)};
+  choose_class_values(matrix, format1, clones);
 
   Packer packer;
   Writer& w = packer.head();
   w.u16(2);
-  packer.offset_to(write_coverage(coverage));
+  packer.offset_to(write_coverage(matrix.coverage));
   w.u16(format1);
   w.u16(format2);
-  packer.offset_to(write_class_def(class_def1));
-  packer.offset_to(write_class_def(class_def2));
-  w.u16(class1_count);
-  w.u16(class2_count);
-  for (const auto& [first, second] : values) {
+  packer.offset_to(write_class_def(matrix.first));
+  packer.offset_to(write_class_def(matrix.second));
+  w.u16(matrix.class1_count);
+  w.u16(matrix.class2_count);
+  for (const auto& [first, second] : matrix.values) {
     write_value_record(packer, format1, first);
     write_value_record(packer, format2, second);
   }
@@ -641,6 +643,13 @@ std::optional<std::vector<std::uint8_t>> clone_in_gpos(std::span<const std::uint
                                                        std::span<const GlyphClone> clones) {
   return detail::layout::rewrite_or_keep(
       clones, [&](const CloneMap& map) { return rewrite_gpos(gpos, map); });
+}
+
+std::optional<std::vector<std::uint8_t>> clone_in_gpos(std::span<const std::uint8_t> gpos,
+                                                       std::span<const GlyphClone> clones,
+                                                       const KerningChooser& chooser) {
+  return detail::layout::rewrite_or_keep(
+      clones, [&](const CloneMap& map) { return rewrite_gpos(gpos, map); }, &chooser);
 }
 
 } // namespace sfnt

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "layout/common.h"
+#include "layout/pair_values.h"
 
 namespace sfnt {
 
@@ -104,9 +105,11 @@ bool add_clone_pairs(std::vector<KernPair>& pairs, const CloneMap& clones) {
       rights.push_back(g);
     for (GlyphId left : lefts) {
       for (GlyphId right : rights) {
-        const KernPair pair{left, right, p.value};
-        if (is_new(pair.key()))
+        KernPair pair{left, right, p.value};
+        if (is_new(pair.key())) {
+          pair.value = detail::layout::chosen_value(clones, left, right, p.value);
           added.push_back(pair);
+        }
       }
     }
   }
@@ -193,6 +196,13 @@ std::optional<std::vector<std::uint8_t>> clone_in_kern(std::span<const std::uint
                                                        std::span<const GlyphClone> clones) {
   return detail::layout::rewrite_or_keep(
       clones, [&](const CloneMap& map) { return rewrite_kern(kern, map); });
+}
+
+std::optional<std::vector<std::uint8_t>> clone_in_kern(std::span<const std::uint8_t> kern,
+                                                       std::span<const GlyphClone> clones,
+                                                       const KerningChooser& chooser) {
+  return detail::layout::rewrite_or_keep(
+      clones, [&](const CloneMap& map) { return rewrite_kern(kern, map); }, &chooser);
 }
 
 } // namespace sfnt

@@ -1,0 +1,139 @@
+#include "layout/hinting.h"
+
+#include <algorithm>
+#include <map>
+
+#include "sfnt/font.h"
+#include "sfnt/hinting.h"
+#include "texts.h"
+
+namespace turkify {
+
+namespace {
+
+// How far from a control value a stem's end may lie and still be taken to it.
+constexpr double CONTROL_VALUE_REACH_PER_EM = 0.02;
+
+std::vector<std::int16_t> control_values(const sfnt::Font& font) {
+  std::vector<std::int16_t> values;
+  if (!font.has_table("cvt "))
+    return values;
+  const auto bytes = font.table_bytes("cvt ");
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    values.push_back(static_cast<std::int16_t>((bytes[i] << 8) | bytes[i + 1]));
+  return values;
+}
+
+bool same_point(const sfnt::GlyphPoint& a, const sfnt::GlyphPoint& b) {
+  return a.x == b.x && a.y == b.y && a.on_curve == b.on_curve;
+}
+
+// ı's contours are i's first ones, point for point.
+bool is_prefix_of(const sfnt::Glyph& dotless, const sfnt::Glyph& i) {
+  return dotless.points.size() <= i.points.size() &&
+         dotless.end_points.size() <= i.end_points.size() &&
+         std::equal(dotless.end_points.begin(), dotless.end_points.end(), i.end_points.begin()) &&
+         std::equal(dotless.points.begin(), dotless.points.end(), i.points.begin(), same_point);
+}
+
+bool program_holds_for(const sfnt::Glyph& dotless, const sfnt::Glyph& i) {
+  if (!is_prefix_of(dotless, i))
+    return false;
+  const auto references = sfnt::program_references(i.instructions);
+  if (!references)
+    return false;
+  return (!references->highest_point || *references->highest_point < dotless.points.size()) &&
+         (!references->highest_contour || *references->highest_contour < dotless.end_points.size());
+}
+
+} // namespace
+
+DotlessHinting hint_dotless_i(sfnt::Font& font, const std::string& dotless, const std::string& i) {
+  if (!_has_table(font, "glyf") || _variation_axis_count(font) > 0 || !_has_glyph(font, i) ||
+      !_has_glyph(font, dotless))
+    return DotlessHinting::none;
+  const sfnt::Glyph model = _get_glyph(font, i);
+  sfnt::Glyph glyph = _get_glyph(font, dotless);
+  if (model.is_composite() || glyph.is_composite() || model.instructions.empty() ||
+      glyph.points.empty())
+    return DotlessHinting::none;
+  if (program_holds_for(glyph, model)) {
+    glyph.instructions = model.instructions;
+    font.put_glyph(dotless, std::move(glyph));
+    return DotlessHinting::kept;
+  }
+  // The heights i's own program takes to control values: ı's stem takes
+  // its ends to the same ones.
+  std::map<std::int32_t, std::uint32_t> heights;
+  if (const auto references = sfnt::program_references(model.instructions)) {
+    for (const auto& [point, control_value] : references->anchored)
+      if (point < model.points.size())
+        heights.emplace(model.points[point].y, control_value);
+  }
+  const int reach = static_cast<int>(_units_per_em(font) * CONTROL_VALUE_REACH_PER_EM);
+  // Across as i is hinted: many fonts hint only heights.
+  glyph.instructions = sfnt::stem_program(glyph, control_values(font), reach, heights,
+                                          sfnt::program_sets_x_axis(model.instructions));
+  font.put_glyph(dotless, std::move(glyph));
+  return DotlessHinting::made;
+}
+
+namespace {
+
+bool font_is_hinted(const sfnt::Font& font) {
+  return font.has_table("fpgm") || font.has_table("prep");
+}
+
+// The point of `glyph` that is highest (or lowest), by index; off-curve
+// points count, as a curve may reach past its on-curve ends.
+std::optional<std::uint32_t> extreme_point(const sfnt::Glyph& glyph, bool highest) {
+  std::optional<std::uint32_t> best;
+  for (std::uint32_t i = 0; i < glyph.points.size(); ++i) {
+    const sfnt::GlyphPoint& p = glyph.points[i];
+    if (!best || (highest ? p.y > glyph.points[*best].y : p.y < glyph.points[*best].y))
+      best = i;
+  }
+  return best;
+}
+
+} // namespace
+
+bool hint_mark_gap(sfnt::Font& font, const std::string& name) {
+  if (!_has_table(font, "glyf") || _variation_axis_count(font) > 0 || !font_is_hinted(font) ||
+      !_has_glyph(font, name))
+    return false;
+  sfnt::Glyph glyph = _get_glyph(font, name);
+  if (!glyph.is_composite() || glyph.components.size() != 2 || !glyph.instructions.empty())
+    return false;
+  const sfnt::Component& base_component = glyph.components[0];
+  const sfnt::Component& mark_component = glyph.components[1];
+  if (!(mark_component.flags & sfnt::component_flags::ARGS_ARE_XY_VALUES) ||
+      !mark_component.transform.empty() || base_component.x != 0 || base_component.y != 0)
+    return false;
+  const sfnt::Glyph base = _get_glyph(font, base_component.glyph_name);
+  const sfnt::Glyph mark = _get_glyph(font, mark_component.glyph_name);
+  if (base.is_composite() || mark.is_composite())
+    return false;
+  const auto top = extreme_point(base, true);
+  const auto low = extreme_point(mark, false);
+  if (!top || !low || mark.points[*low].y + mark_component.y <= base.points[*top].y)
+    return false; // a mark below or overlapping its base
+  std::vector<std::uint32_t> contours;
+  for (std::size_t c = 0; c < mark.end_points.size(); ++c)
+    contours.push_back(static_cast<std::uint32_t>(base.end_points.size() + c));
+  glyph.instructions =
+      sfnt::mark_gap_program(*top, static_cast<std::uint32_t>(base.points.size()) + *low, contours);
+  font.put_glyph(name, std::move(glyph));
+  return true;
+}
+
+std::string with_layout_note(const std::string& how, std::string_view note) {
+  const std::string_view anchored = texts::ANCHORED;
+  if (how.size() >= anchored.size() &&
+      how.compare(how.size() - anchored.size(), anchored.size(), anchored) == 0) {
+    return how.substr(0, how.size() - anchored.size()) + std::string(note) + std::string(anchored);
+  }
+  return how + std::string(note);
+}
+
+} // namespace turkify

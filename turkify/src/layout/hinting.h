@@ -1,0 +1,35 @@
+#pragma once
+
+// ı's glyph program in a hinted font: i's own where it holds for ı's
+// points, else one that keeps ı's stem on the font's grid.
+
+#include <string>
+#include <string_view>
+
+#include "font_access.h"
+
+namespace turkify {
+
+enum class DotlessHinting {
+  none, // the font is not hinted, or ı is no simple glyph: ı stays as it is
+  kept, // i's program, which refers only to points ı has
+  made, // a stem program through the font's control values
+};
+
+// Gives the glyph `dotless` (cut from `i`) its glyph program. i's program is
+// kept when ı's points are i's first points, unchanged, and every point and
+// contour the program refers to is one of ı's. Existing glyphs, fpgm, prep
+// and cvt are never changed; variable fonts are left as they are.
+DotlessHinting hint_dotless_i(sfnt::Font& font, const std::string& dotless, const std::string& i);
+
+// Gives the new composite `name` (a base and a mark above it, both simple
+// glyphs) a program that keeps the mark at least a pixel above the base, in
+// a hinted font; true when it did. Marks below (a cedilla joins its base)
+// and marks that overlap their base are left as they are.
+bool hint_mark_gap(sfnt::Font& font, const std::string& name);
+
+// The "how" of a created letter with `note` (a text of texts.h) added,
+// before the anchored mark's ending, which stays last.
+std::string with_layout_note(const std::string& how, std::string_view note);
+
+} // namespace turkify
