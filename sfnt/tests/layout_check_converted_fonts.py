@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Converts every font of the developers' set that kerns (kern table or GPOS)
-with ketrilo-cli, building all twelve letters, and checks the converted font
-with HarfBuzz and OTS: each text with new letters is set exactly as the text
+with ketrilo-cli in the base layout (the new letters copy their bases'
+kerning and anchors), building all twelve letters, and checks the converted
+font with HarfBuzz and OTS: each text with new letters is set exactly as the text
 with their bases, a combining mark after a new letter sits as after its base
 (fonts with GPOS), and the font passes ots-sanitize whenever its source does.
 
@@ -54,7 +55,7 @@ def table_tags(path):
 
 
 def check_font(cli, source, folder, report):
-    result = subprocess.run([cli, "convert", source, "-o", folder, "--all", "--json"],
+    result = subprocess.run([cli, "convert", source, "-o", folder, "--all", "--layout", "base", "--json"],
                             capture_output=True, text=True)
     item = json.loads(result.stdout)["results"][0]
     if not item.get("success"):
