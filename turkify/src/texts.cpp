@@ -39,6 +39,10 @@ std::string created_message(std::size_t count, std::string_view file_name) {
   return fmt::format("{} karakter eklendi: {}", count, file_name);
 }
 
+std::string shaping_mended_message(std::string_view file_name) {
+  return fmt::format("Türkçe metin düzeltildi: {}", file_name);
+}
+
 std::string dotless_from_component(std::string_view component_name) {
   return fmt::format("i bileşeninden ({})", component_name);
 }
