@@ -321,3 +321,27 @@ TEST_F(Features, TheFontsOwnTurkishLoclIsKeptAndTheOthersGainOne) {
 
 } // namespace
 } // namespace turkify
+
+namespace turkify {
+namespace {
+
+// Small capitals of the letters the font has, as its designer drew them.
+void own_small_caps_table(gsub::SubstitutionTable& table, const sfnt::Font& font) {
+  const auto smcp = add_lookup(table, single(font, {{"ccedilla", "ccedilla.sc"}}));
+  table.features = {{"smcp", {}, {smcp}}};
+  latin_script(table);
+}
+
+TEST_F(Features, RebuiltLettersKeepTheSubstitutionsTheOldGlyphsHad) {
+  FontBuilder b = with_every_letter();
+  b.rect_glyph("ccedilla.sc", 40, -150, 400, 550, 450);
+  const auto source = m_dir.write("A.ttf", with_gsub(b, own_small_caps_table));
+  const auto result = convert(source, m_dir.path() / "A-TR.ttf", false, true, " TR", designer());
+  ASSERT_EQ(result.form, ConversionResult::Form::success) << result.message;
+  const auto font = m_dir.path() / "A-TR.ttf";
+  EXPECT_EQ(set_as(font, "smcp", "tr", "ç"), "ccedilla.sc");
+  EXPECT_EQ(set_as(font, "", "tr", "ç"), "c+cedilla");
+}
+
+} // namespace
+} // namespace turkify
