@@ -41,6 +41,7 @@ FontBuilder featured_glyphs() {
   b.rect_glyph("cedilla.sc", 110, -150, 190, 0, 300);
   b.rect_glyph("f", 50, 0, 300, 720, 350).map('f', "f");
   b.rect_glyph("f_i", 50, 0, 600, 720, 650);
+  b.rect_glyph("f.hook", 50, 0, 340, 720, 350);
   return b;
 }
 
@@ -120,8 +121,17 @@ void featured_table(gsub::SubstitutionTable& table, const sfnt::Font& font) {
   by_coverage.records = {{0, s_alt}};
   const auto calt = add_lookup(
       table, gsub::Lookup{gsub::CHAINED_CONTEXT, 0, std::nullopt, false, {by_class, by_coverage}});
-  table.features = {{"c2sc", {}, {c2sc}}, {"calt", {}, {calt}}, {"liga", {}, {liga}},
-                    {"salt", {}, {salt}}, {"smcp", {}, {smcp}}, {"ss01", {}, {ss01}}};
+  // dlig: a ligature made by a context, f before i.
+  const auto f_hook = add_lookup(table, single(font, {{"f", "f.hook"}}));
+  gsub::ContextSubst f_before_i;
+  f_before_i.input = {{id(font, "f")}};
+  f_before_i.lookahead = {{id(font, "i")}};
+  f_before_i.records = {{0, f_hook}};
+  const auto dlig =
+      add_lookup(table, gsub::Lookup{gsub::CHAINED_CONTEXT, 0, std::nullopt, false, {f_before_i}});
+  table.features = {{"c2sc", {}, {c2sc}}, {"calt", {}, {calt}}, {"dlig", {}, {dlig}},
+                    {"liga", {}, {liga}}, {"salt", {}, {salt}}, {"smcp", {}, {smcp}},
+                    {"ss01", {}, {ss01}}};
   latin_script(table);
 }
 
@@ -211,6 +221,8 @@ TEST_F(Features, NewLettersTakeTheFormsTheirBasesTake) {
       // the Turkish i forms no ligature; other languages keep it
       {"", "tr", "fi", "f i"},
       {"", "en", "fi", "f_i"},
+      {"dlig,-liga", "tr", "fi", "f i"},
+      {"dlig,-liga", "en", "fi", "f.hook i"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.features) + " " + c.language + " " + c.text);

@@ -151,6 +151,10 @@ std::uint16_t add_feature(SubstitutionTable& table, Feature feature);
 // names `model` names `clone` the same way; a glyph-by-glyph rule (format 1)
 // gains copies with the clone in the model's place. True when any changed.
 bool add_clone_to_contexts(SubstitutionTable& table, GlyphId clone, GlyphId model);
+// The same in one subtable; other lookup types are left as they are.
+bool add_clone_to_context(Subtable& subtable, GlyphId clone, GlyphId model);
+// The lookups a contextual subtable applies; none for other types.
+std::vector<std::uint16_t> context_lookups(const Subtable& subtable);
 // The script, or none.
 Script* find_script(SubstitutionTable& table, const std::string& tag);
 // Adds a language system to the script (the records stay sorted by tag).

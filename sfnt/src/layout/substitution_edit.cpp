@@ -164,16 +164,36 @@ std::uint16_t add_feature(SubstitutionTable& table, Feature feature) {
   return at;
 }
 
+bool add_clone_to_context(Subtable& subtable, GlyphId clone, GlyphId model) {
+  if (auto* context = std::get_if<ContextSubst>(&subtable))
+    return add_to_context(*context, clone, model);
+  if (auto* reverse = std::get_if<ReverseChainSubst>(&subtable))
+    return add_to_reverse_chain(*reverse, clone, model);
+  return false;
+}
+
 bool add_clone_to_contexts(SubstitutionTable& table, GlyphId clone, GlyphId model) {
   bool changed = false;
   for (Lookup& lookup : table.lookups)
-    for (Subtable& subtable : lookup.subtables) {
-      if (auto* context = std::get_if<ContextSubst>(&subtable))
-        changed |= add_to_context(*context, clone, model);
-      else if (auto* reverse = std::get_if<ReverseChainSubst>(&subtable))
-        changed |= add_to_reverse_chain(*reverse, clone, model);
-    }
+    for (Subtable& subtable : lookup.subtables)
+      changed |= add_clone_to_context(subtable, clone, model);
   return changed;
+}
+
+std::vector<std::uint16_t> context_lookups(const Subtable& subtable) {
+  std::vector<std::uint16_t> lookups;
+  const auto* context = std::get_if<ContextSubst>(&subtable);
+  if (!context)
+    return lookups;
+  for (const LookupRecord& record : context->records)
+    lookups.push_back(record.lookup_index);
+  for (const auto& rules : context->rules)
+    for (const ContextRule& rule : rules)
+      for (const LookupRecord& record : rule.records)
+        lookups.push_back(record.lookup_index);
+  std::sort(lookups.begin(), lookups.end());
+  lookups.erase(std::unique(lookups.begin(), lookups.end()), lookups.end());
+  return lookups;
 }
 
 Script* find_script(SubstitutionTable& table, const std::string& tag) {

@@ -16,6 +16,12 @@ namespace gsub = sfnt::gsub;
 
 // Features whose forms are small capitals: the Turkish i's is dotted.
 constexpr const char* SMALL_CAP_FEATURES[] = {"smcp", "c2sc", "pcap", "c2pc", "unic"};
+// Features whose forms are smaller and raised or lowered: a full-size mark
+// does not fit them, so a letter takes part only where the font has the
+// mark's form for them.
+constexpr const char* SCALED_FEATURES[] = {"sups", "sinf", "subs", "ordn", "numr", "dnom"};
+// Ligature features: the Turkish i takes part in none, their contexts neither.
+constexpr const char* LIGATURE_FEATURES[] = {"liga", "dlig", "hlig", "clig", "rlig"};
 // Counterparts of counterparts are followed this deep (c → c.sc → c.sc.alt).
 constexpr int MAX_DEPTH = 3;
 constexpr std::uint32_t CAPITAL_I_DOT = 0x0130;
@@ -89,12 +95,18 @@ public:
   FeatureBuilder(sfnt::Font& font, const WorkingSet& working, const Options& options,
                  gsub::SubstitutionTable& table)
       : m_font(font), m_working(working), m_options(options), m_table(table) {
-    for (std::size_t i = 0; i < table.lookups.size(); ++i)
-      for (const gsub::Feature& feature : table.features)
-        for (const char* tag : SMALL_CAP_FEATURES)
-          if (feature.tag == tag &&
-              std::find(feature.lookups.begin(), feature.lookups.end(), i) != feature.lookups.end())
-            m_small_caps.insert(i);
+    const auto named_by = [](const std::string& tag, const auto& tags) {
+      return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
+    };
+    for (const gsub::Feature& feature : table.features)
+      for (std::uint16_t lookup : feature.lookups) {
+        if (named_by(feature.tag, SMALL_CAP_FEATURES))
+          m_small_caps.insert(lookup);
+        if (named_by(feature.tag, SCALED_FEATURES))
+          m_scaled.insert(lookup);
+        if (named_by(feature.tag, LIGATURE_FEATURES))
+          m_ligatures.insert(lookup);
+      }
   }
 
   void add(Source source) { m_sources.push_back(source); }
@@ -105,11 +117,38 @@ public:
       const Source source = m_sources[s];
       for (std::size_t l = 0; l < m_table.lookups.size(); ++l)
         follow_lookup(source, l);
-      gsub::add_clone_to_contexts(m_table, source.glyph, source.model);
+      for (std::size_t l = 0; l < m_table.lookups.size(); ++l) {
+        const bool turkish_i = source.kind == Source::Kind::turkish_i;
+        if (turkish_i && m_ligatures.contains(l))
+          continue;
+        for (gsub::Subtable& subtable : m_table.lookups[l].subtables)
+          if (!turkish_i || !takes_the_dot(subtable, source.model))
+            gsub::add_clone_to_context(subtable, source.glyph, source.model);
+      }
     }
   }
 
   const std::vector<std::pair<std::string, std::string>>& made() const { return m_made; }
+
+private:
+  // Whether a context puts a dotless form for i (f and i drawn as one, by a
+  // context rather than a ligature): the Turkish i keeps its dot, so it
+  // stays out of such a context.
+  bool takes_the_dot(const gsub::Subtable& subtable, gsub::GlyphId i) const {
+    for (std::uint16_t index : gsub::context_lookups(subtable)) {
+      if (index >= m_table.lookups.size() || m_table.lookups[index].type != gsub::SINGLE ||
+          m_small_caps.contains(index))
+        continue;
+      for (const gsub::Subtable& nested : m_table.lookups[index].subtables) {
+        const auto& mapping = std::get<gsub::SingleSubst>(nested).mapping;
+        const auto found = mapping.find(i);
+        if (found != mapping.end() && found->second < m_font.glyph_count() &&
+            !has_dot(m_font, name_of(found->second)))
+          return true;
+      }
+    }
+    return false;
+  }
 
 private:
   std::string name_of(gsub::GlyphId glyph) const { return m_font.glyph_order().at(glyph); }
@@ -202,8 +241,10 @@ private:
         return substitute; // a small capital I, say: already without a dot
       return made_glyph(source, substitute, cut_dotless(substitute_name, model_name));
     case Source::Kind::turkish_i:
-      if (has_dot(m_font, substitute_name) || !m_small_caps.contains(lookup))
+      if (has_dot(m_font, substitute_name))
         return substitute;
+      if (!m_small_caps.contains(lookup))
+        return std::nullopt; // a dotless form: the Turkish i keeps its dot
       return made_glyph(source, substitute,
                         composite_on(*turkish_char(CAPITAL_I_DOT), substitute_name, model_name,
                                      TURKISH_I_NAME, lookup));
@@ -261,7 +302,10 @@ private:
     auto* plan = std::get_if<CompositePlan>(&planned);
     if (!plan)
       return std::nullopt;
-    if (auto variant = mark_variant(plan->mark.mark_name, form_suffix(model, substitute), lookup)) {
+    const auto variant = mark_variant(plan->mark.mark_name, form_suffix(model, substitute), lookup);
+    if (!variant && m_scaled.contains(lookup))
+      return std::nullopt;
+    if (variant) {
       const PlacedMark placed = place_mark(m_font, cmap, substitute, MarkInfo{*variant, 0, 0, {}},
                                            recipe, m_options.placement, m_working.slant);
       plan->mark = placed.mark;
@@ -317,7 +361,9 @@ private:
   const WorkingSet& m_working;
   const Options& m_options;
   gsub::SubstitutionTable& m_table;
-  std::set<std::size_t> m_small_caps;
+  std::set<std::size_t> m_small_caps; // lookups of small-capital features
+  std::set<std::size_t> m_scaled;     // lookups of superior, inferior and ordinal forms
+  std::set<std::size_t> m_ligatures;  // lookups of ligature features
   std::vector<Source> m_sources;
   std::map<std::tuple<std::string, std::string, int, int>, gsub::GlyphId> m_by_key;
   std::vector<std::pair<std::string, std::string>> m_made; // new glyph, its metrics' model
