@@ -190,7 +190,8 @@ BASES = {"Ç": "C", "ç": "c", "Ğ": "G", "ğ": "g", "İ": "I", "ı": "i", "Ö":
 def designer_gaps(ink, source, feature):
     """The letters the designer's own font sets in Turkish without the
     feature's form although their bases take it, and i and ı where it sets
-    the two alike: there the designer gives nothing to compare with."""
+    the two alike or sets i as in English: there the designer gives nothing
+    to compare with."""
     def set_as(text, feature):
         return ink.clusters(shape(source, feature, "tr", text))
 
@@ -201,19 +202,23 @@ def designer_gaps(ink, source, feature):
         if (set_as(letter, feature) == set_as(letter, "")
                 and set_as(base, feature) != set_as(base, "")):
             gaps.add(letter)
-    if alike(set_as("i", feature), set_as("ı", feature), ink.em, ink.em):
+    turkish_i = set_as("i", feature)
+    if (alike(turkish_i, set_as("ı", feature), ink.em, ink.em)
+            or turkish_i == ink.clusters(shape(source, feature, "en", "i"))):
         gaps |= {"i", "ı"}
     return gaps
 
 
+def designer_ligates_fi(ink, source):
+    """Whether the designer's own font sets "fi" in Turkish as one ligature,
+    as in English: then it has no Turkish rule to compare with."""
+    turkish = ink.clusters(shape(source, "", "tr", "fi"))
+    return len(turkish) == 1 and turkish == ink.clusters(shape(source, "", "en", "fi"))
+
+
 def clusters_of(text, letters):
-    """The cluster values (UTF-8 offsets) of the text's characters among `letters`."""
-    offsets, at = set(), 0
-    for c in text:
-        if c in letters:
-            offsets.add(at)
-        at += len(c.encode("utf-8"))
-    return offsets
+    """The clusters (hb-shape's character indices) of the text's characters among `letters`."""
+    return {at for at, c in enumerate(text) if c in letters}
 
 
 def measure(cli, source, folder):
@@ -224,6 +229,7 @@ def measure(cli, source, folder):
     features = features_of(source)
     designer, ours = Ink(source), Ink(converted)
     rows = []
+    ligates_fi = designer_ligates_fi(designer, source)
     for feature in features:
         gaps = designer_gaps(designer, source, feature)
         for text in STRINGS:
@@ -231,6 +237,8 @@ def measure(cli, source, folder):
             mine = ours.clusters(shape(converted, feature, "tr", text))
             same = alike(theirs, mine, designer.em, ours.em)
             beside_gaps = alike(theirs, mine, designer.em, ours.em, clusters_of(text, gaps))
+            if ligates_fi and "fi" in text:
+                beside_gaps = None  # nothing to compare with
             rows.append((stem, feature or "(default)", text, same, beside_gaps))
     ots, fonttools = checks(converted)
     return rows, ots, fonttools, english_alike(model, converted, features)
@@ -261,7 +269,8 @@ def main():
                 for stem, feature, text, same, beside_gaps in rows:
                     if not same:
                         print("    otherwise: %s %r%s" % (
-                            feature, text, "" if beside_gaps else " (beside the designer's gaps too)"))
+                            feature, text, " (beside the designer's gaps too)"
+                            if beside_gaps is False else ""))
     print()
     print("| feature | cases | set like the designer's | beside the designer's own gaps |")
     print("| --- | ---: | ---: | ---: |")
@@ -276,9 +285,11 @@ def main():
     groups["fi rule"] = fi
     groups["all"] = [(same, beside) for *_, same, beside in all_rows]
     for group, values in groups.items():
-        print("| %s | %d | %.1f %% | %.1f %% |" % (
+        comparable = [v[1] for v in values if v[1] is not None]
+        print("| %s | %d | %.1f %% | %s |" % (
             group, len(values), 100 * sum(v[0] for v in values) / len(values),
-            100 * sum(v[1] for v in values) / len(values)))
+            "%.1f %% of %d" % (100 * sum(comparable) / len(comparable), len(comparable))
+            if comparable else "–"))
 
 
 if __name__ == "__main__":

@@ -294,7 +294,9 @@ private:
   std::optional<Made> composite_on(const TurkishChar& letter, const std::string& substitute,
                                    const std::string& model, const std::string& letter_name,
                                    std::size_t lookup) {
-    const Recipe recipe = find_recipe(letter.cp).value();
+    Recipe recipe = find_recipe(letter.cp).value();
+    // A small capital takes its mark as a small letter does, at its own height.
+    recipe.capital = recipe.capital && !m_small_caps.contains(lookup);
     CodepointMap cmap = m_working.cmap;
     cmap[recipe.base_cp] = substitute;
     auto planned =
