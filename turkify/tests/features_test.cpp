@@ -357,3 +357,35 @@ TEST_F(Features, RebuiltLettersKeepTheSubstitutionsTheOldGlyphsHad) {
 
 } // namespace
 } // namespace turkify
+
+namespace turkify {
+namespace {
+
+// A GPOS of no lookups: the font says it positions marks.
+std::vector<std::uint8_t> empty_gpos() {
+  return {0, 1, 0, 0, 0, 10, 0, 12, 0, 14, 0, 0, 0, 0, 0, 0};
+}
+
+TEST_F(Features, IBeforeAMarkAboveLosesItsDot) {
+  FontBuilder b = featured_glyphs();
+  b.rect_glyph("dotcomb", -200, 600, -100, 700, 0).map(0x0307, "dotcomb");
+  b.rect_glyph("dieresiscomb", -250, 600, -50, 700, 0).map(0x0308, "dieresiscomb");
+  b.rect_glyph("cedillacomb", -200, -200, -100, 0, 0).map(0x0327, "cedillacomb");
+  b.raw_table("GPOS", empty_gpos());
+  const auto font = converted(with_gsub(b, featured_table));
+  for (const char* language : {"tr", "en"}) {
+    SCOPED_TRACE(language);
+    EXPECT_EQ(set_as(font, "", language, "i\u0307"), "dotlessi dotcomb");
+    EXPECT_EQ(set_as(font, "", language, "i\u0308"), "dotlessi dieresiscomb");
+    // a mark below leaves the dot (the Turkish i is a composite of i)
+    EXPECT_EQ(set_as(font, "", language, "i\u0327"), "i cedillacomb");
+  }
+  // Without mark positioning the font is left without the rule.
+  const auto without = converted(with_gsub(
+      featured_glyphs().rect_glyph("dotcomb", -200, 600, -100, 700, 0).map(0x0307, "dotcomb"),
+      featured_table));
+  EXPECT_EQ(set_as(without, "", "en", "i\u0307"), "i dotcomb");
+}
+
+} // namespace
+} // namespace turkify

@@ -7,6 +7,7 @@
 
 #include "../dotless_i.h"
 #include "../repertoire.h"
+#include "dotless_before_marks.h"
 #include "turkish_shaping.h"
 
 namespace turkify {
@@ -493,6 +494,11 @@ FeatureWork follow_features(sfnt::Font& font, const WorkingSet& working,
   if (turkish_i)
     builder.add({*turkish_i, *i, Source::Kind::turkish_i});
   builder.follow();
+  const auto dotless = working.cmap.find(0x131);
+  const auto dotless_id =
+      dotless == working.cmap.end() ? std::nullopt : font.glyph_id(dotless->second);
+  if (i && dotless_id && options.layout == Layout::designer)
+    add_dotless_before_marks(*table, font, working.cmap, *i, *dotless_id, turkish_i);
   if (turkish_i)
     add_turkish_locl(*table, languages, *i, *turkish_i);
 
