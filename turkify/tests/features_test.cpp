@@ -380,6 +380,23 @@ TEST_F(Features, IBeforeAMarkAboveLosesItsDot) {
     // a mark below leaves the dot (the Turkish i is a composite of i)
     EXPECT_EQ(set_as(font, "", language, "i\u0327"), "i cedillacomb");
   }
+  // A font with a rule of its own keeps it; the Turkish i follows it.
+  b.rect_glyph("i.formarks", 100, 0, 200, 480, 300);
+  const auto own = converted(with_gsub(b, [](gsub::SubstitutionTable& table, const sfnt::Font& f) {
+    featured_table(table, f);
+    const auto dotless = add_lookup(table, single(f, {{"i", "i.formarks"}}));
+    gsub::ContextSubst before_mark;
+    before_mark.input = {{id(f, "i")}};
+    before_mark.lookahead = {{id(f, "dotcomb")}};
+    before_mark.records = {{0, static_cast<std::uint16_t>(dotless + 1)}}; // after the insertion
+    gsub::insert_lookup(table, 0,
+                        gsub::Lookup{gsub::CHAINED_CONTEXT, 0, std::nullopt, false, {before_mark}});
+    table.features.push_back({"ccmp", {}, {0}});
+    latin_script(table);
+  }));
+  for (const char* language : {"tr", "en"}) {
+    EXPECT_EQ(set_as(own, "", language, "i\u0307"), "i.formarks dotcomb") << language;
+  }
   // Without mark positioning the font is left without the rule.
   const auto without = converted(with_gsub(
       featured_glyphs().rect_glyph("dotcomb", -200, 600, -100, 700, 0).map(0x0307, "dotcomb"),

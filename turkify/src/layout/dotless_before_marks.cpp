@@ -24,6 +24,28 @@ gsub::GlyphList marks_above(const sfnt::Font& font, const CodepointMap& cmap) {
   return marks;
 }
 
+// Whether a ccmp context of the font already substitutes i: its own
+// decomposition, which the new letters and the Turkish i join as i does.
+bool ccmp_handles_i(const gsub::SubstitutionTable& table, gsub::GlyphId i) {
+  for (const gsub::Feature& feature : table.features) {
+    if (feature.tag != "ccmp")
+      continue;
+    for (std::uint16_t index : feature.lookups) {
+      if (index >= table.lookups.size())
+        continue;
+      for (const gsub::Subtable& subtable : table.lookups[index].subtables)
+        for (std::uint16_t nested : gsub::context_lookups(subtable)) {
+          if (nested >= table.lookups.size() || table.lookups[nested].type != gsub::SINGLE)
+            continue;
+          for (const gsub::Subtable& single : table.lookups[nested].subtables)
+            if (std::get<gsub::SingleSubst>(single).mapping.contains(i))
+              return true;
+        }
+    }
+  }
+  return false;
+}
+
 // Adds `lookup` to every ccmp feature, and a ccmp feature to every language
 // system without one.
 void add_to_ccmp(gsub::SubstitutionTable& table, std::uint16_t lookup) {
@@ -72,7 +94,7 @@ void add_to_ccmp(gsub::SubstitutionTable& table, std::uint16_t lookup) {
 bool add_dotless_before_marks(gsub::SubstitutionTable& table, const sfnt::Font& font,
                               const CodepointMap& cmap, gsub::GlyphId i, gsub::GlyphId dotless_i,
                               std::optional<gsub::GlyphId> turkish_i) {
-  if (!_has_table(font, "GPOS") || table.scripts.empty())
+  if (!_has_table(font, "GPOS") || table.scripts.empty() || ccmp_handles_i(table, i))
     return false;
   const gsub::GlyphList marks = marks_above(font, cmap);
   if (marks.empty())
@@ -85,9 +107,7 @@ bool add_dotless_before_marks(gsub::SubstitutionTable& table, const sfnt::Font& 
     std::sort(input.begin(), input.end());
   }
   // The context first, its single substitution after it: both before every
-  // lookup of the font, as a decomposition comes first. A rule of the font's
-  // own for i may be there already; it may also not reach every mark (an
-  // attachment class leaves some out), and after this one it finds no i.
+  // lookup of the font, as a decomposition comes first.
   gsub::insert_lookup(table, 0, gsub::Lookup{gsub::SINGLE, 0, std::nullopt, false, {dotless}});
   gsub::ContextSubst before_mark;
   before_mark.input = {input};

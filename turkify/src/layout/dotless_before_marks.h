@@ -11,8 +11,8 @@
 
 namespace turkify {
 
-// Adds the rule where the font positions marks (has GPOS); `turkish_i`
-// follows the same rule. True when added.
+// Adds the rule where the font positions marks (has GPOS) and its own ccmp
+// has none for i; `turkish_i` follows the same rule. True when added.
 bool add_dotless_before_marks(sfnt::gsub::SubstitutionTable& table, const sfnt::Font& font,
                               const CodepointMap& cmap, sfnt::gsub::GlyphId i,
                               sfnt::gsub::GlyphId dotless_i,

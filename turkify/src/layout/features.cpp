@@ -123,33 +123,12 @@ public:
         if (turkish_i && m_ligatures.contains(l))
           continue;
         for (gsub::Subtable& subtable : m_table.lookups[l].subtables)
-          if (!turkish_i || !takes_the_dot(subtable, source.model))
-            gsub::add_clone_to_context(subtable, source.glyph, source.model);
+          gsub::add_clone_to_context(subtable, source.glyph, source.model);
       }
     }
   }
 
   const std::vector<std::pair<std::string, std::string>>& made() const { return m_made; }
-
-private:
-  // Whether a context puts a dotless form for i (f and i drawn as one, by a
-  // context rather than a ligature): the Turkish i keeps its dot, so it
-  // stays out of such a context.
-  bool takes_the_dot(const gsub::Subtable& subtable, gsub::GlyphId i) const {
-    for (std::uint16_t index : gsub::context_lookups(subtable)) {
-      if (index >= m_table.lookups.size() || m_table.lookups[index].type != gsub::SINGLE ||
-          m_small_caps.contains(index))
-        continue;
-      for (const gsub::Subtable& nested : m_table.lookups[index].subtables) {
-        const auto& mapping = std::get<gsub::SingleSubst>(nested).mapping;
-        const auto found = mapping.find(i);
-        if (found != mapping.end() && found->second < m_font.glyph_count() &&
-            !has_dot(m_font, name_of(found->second)))
-          return true;
-      }
-    }
-    return false;
-  }
 
 private:
   std::string name_of(gsub::GlyphId glyph) const { return m_font.glyph_order().at(glyph); }
@@ -242,10 +221,8 @@ private:
         return substitute; // a small capital I, say: already without a dot
       return made_glyph(source, substitute, cut_dotless(substitute_name, model_name));
     case Source::Kind::turkish_i:
-      if (has_dot(m_font, substitute_name))
+      if (has_dot(m_font, substitute_name) || !m_small_caps.contains(lookup))
         return substitute;
-      if (!m_small_caps.contains(lookup))
-        return std::nullopt; // a dotless form: the Turkish i keeps its dot
       return made_glyph(source, substitute,
                         composite_on(*turkish_char(CAPITAL_I_DOT), substitute_name, model_name,
                                      TURKISH_I_NAME, lookup));
@@ -494,9 +471,14 @@ FeatureWork follow_features(sfnt::Font& font, const WorkingSet& working,
   if (turkish_i)
     builder.add({*turkish_i, *i, Source::Kind::turkish_i});
   builder.follow();
-  const auto dotless = working.cmap.find(0x131);
-  const auto dotless_id =
-      dotless == working.cmap.end() ? std::nullopt : font.glyph_id(dotless->second);
+  // The font's own ı where it had one (its anchors are drawn for marks on it),
+  // else the one built.
+  std::optional<gsub::GlyphId> dotless_id;
+  for (const CodepointMap* map : {&working.source_cmap, &working.cmap}) {
+    if (const auto found = map->find(0x131); !dotless_id && found != map->end()) {
+      dotless_id = font.glyph_id(found->second);
+    }
+  }
   if (i && dotless_id && options.layout == Layout::designer)
     add_dotless_before_marks(*table, font, working.cmap, *i, *dotless_id, turkish_i);
   if (turkish_i)
