@@ -255,6 +255,11 @@ TEST_F(Features, BaseLayoutAndFontsWithoutGsubKeepTheirSubstitutions) {
   EXPECT_TRUE(std::ranges::equal(base.table_bytes("GSUB"), source.table_bytes("GSUB")));
   const auto without = sfnt::Font::open(converted(featured_glyphs().build()));
   EXPECT_FALSE(without.has_table("GSUB"));
+  // A table that cannot be read is kept as it is; the letters are built.
+  const std::vector<std::uint8_t> damaged{0, 1, 0, 0, 0, 10, 0, 200, 0, 220, 0, 3};
+  const auto kept =
+      sfnt::Font::open(converted(featured_glyphs().raw_table("GSUB", damaged).build()));
+  EXPECT_TRUE(std::ranges::equal(kept.table_bytes("GSUB"), damaged));
 }
 
 // A locl for Romanian that the font also gives Turkish: Ş ş become Ș ș.
