@@ -303,6 +303,8 @@ TEST_F(Features, LookupsShowingOtherLettersLeaveTheTurkishLanguagesOnly) {
   EXPECT_EQ(set_as(font, "", "az", "Şş"), "Scedilla scedilla");
   EXPECT_EQ(set_as(font, "", "ro", "Şş"), "Scommaaccent scommaaccent");
   EXPECT_TRUE(analyze(font, designer()).shaping.empty());
+  // No feature of the font touches i: Turkish needs no i of its own.
+  EXPECT_FALSE(sfnt::Font::open(font).glyph_id("i.loclTRK").has_value());
   if (sfnt::testing::ots_available()) {
     EXPECT_TRUE(sfnt::testing::ots_accepts(font));
   }

@@ -362,6 +362,30 @@ bool has_i_locl(const gsub::SubstitutionTable& table, const gsub::LangSys& lang_
   return false;
 }
 
+// Whether a ligature takes i as a component or a substitution puts another
+// form for it: only then does Turkish text need an i of its own.
+bool i_takes_part(const gsub::SubstitutionTable& table, gsub::GlyphId i) {
+  for (const gsub::Lookup& lookup : table.lookups)
+    for (const gsub::Subtable& subtable : lookup.subtables) {
+      if (const auto* single = std::get_if<gsub::SingleSubst>(&subtable)) {
+        if (single->mapping.contains(i))
+          return true;
+      } else if (const auto* alternates = std::get_if<gsub::SequenceSubst>(&subtable)) {
+        if (lookup.type == gsub::ALTERNATE && alternates->sequences.contains(i))
+          return true;
+      } else if (const auto* ligatures = std::get_if<gsub::LigatureSubst>(&subtable)) {
+        if (ligatures->ligatures.contains(i))
+          return true;
+        for (const auto& [first, list] : ligatures->ligatures)
+          for (const gsub::Ligature& ligature : list)
+            if (std::find(ligature.components.begin(), ligature.components.end(), i) !=
+                ligature.components.end())
+              return true;
+      }
+    }
+  return false;
+}
+
 // The Turkish languages whose locl has no i of its own.
 std::vector<std::string> languages_needing_i(gsub::SubstitutionTable& table, gsub::GlyphId i) {
   std::vector<std::string> tags;
@@ -464,7 +488,7 @@ FeatureWork follow_features(sfnt::Font& font, const WorkingSet& working,
   const auto i =
       i_entry == working.source_cmap.end() ? std::nullopt : font.glyph_id(i_entry->second);
   std::vector<std::string> languages =
-      i ? languages_needing_i(*table, *i) : std::vector<std::string>{};
+      i && i_takes_part(*table, *i) ? languages_needing_i(*table, *i) : std::vector<std::string>{};
   std::optional<gsub::GlyphId> turkish_i;
   if (!languages.empty())
     turkish_i = turkish_i_glyph(font, i_entry->second);
