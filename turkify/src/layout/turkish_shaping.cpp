@@ -4,9 +4,8 @@
 #include <map>
 #include <optional>
 
-#include <fmt/format.h>
-
 #include "../repertoire.h"
+#include "../texts.h"
 
 namespace turkify {
 namespace {
@@ -110,6 +109,10 @@ gsub::Script* turkish_script(gsub::SubstitutionTable& table) {
   return gsub::find_script(table, "DFLT");
 }
 
+const gsub::Script* turkish_script(const gsub::SubstitutionTable& table) {
+  return turkish_script(const_cast<gsub::SubstitutionTable&>(table));
+}
+
 gsub::LangSys& turkish_lang_sys(gsub::Script& script, const std::string& tag) {
   for (gsub::LanguageRecord& language : script.languages)
     if (language.tag == tag)
@@ -119,8 +122,7 @@ gsub::LangSys& turkish_lang_sys(gsub::Script& script, const std::string& tag) {
 
 std::vector<ShapingFault> turkish_shaping_faults(const sfnt::Font& font,
                                                  const gsub::SubstitutionTable& table) {
-  auto& editable = const_cast<gsub::SubstitutionTable&>(table);
-  const gsub::Script* script = turkish_script(editable);
+  const gsub::Script* script = turkish_script(table);
   if (!script)
     return {};
   const CodepointMap cmap = _cmap_best(font);
@@ -223,14 +225,11 @@ std::string shaping_fault_text(const std::vector<ShapingFault>& faults) {
     letters += (letters.empty() ? "" : " ") + utf8_of(fault.letter);
     shown += (shown.empty() ? "" : " ") + utf8_of(fault.shown);
   }
-  return fmt::format("Font Türkçe metinde {} yerine {} gösteriyor; dönüştürme bunu düzeltir.",
-                     letters, shown);
+  return texts::shaping_fault(letters, shown);
 }
 
 std::string shaping_mend_how(const ShapingFault& fault) {
-  return fmt::format("Türkçe dil sistemlerinde (TRK, AZE, CRT) {} harfini {} yapan arama "
-                     "çıkarıldı; öteki diller onu koruyor",
-                     utf8_of(fault.letter), utf8_of(fault.shown));
+  return texts::shaping_mend_how(utf8_of(fault.letter), utf8_of(fault.shown));
 }
 
 } // namespace turkify

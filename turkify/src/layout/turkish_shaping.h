@@ -32,6 +32,7 @@ std::vector<ShapingFault> turkish_shaping_faults(const sfnt::Font& font);
 
 // The script Turkish text is shaped with: latn, else DFLT; none without either.
 sfnt::gsub::Script* turkish_script(sfnt::gsub::SubstitutionTable& table);
+const sfnt::gsub::Script* turkish_script(const sfnt::gsub::SubstitutionTable& table);
 // The Turkish language system `tag` of the script, made from its default
 // (or empty) when the script has none.
 sfnt::gsub::LangSys& turkish_lang_sys(sfnt::gsub::Script& script, const std::string& tag);
