@@ -325,6 +325,7 @@ TEST_F(Features, TheFontsOwnTurkishLoclIsKeptAndTheOthersGainOne) {
   b.simple_glyph("i.trk", {rect(100, 0, 200, 500), rect(100, 620, 200, 720)}, 300);
   const auto font = converted(with_gsub(b, turkish_i_table));
   EXPECT_EQ(set_as(font, "", "tr", "fi"), "f i.trk");
+  EXPECT_EQ(set_as(font, "", "tr", "ı"), "dotlessi"); // the Turkish i's form is none of ı's
   EXPECT_EQ(set_as(font, "", "az", "fi"), "f i");
   EXPECT_EQ(set_as(font, "smcp", "az", "i"), "i.sc+dotaccent");
   EXPECT_EQ(set_as(font, "", "en", "fi"), "f_i");

@@ -107,6 +107,8 @@ public:
           m_scaled.insert(lookup);
         if (named_by(feature.tag, LIGATURE_FEATURES))
           m_ligatures.insert(lookup);
+        if (feature.tag == "locl")
+          m_local.insert(lookup);
       }
   }
 
@@ -217,6 +219,9 @@ private:
     const std::string model_name = name_of(source.model);
     switch (source.kind) {
     case Source::Kind::dotless:
+      // A language's own form of i (the Turkish i, say) is no form of ı.
+      if (m_local.contains(lookup))
+        return std::nullopt;
       if (!has_dot(m_font, substitute_name))
         return substitute; // a small capital I, say: already without a dot
       return made_glyph(source, substitute, cut_dotless(substitute_name, model_name));
@@ -344,6 +349,7 @@ private:
   std::set<std::size_t> m_small_caps; // lookups of small-capital features
   std::set<std::size_t> m_scaled;     // lookups of superior, inferior and ordinal forms
   std::set<std::size_t> m_ligatures;  // lookups of ligature features
+  std::set<std::size_t> m_local;      // lookups of locl
   std::vector<Source> m_sources;
   std::map<std::tuple<std::string, std::string, int, int>, gsub::GlyphId> m_by_key;
   std::vector<std::pair<std::string, std::string>> m_made; // new glyph, its metrics' model
