@@ -509,7 +509,7 @@ FeatureWork follow_features(sfnt::Font& font, const WorkingSet& working,
       dotless_id = font.glyph_id(found->second);
     }
   }
-  if (i && dotless_id && options.layout == Layout::designer)
+  if (i && dotless_id)
     add_dotless_before_marks(*table, font, working.cmap, *i, *dotless_id, turkish_i);
   if (turkish_i)
     add_turkish_locl(*table, languages, *i, *turkish_i);
