@@ -17,6 +17,7 @@
 #include "sfnt/font.h"
 #include "sfnt/layout.h"
 #include "sfnt/pen.h"
+#include "sfnt/substitution_table.h"
 #include "turkify/analyze.h"
 #include "turkify/convert.h"
 
@@ -93,6 +94,19 @@ void read_names(const sfnt::Font& font) {
   });
 }
 
+// GSUB as records: what is read and written back reads back the same.
+void substitution_round_trip(std::span<const std::uint8_t> gsub) {
+  const auto table = sfnt::gsub::read_substitution_table(gsub);
+  if (!table) {
+    return;
+  }
+  const auto written = sfnt::gsub::write_substitution_table(*table);
+  if (written) {
+    promise(sfnt::gsub::read_substitution_table(*written) == table,
+            "a GSUB written from its records reads back otherwise");
+  }
+}
+
 // The layout cloning of conversion, on the font's own tables: glyph 1 gains
 // a clone one past the last glyph.
 void clone_layout(const sfnt::Font& font) {
@@ -109,6 +123,9 @@ void clone_layout(const sfnt::Font& font) {
   }
   if (font.has_table("GDEF")) {
     library_step("clone_in_gdef", [&] { sfnt::clone_in_gdef(table("GDEF"), clones); });
+  }
+  if (font.has_table("GSUB")) {
+    library_step("substitution_table", [&] { substitution_round_trip(table("GSUB")); });
   }
 }
 
@@ -366,6 +383,7 @@ void convert_font(std::span<const std::uint8_t> bytes) {
   turkify::Options options(bytes.size() / 4 % 2 == 0 ? turkify::Placement::rules
                                                      : turkify::Placement::font);
   options.derive_marks = bytes.size() / 8 % 2 == 0;
+  options.layout = bytes.size() / 16 % 2 == 0 ? turkify::Layout::designer : turkify::Layout::base;
   options.outlines = turkify::Outlines::any;
   std::optional<turkify::ConvertedFont> converted;
   try {

@@ -19,18 +19,20 @@ public:
 
 // Font::from_bytes, then everything a caller can reach: glyph order, every
 // glyph read, drawn and rebuilt, metrics, character maps, names, layout
-// cloning, to_bytes and reopening, an edit written and reopened.
+// cloning, GSUB read as records and written back, to_bytes and reopening,
+// an edit written and reopened.
 void open_font(std::span<const std::uint8_t> bytes);
 
 // turkify::analyze of the opened font, in memory: a whole record or
 // sfnt::Error.
 void analyze_font(std::span<const std::uint8_t> bytes);
 
-// turkify::convert of the opened font, in memory, in one of the eight modes
-// (only missing or all, renamed or not, placed by the rules or by the font;
-// chosen by the input's length): the converted font reopens with its new
-// letters mapped, drawable and present in its analysis; a result that is no
-// success has no font.
+// turkify::convert of the opened font, in memory, in one of the modes
+// chosen by the input's length (only missing or all, renamed or not, placed
+// by the rules or by the font, marks derived or not, layout of the base or of
+// the designer): the converted font reopens with its new letters mapped,
+// drawable and present in its analysis; a result that is no success has no
+// font.
 void convert_font(std::span<const std::uint8_t> bytes);
 
 } // namespace fuzz

@@ -193,6 +193,10 @@
       message.title = a.message;
       body.appendChild(message);
     }
+    // The font's own substitutions that break Turkish text, which a conversion mends.
+    for (const fault of a.shaping || []) {
+      body.appendChild(el("p", "message message-warn", fault));
+    }
     font.preview = el("section", "preview", null, [
       el("h4", null, "Önizleme"),
       el("p", "note", "Önizleme hazırlanıyor…"),

@@ -13,11 +13,14 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev
 # scripts, GNU time for peak memory, and the Debian font packages the
 # placement and derived-mark figures were measured on (fonts-noto-cjk makes
 # the large CFF font; fonts-kaushanscript and fonts-urw-base35 give the script
-# faces of the derived-mark picture).
+# faces of the derived-mark picture; the fonts with small capitals, alternates
+# and ligatures and HarfBuzz's hb-shape make the feature figures).
 bench_pkgs=(libbenchmark-dev python3 python3-fonttools python3-pil time
   fonts-dejavu-core fonts-dejavu-extra fonts-noto-core fonts-liberation2 fonts-freefont-ttf
   fonts-lato fonts-crosextra-carlito fonts-crosextra-caladea fonts-open-sans
-  fonts-roboto-unhinted fonts-tuffy fonts-noto-cjk fonts-kaushanscript fonts-urw-base35)
+  fonts-roboto-unhinted fonts-tuffy fonts-noto-cjk fonts-kaushanscript fonts-urw-base35
+  fonts-ebgaramond fonts-vollkorn fonts-sil-gentiumplus fonts-sil-charis fonts-noto-extra
+  fonts-linuxlibertine libharfbuzz-bin)
 # The Windows build (scripts/windows.sh): MinGW-w64, Wine to run it, NSIS and
 # zip for the packages, GoogleTest's sources to build with the cross compiler,
 # rsvg-convert and icotool to make the programs' icon, pefile to read the

@@ -18,8 +18,8 @@ using testing::keys_of;
 using testing::TempFolder;
 
 const std::vector<std::string> ANALYSIS_KEYS = {
-    "path",    "family", "format",  "glyph_count", "can_convert",
-    "message", "chars",  "present", "will_create", "missing_deps"};
+    "path",  "family",  "format",      "glyph_count",  "can_convert", "message",
+    "chars", "present", "will_create", "missing_deps", "shaping"};
 
 // Records what the bridge hands to the desktop; optionally fails.
 class RecordingLauncher : public Launcher {
@@ -149,10 +149,17 @@ TEST(AnalyzeFonts, FallsBackToAnItemOfItsOwnForAnErrorAfterOpening) {
   const std::string message = item["message"];
   EXPECT_FALSE(message.empty());
   EXPECT_FALSE(message.starts_with("Font açılamadı"));
-  Json expected = {{"path", path},           {"family", "my.broken"}, {"format", ""},
-                   {"glyph_count", 0},       {"can_convert", false},  {"message", message},
-                   {"chars", Json::array()}, {"present", 0},          {"will_create", 0},
-                   {"missing_deps", 0}};
+  Json expected = {{"path", path},
+                   {"family", "my.broken"},
+                   {"format", ""},
+                   {"glyph_count", 0},
+                   {"can_convert", false},
+                   {"message", message},
+                   {"chars", Json::array()},
+                   {"present", 0},
+                   {"will_create", 0},
+                   {"missing_deps", 0},
+                   {"shaping", Json::array()}};
   EXPECT_EQ(item.dump(), expected.dump());
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/api.h"
+#include "font_builder.h"
+#include "sfnt/substitution_table.h"
 #include "support.h"
 #include "turkify/convert.h"
 
@@ -255,6 +257,61 @@ TEST_F(Cli, ConvertPlacesMarksAsTheFontWouldUnlessAskedForRules) {
                 .err.find("Geçersiz yerleşim: anchors"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(m_temp / "d-TR.ttf"));
+}
+
+} // namespace
+} // namespace app
+
+namespace app {
+namespace {
+
+// All twelve letters, and a locl meant for Romanian that the font gives
+// Turkish too: Ş ş become Ș ș.
+std::vector<std::uint8_t> romanian_locl_font() {
+  sfnt::testing::FontBuilder b;
+  const std::pair<std::uint32_t, const char*> letters[] = {
+      {0xC7, "Ccedilla"},      {0xE7, "ccedilla"},     {0x11E, "Gbreve"},   {0x11F, "gbreve"},
+      {0x130, "Idotaccent"},   {0x131, "dotlessi"},    {0xD6, "Odieresis"}, {0xF6, "odieresis"},
+      {0x15E, "Scedilla"},     {0x15F, "scedilla"},    {0xDC, "Udieresis"}, {0xFC, "udieresis"},
+      {0x218, "Scommaaccent"}, {0x219, "scommaaccent"}};
+  int height = 500;
+  for (const auto& [cp, name] : letters) {
+    b.rect_glyph(name, 0, 0, 100, height += 7).map(cp, name);
+  }
+  const sfnt::Font font = b.open();
+  sfnt::gsub::SingleSubst comma;
+  comma.mapping = {{*font.glyph_id("Scedilla"), *font.glyph_id("Scommaaccent")},
+                   {*font.glyph_id("scedilla"), *font.glyph_id("scommaaccent")}};
+  sfnt::gsub::SubstitutionTable table;
+  table.lookups.push_back({sfnt::gsub::SINGLE, 0, std::nullopt, false, {comma}});
+  table.features.push_back({"locl", {}, {0}});
+  table.scripts.push_back(
+      {"latn", sfnt::gsub::LangSys{}, {{"ROM ", {0xFFFF, {0}}}, {"TRK ", {0xFFFF, {0}}}}});
+  b.raw_table("GSUB", sfnt::gsub::write_substitution_table(table).value());
+  return b.build();
+}
+
+TEST_F(Cli, SaysWhereTheFontsOwnShapingBreaksTurkishAndWhatTheConversionSetRight) {
+  testing::write_bytes(m_temp / "r.ttf", romanian_locl_font());
+  const ProgramRun analysis = this->run({"analyze", "r.ttf"});
+  EXPECT_EQ(analysis.exit_status, 0) << analysis.err;
+  EXPECT_NE(analysis.out.find("  Türkçe metin: Font Türkçe metinde Ş ş yerine Ș ș gösteriyor; "
+                              "dönüştürme bunu düzeltir.\n"),
+            std::string::npos)
+      << analysis.out;
+  EXPECT_NE(analysis.out.find("1 font dönüştürülebilir"), std::string::npos) << analysis.out;
+  const ProgramRun base = this->run({"analyze", "--layout", "base", "r.ttf"});
+  EXPECT_EQ(base.out.find("Türkçe metin"), std::string::npos) << base.out;
+
+  const ProgramRun conversion = this->run({"convert", "r.ttf", "-o", "out"});
+  EXPECT_EQ(conversion.exit_status, 0) << conversion.err;
+  EXPECT_NE(conversion.out.find("  Düzeltildi: Ş  Scedilla  Türkçe dil sistemlerinde"),
+            std::string::npos)
+      << conversion.out;
+  EXPECT_NE(conversion.out.find("Türkçe metin düzeltildi: r-TR.ttf"), std::string::npos)
+      << conversion.out;
+  std::string report;
+  EXPECT_TRUE(testing::ots_accepts(m_temp / "out" / "r-TR.ttf", &report)) << report;
 }
 
 } // namespace

@@ -20,7 +20,7 @@ TEST(AnalysisJson, OfAnUnopenedFontHasEmptyCharsAndZeroCounts) {
   EXPECT_EQ(analysis_json(a).dump(),
             R"j({"path":"/yok/Font.ttf","family":"","format":"","glyph_count":0,)j"
             R"j("can_convert":false,"message":"Font açılamadı: x","chars":[],)j"
-            R"j("present":0,"will_create":0,"missing_deps":0})j");
+            R"j("present":0,"will_create":0,"missing_deps":0,"shaping":[]})j");
 }
 
 TEST(AnalysisJson, NamesEachStatusAndCountsEachButUnsupported) {
@@ -43,7 +43,7 @@ TEST(AnalysisJson, NamesEachStatusAndCountsEachButUnsupported) {
       R"j({"cp":199,"char":"Ç","glyph_name":"C.alt","status":"present","detail":"Zaten var"},)j"
       R"j({"cp":305,"char":"ı","glyph_name":"dotlessi","status":"unsupported","detail":"Yalnızca TTF (glyf)"},)j"
       R"j({"cp":231,"char":"ç","glyph_name":"ccedilla","status":"missing_deps","detail":"Sedil bulunamadı"}],)j"
-      R"j("present":1,"will_create":1,"missing_deps":1})j");
+      R"j("present":1,"will_create":1,"missing_deps":1,"shaping":[]})j");
 }
 
 TEST(ConversionJson, GivesEachFormItsKeysInOrder) {
@@ -53,7 +53,7 @@ TEST(ConversionJson, GivesEachFormItsKeysInOrder) {
     const char* json;
   } cases[] = {
       {"refusal",
-       {Form::refusal, "", {}, {}, {}, "Yalnızca TrueType (.ttf) desteklenir."},
+       {Form::refusal, "", {}, {}, {}, "Yalnızca TrueType (.ttf) desteklenir.", {}},
        R"j({"success":false,"error":"Yalnızca TrueType (.ttf) desteklenir."})j"},
       {"empty",
        {Form::empty,
@@ -61,12 +61,13 @@ TEST(ConversionJson, GivesEachFormItsKeysInOrder) {
         {},
         {{"Ç", "zaten var"}, {"ç", "zaten var"}},
         {{"ı", "ı üretilemedi (i'den nokta ayrılamadı)"}},
-        "Hiçbir karakter oluşturulamadı."},
+        "Hiçbir karakter oluşturulamadı.",
+        {}},
        R"j({"success":false,"error":"Hiçbir karakter oluşturulamadı.",)j"
        R"j("failed":[{"char":"ı","reason":"ı üretilemedi (i'den nokta ayrılamadı)"}],)j"
        R"j("skipped":[{"char":"Ç","reason":"zaten var"},{"char":"ç","reason":"zaten var"}]})j"},
       {"empty, nothing listed",
-       {Form::empty, "", {}, {}, {}, "Hiçbir karakter oluşturulamadı."},
+       {Form::empty, "", {}, {}, {}, "Hiçbir karakter oluşturulamadı.", {}},
        R"j({"success":false,"error":"Hiçbir karakter oluşturulamadı.","failed":[],"skipped":[]})j"},
       {"success",
        {Form::success,
@@ -74,23 +75,26 @@ TEST(ConversionJson, GivesEachFormItsKeysInOrder) {
         {{"Ç", "Ccedilla", "C+cedilla @(170,-78)"}, {"ş", "scedilla", "s+cedilla @(92,-78) via c"}},
         {{"Ö", "zaten var"}},
         {{"Ğ", "breve işareti yok"}},
-        "2 karakter eklendi: Test-TR.ttf"},
+        "2 karakter eklendi: Test-TR.ttf",
+        {}},
        R"j({"success":true,"output":"/çıktı/Test-TR.ttf","created":[)j"
        R"j({"char":"Ç","glyph":"Ccedilla","how":"C+cedilla @(170,-78)"},)j"
        R"j({"char":"ş","glyph":"scedilla","how":"s+cedilla @(92,-78) via c"}],)j"
        R"j("skipped":[{"char":"Ö","reason":"zaten var"}],)j"
        R"j("failed":[{"char":"Ğ","reason":"breve işareti yok"}],)j"
-       R"j("message":"2 karakter eklendi: Test-TR.ttf"})j"},
+       R"j("message":"2 karakter eklendi: Test-TR.ttf","mended":[]})j"},
       {"success, nothing skipped or failed",
        {Form::success,
         "a-TR.ttf",
         {{"ı", "dotlessi", "i konturundan nokta çıkarıldı"}},
         {},
         {},
-        "1 karakter eklendi: a-TR.ttf"},
+        "1 karakter eklendi: a-TR.ttf",
+        {}},
        R"j({"success":true,"output":"a-TR.ttf","created":[)j"
        R"j({"char":"ı","glyph":"dotlessi","how":"i konturundan nokta çıkarıldı"}],)j"
-       R"j("skipped":[],"failed":[],"message":"1 karakter eklendi: a-TR.ttf"})j"},
+       R"j("skipped":[],"failed":[],"message":"1 karakter eklendi: a-TR.ttf",)j"
+       R"j("mended":[]})j"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "conversion.h"
+#include "layout/turkish_shaping.h"
 #include "mark_discovery.h"
 #include "names.h"
 #include "repertoire.h"
@@ -138,10 +139,16 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
   }
 
   analysis.glyph_count = static_cast<std::int64_t>(_cmap_best_size(font));
+  if (builds && options.layout == Layout::designer) {
+    if (std::string fault = shaping_fault_text(turkish_shaping_faults(font)); !fault.empty()) {
+      analysis.shaping.push_back(std::move(fault));
+    }
+  }
   analysis.can_convert =
-      builds && std::any_of(analysis.chars.begin(), analysis.chars.end(), [](const CharStatus& c) {
-        return c.status == LetterStatus::will_create;
-      });
+      builds && (!analysis.shaping.empty() ||
+                 std::any_of(analysis.chars.begin(), analysis.chars.end(), [](const CharStatus& c) {
+                   return c.status == LetterStatus::will_create;
+                 }));
   analysis.message = summary_message(builds, options, analysis.chars);
   return analysis;
 }

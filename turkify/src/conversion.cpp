@@ -9,6 +9,7 @@
 #include "dotless_i.h"
 #include "font_placement.h"
 #include "layout/designer_layout.h"
+#include "layout/features.h"
 #include "mark_placement.h"
 #include "names.h"
 #include "sfnt/error.h"
@@ -376,6 +377,7 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
   // Each new glyph kerns and takes marks as its base does (ı as the i).
   std::vector<std::pair<std::string, std::string>> layout_models;
   std::vector<NewGlyph> new_glyphs;
+  std::vector<BuiltLetter> built_letters;
   for (const TurkishChar& letter : TURKISH_CHARS) {
     if (only_missing && _has_usable(font, working.cmap, letter.cp)) {
       result.skipped.push_back({std::string(letter.letter), std::string(texts::ALREADY_THERE)});
@@ -389,6 +391,9 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
       if (auto* created = std::get_if<CreatedEntry>(&built)) {
         layout_models.emplace_back(created->glyph, base_name);
         new_glyphs.push_back({created->glyph, base_name, !recipe.mark_kind, recipe.capital});
+        const auto had = working.source_cmap.find(letter.cp);
+        built_letters.push_back({letter.cp, created->glyph, base_name,
+                                 had == working.source_cmap.end() ? "" : had->second});
         result.created.push_back(std::move(*created));
       } else {
         result.failed.push_back({std::string(letter.letter), std::get<std::string>(built)});
@@ -398,13 +403,22 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
     }
   }
 
-  if (result.created.empty()) {
+  FeatureWork features;
+  if (options.layout == Layout::designer) {
+    features = follow_features(font, working, built_letters, options);
+  }
+  if (result.created.empty() && features.mended.empty()) {
     result.form = ConversionResult::Form::empty;
     result.message = texts::NOTHING_CREATED;
     return result;
   }
+  result.mended = std::move(features.mended);
   if (options.layout == Layout::designer) {
+    // The letters' kerning is measured first, so that the features' glyphs
+    // cloned after it (the Turkish i among them) copy their models' pairs
+    // with the new letters too.
     join_layout_as_designer(font, new_glyphs, result.created);
+    _clone_layout(font, features.layout_models);
   } else {
     _clone_layout(font, layout_models);
   }
@@ -418,7 +432,10 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
 // The success form's output and message, once the font is written there.
 void written_to(ConversionResult& result, const std::filesystem::path& output) {
   result.output = sfnt::utf8_of(output);
-  result.message = texts::created_message(result.created.size(), sfnt::utf8_of(output.filename()));
+  result.message =
+      result.created.empty()
+          ? texts::shaping_mended_message(sfnt::utf8_of(output.filename()))
+          : texts::created_message(result.created.size(), sfnt::utf8_of(output.filename()));
 }
 
 } // namespace

@@ -39,6 +39,21 @@ std::string created_message(std::size_t count, std::string_view file_name) {
   return fmt::format("{} karakter eklendi: {}", count, file_name);
 }
 
+std::string shaping_mended_message(std::string_view file_name) {
+  return fmt::format("Türkçe metin düzeltildi: {}", file_name);
+}
+
+std::string shaping_fault(std::string_view letters, std::string_view shown) {
+  return fmt::format("Font Türkçe metinde {} yerine {} gösteriyor; dönüştürme bunu düzeltir.",
+                     letters, shown);
+}
+
+std::string shaping_mend_how(std::string_view letter, std::string_view shown) {
+  return fmt::format("Türkçe dil sistemlerinde (TRK, AZE, CRT) {} harfini {} yapan arama "
+                     "çıkarıldı; öteki diller onu koruyor",
+                     letter, shown);
+}
+
 std::string dotless_from_component(std::string_view component_name) {
   return fmt::format("i bileşeninden ({})", component_name);
 }

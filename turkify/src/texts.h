@@ -53,6 +53,12 @@ std::string mark_not_found_detail(std::string_view mark_kind);
 std::string open_failed(std::string_view error_text);   // "Font açılamadı: …"
 std::string no_mark_reason(std::string_view mark_kind); // "… işareti yok"
 std::string created_message(std::size_t count, std::string_view file_name);
+// The success message of a conversion that only mended the font's Turkish shaping.
+std::string shaping_mended_message(std::string_view file_name);
+// The font's own substitutions show `shown` for the Turkish `letters` (each
+// a list of letters with spaces between), and how a conversion mends one.
+std::string shaping_fault(std::string_view letters, std::string_view shown);
+std::string shaping_mend_how(std::string_view letter, std::string_view shown);
 std::string dotless_from_component(std::string_view component_name);
 // "{base}+{mark} @({x},{y})", with " via {donor base}" when there is one.
 std::string how_composite(std::string_view base, std::string_view mark, int x, int y,

@@ -47,7 +47,8 @@ TEST(CffFonts, WithoutTheOptionAnalysisAndConversionAreAsBefore) {
                                               {},
                                               {},
                                               {},
-                                              "Yalnızca TrueType (.ttf) desteklenir."}));
+                                              "Yalnızca TrueType (.ttf) desteklenir.",
+                                              {}}));
   EXPECT_TRUE(refused.bytes.empty());
 }
 

@@ -95,7 +95,8 @@ TEST(Convert, BuildsChainsMapsRenamesAndSaves) {
                                    {"ö", "dieresis işareti yok"},
                                    {"Ü", "dieresis işareti yok"},
                                    {"ü", "dieresis işareti yok"}},
-                                  "5 karakter eklendi: Test-TR.ttf"};
+                                  "5 karakter eklendi: Test-TR.ttf",
+                                  {}};
   EXPECT_EQ(convert(source, destination), expected);
 
   const sfnt::Font font = sfnt::Font::open(destination);
@@ -140,7 +141,7 @@ TEST(Convert, SkipsAllTwelveLettersOfAFontThatHasThemAndWritesNothing) {
   TempDir dir;
   const auto source = dir.write("Full.ttf", all_twelve_font().build());
   const auto destination = dir.path() / "Full-TR.ttf";
-  ConversionResult expected{Form::empty, "", {}, {}, {}, "Hiçbir karakter oluşturulamadı."};
+  ConversionResult expected{Form::empty, "", {}, {}, {}, "Hiçbir karakter oluşturulamadı.", {}};
   for (const TurkishChar& letter : TURKISH_CHARS) {
     expected.skipped.push_back({std::string(letter.letter), "zaten var"});
   }
@@ -193,9 +194,9 @@ TEST(Convert, RefusesAFontWithoutGlyfAndWritesNothing) {
   b.without_table("glyf").without_table("loca").raw_table("CFF ", {1, 0, 4, 1});
   TempDir dir;
   const auto destination = dir.path() / "T-TR.ttf";
-  EXPECT_EQ(
-      convert(dir.write("T.otf", b.build()), destination),
-      (ConversionResult{Form::refusal, "", {}, {}, {}, "Yalnızca TrueType (.ttf) desteklenir."}));
+  EXPECT_EQ(convert(dir.write("T.otf", b.build()), destination),
+            (ConversionResult{
+                Form::refusal, "", {}, {}, {}, "Yalnızca TrueType (.ttf) desteklenir.", {}}));
   EXPECT_FALSE(std::filesystem::exists(destination));
 }
 

@@ -143,6 +143,7 @@ Json analysis_fallback(const Json& path, const std::string& message) {
   item["present"] = 0;
   item["will_create"] = 0;
   item["missing_deps"] = 0;
+  item["shaping"] = Json::array();
   return item;
 }
 

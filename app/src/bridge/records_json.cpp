@@ -65,6 +65,7 @@ Json analysis_json(const turkify::Analysis& analysis) {
   json["present"] = analysis.count(turkify::LetterStatus::present);
   json["will_create"] = analysis.count(turkify::LetterStatus::will_create);
   json["missing_deps"] = analysis.count(turkify::LetterStatus::missing_deps);
+  json["shaping"] = analysis.shaping;
   return json;
 }
 
@@ -86,7 +87,8 @@ Json conversion_json(const turkify::ConversionResult& result) {
               {"created", created_json(result.created)},
               {"skipped", reason_entries_json(result.skipped)},
               {"failed", reason_entries_json(result.failed)},
-              {"message", result.message}};
+              {"message", result.message},
+              {"mended", created_json(result.mended)}};
 }
 
 } // namespace app

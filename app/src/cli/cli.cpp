@@ -226,6 +226,11 @@ void print_analysis(std::ostream& out, const Json& item) {
     }
   }
   print_letter_group(out, "Desteklenmiyor", chars, "unsupported");
+  if (const auto shaping = item.find("shaping"); shaping != item.end()) {
+    for (const Json& fault : *shaping) {
+      fmt::print(out, "  Türkçe metin: {}\n", fault.get<std::string>());
+    }
+  }
   const std::string message = text_of(item, "message");
   if (!message.empty()) {
     fmt::print(out, "  {}\n", message);
@@ -271,6 +276,10 @@ void print_conversion(std::ostream& out, const Json& entry) {
     for (const Json& created : entry.at("created")) {
       fmt::print(out, "  Eklendi: {}  {}  {}\n", text_of(created, "char"),
                  text_of(created, "glyph"), text_of(created, "how"));
+    }
+    for (const Json& mended : entry.value("mended", Json::array())) {
+      fmt::print(out, "  Düzeltildi: {}  {}  {}\n", text_of(mended, "char"),
+                 text_of(mended, "glyph"), text_of(mended, "how"));
     }
   } else {
     fmt::print(out, "{}\n  Hata: {}\n", path, text_of(entry, "error"));

@@ -46,6 +46,9 @@ struct ConversionResult {
   std::vector<FailedEntry> failed;
   // The refusal's or the empty form's error, or the success message.
   std::string message;
+  // Letters the font's own substitutions turned into other letters in
+  // Turkish text, and how that was set right (success only).
+  std::vector<CreatedEntry> mended;
 
   bool operator==(const ConversionResult&) const = default;
 };

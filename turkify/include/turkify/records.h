@@ -44,6 +44,9 @@ struct Analysis {
   std::vector<CharStatus> chars;
   bool can_convert = false;
   std::string message;
+  // Where the font's own substitutions show other letters for Turkish
+  // ones, and that a conversion mends it; empty when they do not.
+  std::vector<std::string> shaping;
 
   // How many letters have the status.
   std::int64_t count(LetterStatus status) const;
