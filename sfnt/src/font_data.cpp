@@ -279,19 +279,18 @@ void FontData::add_legacy_unicode_record(ByteView cmap) const {
     static const std::string none;
     return id < m_order.size() ? m_order[id] : none;
   };
-  const auto source = legacy_unicode_source(records, [&](std::size_t i) {
+  const auto unicode_of = [&](std::size_t i) -> CmapEntries {
     const auto entries = decoded(i);
-    return entries && symbol_map_holds_letters(*entries, name_of);
-  });
+    if (!entries)
+      return {};
+    return records[i].platform_id == 3 ? unicode_of_symbol(*entries)
+                                       : unicode_of_mac_roman(*entries);
+  };
+  const auto source = legacy_unicode_source(
+      records, [&](std::size_t i) { return map_holds_letters(unicode_of(i), name_of); });
   if (!source)
     return;
-  const auto entries = decoded(*source);
-  if (!entries)
-    return;
-  const bool symbol = records[*source].platform_id == 3;
-  CmapEntries unicode = symbol ? unicode_of_symbol(*entries) : unicode_of_mac_roman(*entries);
-  if (unicode.empty())
-    return;
+  CmapEntries unicode = unicode_of(*source);
   records.push_back({3, 1, LEGACY_UNICODE_OFFSET, 4, 0});
   m_cmap_entries.insert_or_assign(LEGACY_UNICODE_OFFSET, std::move(unicode));
 }

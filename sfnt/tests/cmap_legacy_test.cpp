@@ -104,6 +104,16 @@ TEST(LegacyCharacterMap, ASymbolMapIsReadThroughOnlyWhenItHoldsLetters) {
   }
 }
 
+// Window-control pictures named for the small letters of the keys they sit
+// on, without a capital: no alphabet.
+TEST(LegacyCharacterMap, PicturesNamedForSmallLettersAreNoAlphabet) {
+  FontBuilder b;
+  for (char c = 'a'; c <= 'y'; ++c)
+    b.rect_glyph(std::string(1, c), 0, 0, 10, 10).map(0xF000 + c, std::string(1, c));
+  b.cmap_subtables({{1, 0, 0}, {3, 0, 4}});
+  EXPECT_EQ(b.open().best_unicode_map(), std::nullopt);
+}
+
 TEST(LegacyCharacterMap, SymbolBytesAboveAsciiAreWindowsLatin) {
   FontBuilder b = alphabet(0xF000, {{3, 0, 4}});
   b.map(0xF0C7, "Ccedilla").map(0xF08A, "Gbreve"); // 0x8A is Š in code page 1252

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "letters/undotted_i.h"
 #include "mark_discovery.h"
 #include "texts.h"
 
@@ -162,6 +163,11 @@ std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font& font, const Codepo
   const sfnt::Glyph i = _get_glyph(font, i_name);
   if (i.is_composite() && !i.components.empty()) {
     return plan_from_components(font, cmap, i, i_name, std::move(new_name));
+  }
+  // An i no taller than x has no dot to cut: whatever its top contour is,
+  // it belongs to the letter.
+  if (auto whole = _plan_undotted_i(font, cmap, i_name, new_name)) {
+    return whole;
   }
   return plan_from_contours(font, i, i_name, std::move(new_name));
 }

@@ -43,6 +43,7 @@ inline constexpr std::string_view ALREADY_THERE = "zaten var";
 inline constexpr std::string_view DOTLESS_I_FAILED = "ı üretilemedi (i'den nokta ayrılamadı)";
 inline constexpr std::string_view NO_BASE = "taban harf yok";
 inline constexpr std::string_view DOTLESS_FROM_CONTOURS = "i konturundan nokta çıkarıldı";
+inline constexpr std::string_view DOTLESS_FROM_UNDOTTED_I = "i noktasız: ı, i'nin kendisi";
 
 // Names: the family used when a font names none.
 inline constexpr std::string_view DEFAULT_FAMILY = "Font";

@@ -11,7 +11,8 @@
 namespace sfnt::detail {
 namespace {
 
-// Fewer letters than this make no alphabet worth reading a symbol map for.
+// Fewer capitals or small letters than this make no alphabet: a font of
+// pictures may name a few of them for the keys they sit on.
 constexpr int MIN_LETTERS = 10;
 constexpr std::uint32_t SYMBOL_FIRST = 0xF020, SYMBOL_LAST = 0xF0FF, SYMBOL_BASE = 0xF000;
 
@@ -74,20 +75,20 @@ CmapEntries unicode_of_symbol(const CmapEntries& entries) {
   return sorted_unique(std::move(out));
 }
 
-bool symbol_map_holds_letters(const CmapEntries& entries,
-                              const std::function<const std::string&(std::uint16_t)>& glyph_name) {
-  int letters = 0, named_so = 0, named_otherwise = 0;
-  for (const auto& [code, glyph] : unicode_of_symbol(entries)) {
+bool map_holds_letters(const CmapEntries& unicode,
+                       const std::function<const std::string&(std::uint16_t)>& glyph_name) {
+  int capitals = 0, smalls = 0, named_so = 0, named_otherwise = 0;
+  for (const auto& [code, glyph] : unicode) {
     if (!is_basic_letter(code))
       continue;
-    ++letters;
+    ++(code < 'a' ? capitals : smalls);
     const std::string& name = glyph_name(glyph);
     if (name == std::string(1, static_cast<char>(code)))
       ++named_so;
     else if (!is_generic_name(name))
       ++named_otherwise;
   }
-  return letters >= MIN_LETTERS && named_so >= named_otherwise;
+  return capitals >= MIN_LETTERS && smalls >= MIN_LETTERS && named_so >= named_otherwise;
 }
 
 std::optional<std::size_t>
@@ -97,7 +98,7 @@ legacy_unicode_source(const std::vector<CmapEncodingRecord>& records,
     if (cmap_is_unicode(r.platform_id, r.encoding_id, r.format))
       return std::nullopt;
   // A font with a symbol map says it is a symbol font: its Macintosh map,
-  // if any, is read as Latin letters only when the symbol map holds them.
+  // if any, is not read as Latin letters unless the symbol map holds them.
   bool symbol = false;
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (records[i].platform_id != 3 || records[i].encoding_id != 0 || records[i].format == 14)
@@ -110,7 +111,7 @@ legacy_unicode_source(const std::vector<CmapEncodingRecord>& records,
     return std::nullopt;
   for (std::size_t i = 0; i < records.size(); ++i)
     if (records[i].platform_id == 1 && records[i].encoding_id == 0 &&
-        (records[i].format == 0 || records[i].format == 6))
+        (records[i].format == 0 || records[i].format == 6) && holds_letters(i))
       return i;
   return std::nullopt;
 }

@@ -20,17 +20,17 @@ CmapEntries unicode_of_mac_roman(const CmapEntries& entries);
 // 1252); its other code points are left out.
 CmapEntries unicode_of_symbol(const CmapEntries& entries);
 
-// Whether a symbol map holds a Latin alphabet rather than pictures: it maps
-// at least ten of A-Z a-z at U+F041-F07A, and where the glyphs are named for
-// what they show, those names are mostly the letters'. `glyph_name` gives the
-// name of a glyph id.
-bool symbol_map_holds_letters(const CmapEntries& entries,
-                              const std::function<const std::string&(std::uint16_t)>& glyph_name);
+// Whether a Unicode reading of an old map holds a Latin alphabet rather
+// than pictures: at least ten capitals and ten small letters of A-Z a-z, and
+// where the glyphs are named for what they show, those names are mostly the
+// letters'. `glyph_name` gives the name of a glyph id.
+bool map_holds_letters(const CmapEntries& unicode,
+                       const std::function<const std::string&(std::uint16_t)>& glyph_name);
 
 // The record a Unicode reading is made from when the font has no Unicode
 // subtable: the first (3, 0) whose letters `holds_letters` accepts; in a
-// font without (3, 0), the first (1, 0) of format 0 or 6. None when the font
-// has a Unicode subtable, or a symbol map of pictures.
+// font without (3, 0), the first (1, 0) of format 0 or 6 it accepts. None
+// when the font has a Unicode subtable, or a symbol map of pictures.
 std::optional<std::size_t>
 legacy_unicode_source(const std::vector<CmapEncodingRecord>& records,
                       const std::function<bool(std::size_t)>& holds_letters);

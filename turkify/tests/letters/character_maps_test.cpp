@@ -14,11 +14,20 @@ using testing::FontBuilder;
 using testing::latin_font;
 using testing::letters_of;
 
-// The tiny Latin font with its marks, its letters mapped only in a
-// Macintosh Roman map (by Mac OS Roman byte), or only in a symbol map at
-// U+F0xx.
-FontBuilder mac_roman_only() {
+// The tiny Latin font with more letters, so that its capitals and small
+// letters make an alphabet.
+FontBuilder alphabet_font() {
   FontBuilder b = latin_font();
+  for (const char* letter : {"A", "B", "D", "E", "a", "b", "d", "e"}) {
+    b.rect_glyph(letter, 40, 0, 400, letter[0] < 'a' ? 700 : 500, 500).map(letter[0], letter);
+  }
+  return b;
+}
+
+// The alphabet font with its marks, its letters mapped only in a Macintosh
+// Roman map (by Mac OS Roman byte), or only in a symbol map at U+F0xx.
+FontBuilder mac_roman_only() {
+  FontBuilder b = alphabet_font();
   b.rect_glyph("breve", 10, 520, 250, 700, 300).map(0xF9, "breve");
   b.rect_glyph("cedilla", 100, -200, 200, 0, 300).map(0xFC, "cedilla");
   b.rect_glyph("dieresis", 20, 560, 280, 660, 300).map(0xAC, "dieresis");
@@ -28,8 +37,9 @@ FontBuilder mac_roman_only() {
 }
 
 FontBuilder symbol_only() {
-  FontBuilder b = latin_font();
-  for (const char* letter : {"C", "c", "G", "g", "I", "i", "O", "o", "S", "s", "U", "u"})
+  FontBuilder b = alphabet_font();
+  for (const char* letter : {"A", "B", "C", "D", "E", "G", "I", "O", "S", "U",
+                             "a", "b", "c", "d", "e", "g", "i", "o", "s", "u"})
     b.map(0xF000 + static_cast<std::uint8_t>(letter[0]), letter);
   b.rect_glyph("cedilla", 100, -200, 200, 0, 300).map(0xF0B8, "cedilla");
   b.rect_glyph("dieresis", 20, 560, 280, 660, 300).map(0xF0A8, "dieresis");
@@ -56,7 +66,8 @@ TEST(OddCharacterMaps, AreReadThroughAndTheCopyGetsAUnicodeMapBesideThem) {
 
     const std::filesystem::path output = dir.path() / "odd-TR.ttf";
     const ConvertedFont converted = convert(sfnt::Font::from_bytes(bytes), output);
-    EXPECT_EQ(letters_of(converted.result.created), c.created) << ::testing::PrintToString(converted.result);
+    EXPECT_EQ(letters_of(converted.result.created), c.created)
+        << ::testing::PrintToString(converted.result);
     ASSERT_FALSE(converted.bytes.empty());
 
     const sfnt::Font written = sfnt::Font::from_bytes(converted.bytes);

@@ -1,0 +1,18 @@
+#pragma once
+
+// The code points the letter checks measure the font by, beyond the
+// engine's own tables: asked of the character map with the rest.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace turkify {
+
+// Small letters that reach the x-height and no higher.
+inline constexpr std::array<std::uint32_t, 7> X_HEIGHT_LETTERS = {'x', 'z', 'v', 'w',
+                                                                  'u', 'n', 'm'};
+
+std::span<const std::uint32_t> letter_check_code_points();
+
+} // namespace turkify
