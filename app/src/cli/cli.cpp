@@ -62,8 +62,8 @@ Seçenekler:
 Yöntemler: {methods}
 (select_fonts ve select_output_folder pencere gerektirir.)
 
-Çıkış durumu: her font başarılıysa 0, en az biri başarısızsa 1,
-kullanım hatasında 2.
+Çıkış durumu: her font dönüştürüldüyse ya da eksiği yoksa 0, en az biri
+başarısızsa 1, kullanım hatasında 2.
 )";
 
 // A mistake in the command line: reported with a pointer to --help, exit 2.
@@ -264,9 +264,25 @@ int analyze_command(Api& api, const Options& options, std::ostream& out) {
 
 // --- convert ------------------------------------------------------------------
 
+constexpr std::string_view ALL_THERE = "Tüm Türkçe karakterler zaten mevcut";
+
+// A font that failed only because every letter was there already: nothing
+// was wrong with it, so it is no failure of the batch.
+bool needs_nothing(const Json& entry) {
+  if (entry.value("success", false)) {
+    return false;
+  }
+  const auto failed = entry.find("failed");
+  const auto skipped = entry.find("skipped");
+  return failed != entry.end() && failed->is_array() && failed->empty() && skipped != entry.end() &&
+         skipped->is_array() && !skipped->empty();
+}
+
 void print_conversion(std::ostream& out, const Json& entry) {
   const std::string path = text_of(entry, "path");
-  if (entry.value("success", false)) {
+  if (needs_nothing(entry)) {
+    fmt::print(out, "{}\n  {}\n", path, ALL_THERE);
+  } else if (entry.value("success", false)) {
     fmt::print(out, "{} → {}\n", path, text_of(entry, "output"));
     for (const Json& created : entry.at("created")) {
       fmt::print(out, "  Eklendi: {}  {}  {}\n", text_of(created, "char"),
@@ -302,13 +318,20 @@ int convert_command(Api& api, const Options& options, std::ostream& out) {
   const Json output_dir = options.output_dir ? Json(*options.output_dir) : Json(nullptr);
   const Json result = api.convert_fonts(font_list(options), output_dir, !options.all,
                                         !options.no_rename, engine_options(options), on_item);
+  int complete = 0;
+  for (const Json& entry : result.at("results")) {
+    complete += needs_nothing(entry) ? 1 : 0;
+  }
   if (options.json) {
     out << to_json_text(result) << '\n';
   } else {
     out << text_of(result, "message") << '\n';
+    if (complete > 0) {
+      fmt::print(out, "{} fontta eksik harf yoktu.\n", complete);
+    }
   }
-  const bool all_converted = result.at("converted") == result.at("total");
-  return all_converted ? EXIT_ALL_OK : EXIT_SOME_FAILED;
+  const bool all_done = result.at("converted").get<int>() + complete == result.at("total");
+  return all_done ? EXIT_ALL_OK : EXIT_SOME_FAILED;
 }
 
 // --- call ---------------------------------------------------------------------
