@@ -8,6 +8,7 @@
 #include "derived_marks.h"
 #include "dotless_i.h"
 #include "font_placement.h"
+#include "letters/mark_checks.h"
 #include "mark_placement.h"
 #include "names.h"
 #include "sfnt/error.h"
@@ -33,6 +34,9 @@ void map_added_glyph(sfnt::Font& font, std::uint32_t cp, const std::string& name
 std::string lack_reason(Lack lack, const Recipe& recipe) {
   if (!recipe.mark_kind || lack == Lack::dotless_cut) {
     return std::string(texts::DOTLESS_I_FAILED);
+  }
+  if (lack == Lack::unsound_mark) {
+    return texts::unsound_mark_reason(*recipe.mark_kind);
   }
   return lack == Lack::base ? std::string(texts::NO_BASE)
                             : texts::no_mark_reason(*recipe.mark_kind);
@@ -221,6 +225,29 @@ std::optional<LetterPlan> derived_plan(const sfnt::Font& font, const WorkingSet&
   return derived;
 }
 
+bool composite_mark_is_sound(const sfnt::Font& font, const WorkingSet& working,
+                             const Recipe& recipe,
+                             const std::variant<CompositePlan, Lack>& planned) {
+  const auto* plan = std::get_if<CompositePlan>(&planned);
+  // A mark taken from the outlines for an earlier letter was checked then.
+  if (!plan || working.derived_marks.contains(plan->mark.mark_name)) {
+    return true;
+  }
+  return _glyph_mark_is_sound(font, working.source_cmap, *recipe.mark_kind, plan->base_name,
+                              plan->mark.mark_name, plan->offset,
+                              Offset{plan->mark.dx, plan->mark.dy});
+}
+
+// A mark from the outlines is checked as any other; a plan that lacks
+// something is left as it is.
+bool derived_mark_is_sound(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
+                           const LetterPlan& plan) {
+  const auto* derived = std::get_if<DerivedPlan>(&plan);
+  return !derived ||
+         _outline_mark_is_sound(font, working.source_cmap, *recipe.mark_kind, derived->base_name,
+                                derived->mark.outline, derived->mark.offset, derived->mark.offset);
+}
+
 } // namespace
 
 LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
@@ -236,10 +263,22 @@ LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const 
   }
   auto planned = plan_composite(font, working.cmap, recipe, letter, working.slant,
                                 options.placement, &working.planned);
+  // A mark that does not look like its kind makes a wrong letter: the next
+  // source is tried, and without one the letter is not built.
+  const bool unsound = !composite_mark_is_sound(font, working, recipe, planned);
+  if (unsound) {
+    planned = Lack::mark;
+  }
   if (options.derive_marks) {
     if (auto derived = derived_plan(font, working, recipe, letter, planned)) {
-      return std::move(*derived);
+      if (derived_mark_is_sound(font, working, recipe, *derived)) {
+        return std::move(*derived);
+      }
+      return Lack::unsound_mark;
     }
+  }
+  if (unsound) {
+    return Lack::unsound_mark;
   }
   if (const Lack* lack = std::get_if<Lack>(&planned)) {
     return *lack;

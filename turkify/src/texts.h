@@ -53,6 +53,8 @@ std::string no_base_detail(std::uint32_t base_cp);         // "Taban harf yok (U
 std::string mark_not_found_detail(std::string_view mark_kind);
 std::string open_failed(std::string_view error_text);   // "Font açılamadı: …"
 std::string no_mark_reason(std::string_view mark_kind); // "… işareti yok"
+// "… işareti fontta var ama işaret gibi görünmüyor"
+std::string unsound_mark_reason(std::string_view mark_kind);
 std::string created_message(std::size_t count, std::string_view file_name);
 std::string dotless_from_component(std::string_view component_name);
 // "{base}+{mark} @({x},{y})", with " via {donor base}" when there is one.

@@ -635,7 +635,8 @@ TEST(DerivedMarks, OnlyALetterWithoutAFoundMarkChanges) {
   FontBuilder with_breve = source_cases().back().font;
   with_breve.rect_glyph("breve", 10, 520, 250, 700, 300).map(0x02D8, "breve");
   with_breve.rect_glyph("dotaccent", 100, 560, 200, 660, 300).map(0x02D9, "dotaccent");
-  with_breve.rect_glyph("dieresis", 20, 560, 280, 660, 300).map(0x00A8, "dieresis");
+  with_breve.simple_glyph("dieresis", {rect(20, 560, 110, 660), rect(190, 560, 280, 660)}, 300)
+      .map(0x00A8, "dieresis");
   Options derive;
   derive.derive_marks = true;
   const auto bytes = with_breve.build();

@@ -1,9 +1,22 @@
 #include "letters/code_points.h"
 
+#include <vector>
+
 namespace turkify {
 
+namespace {
+
+std::vector<std::uint32_t> collect() {
+  std::vector<std::uint32_t> cps(X_HEIGHT_LETTERS.begin(), X_HEIGHT_LETTERS.end());
+  cps.insert(cps.end(), CEDILLA_LETTERS.begin(), CEDILLA_LETTERS.end());
+  return cps;
+}
+
+} // namespace
+
 std::span<const std::uint32_t> letter_check_code_points() {
-  return X_HEIGHT_LETTERS;
+  static const std::vector<std::uint32_t> cps = collect();
+  return cps;
 }
 
 } // namespace turkify

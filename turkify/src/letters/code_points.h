@@ -13,6 +13,10 @@ namespace turkify {
 inline constexpr std::array<std::uint32_t, 7> X_HEIGHT_LETTERS = {'x', 'z', 'v', 'w',
                                                                   'u', 'n', 'm'};
 
+// The letters with a cedilla a font may have of its own.
+inline constexpr std::array<std::uint32_t, 6> CEDILLA_LETTERS = {0x00C7, 0x00E7, 0x015E,
+                                                                 0x015F, 0x0162, 0x0163};
+
 std::span<const std::uint32_t> letter_check_code_points();
 
 } // namespace turkify

@@ -13,6 +13,7 @@ using sfnt::testing::TempDir;
 using testing::FontBuilder;
 using testing::latin_font;
 using testing::letters_of;
+using testing::rect;
 
 // The tiny Latin font with more letters, so that its capitals and small
 // letters make an alphabet.
@@ -30,7 +31,8 @@ FontBuilder mac_roman_only() {
   FontBuilder b = alphabet_font();
   b.rect_glyph("breve", 10, 520, 250, 700, 300).map(0xF9, "breve");
   b.rect_glyph("cedilla", 100, -200, 200, 0, 300).map(0xFC, "cedilla");
-  b.rect_glyph("dieresis", 20, 560, 280, 660, 300).map(0xAC, "dieresis");
+  b.simple_glyph("dieresis", {rect(20, 560, 110, 660), rect(190, 560, 280, 660)}, 300)
+      .map(0xAC, "dieresis");
   b.rect_glyph("dotaccent", 100, 560, 200, 660, 300).map(0xFA, "dotaccent");
   b.cmap_subtables({{1, 0, 0}});
   return b;
@@ -42,7 +44,8 @@ FontBuilder symbol_only() {
                              "a", "b", "c", "d", "e", "g", "i", "o", "s", "u"})
     b.map(0xF000 + static_cast<std::uint8_t>(letter[0]), letter);
   b.rect_glyph("cedilla", 100, -200, 200, 0, 300).map(0xF0B8, "cedilla");
-  b.rect_glyph("dieresis", 20, 560, 280, 660, 300).map(0xF0A8, "dieresis");
+  b.simple_glyph("dieresis", {rect(20, 560, 110, 660), rect(190, 560, 280, 660)}, 300)
+      .map(0xF0A8, "dieresis");
   b.cmap_subtables({{3, 0, 4}});
   return b;
 }
