@@ -131,6 +131,17 @@
     if (counts.unsupported > 0) {
       row.appendChild(countPill("unsupported", "Desteklenmiyor", counts.unsupported));
     }
+    const circumflexed = L.circumflexCountsOf(analysis);
+    if (circumflexed) {
+      const group = el("span", "counts-circumflex", null, [
+        el("span", "counts-title", "Şapkalı harfler"),
+        countPill("present", "Var", circumflexed.present),
+        countPill("will_create", "Eklenecek", circumflexed.will_create),
+        countPill("missing_deps", "Eklenemez", circumflexed.missing_deps),
+      ]);
+      group.title = "Â â Î î Û û, on iki harften ayrı sayılır";
+      row.appendChild(group);
+    }
     const mapped = el("span", "mapped", `${analysis.glyph_count} harf ve simge`);
     mapped.title = "Fontun karakter eşleminde kayıtlı kod noktası sayısı";
     row.appendChild(mapped);
@@ -380,6 +391,11 @@
     const chars = font.analysis.chars;
     if (!font.filled && Array.isArray(chars) && chars.length > 0) {
       font.body.appendChild(letterTable(chars));
+    }
+    const circumflexed = font.analysis.circumflex_chars;
+    if (!font.filled && Array.isArray(circumflexed) && circumflexed.length > 0) {
+      font.body.appendChild(el("h4", "letter-table-title", "Türkçe'de şapkalı harfler"));
+      font.body.appendChild(letterTable(circumflexed));
     }
     font.filled = true;
   }

@@ -300,6 +300,19 @@
     };
   }
 
+  // The circumflexed letters' counts, kept apart from the twelve's; null
+  // when the analysis was not asked for them.
+  function circumflexCountsOf(analysis) {
+    if (!Array.isArray(analysis.circumflex_chars)) {
+      return null;
+    }
+    return {
+      present: analysis.circumflex_present || 0,
+      will_create: analysis.circumflex_will_create || 0,
+      missing_deps: analysis.circumflex_missing_deps || 0,
+    };
+  }
+
   // The placement the program is asked for: the font's own mark positions
   // when the box is ticked, the fixed rules otherwise.
   function placementOf(fontPlacement) {
@@ -384,6 +397,7 @@
     statusSentence,
     peopleText,
     countsOf,
+    circumflexCountsOf,
     placementOf,
     optionsOf,
   });

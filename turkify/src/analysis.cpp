@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "conversion.h"
+#include "letters/circumflex.h"
 #include "mark_discovery.h"
 #include "names.h"
 #include "repertoire.h"
@@ -104,6 +105,11 @@ std::string summary_message(bool builds, const Options& options,
 
 } // namespace
 
+CharStatus letter_status(const sfnt::Font& font, WorkingSet& working, bool builds,
+                         const TurkishChar& letter, const Options& options) {
+  return status_of(font, working, builds, letter, options);
+}
+
 std::string outline_format(const sfnt::Font& font) {
   if (_has_table(font, "glyf")) {
     return std::string(texts::FORMAT_TRUETYPE);
@@ -138,13 +144,17 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
   for (const TurkishChar& letter : TURKISH_CHARS) {
     analysis.chars.push_back(status_of(font, working, builds, letter, options));
   }
+  if (options.circumflex) {
+    analysis.circumflex_chars = circumflex_statuses(font, working, builds, options);
+  }
 
   analysis.glyph_count = static_cast<std::int64_t>(_cmap_best_size(font));
-  analysis.can_convert =
-      builds && std::any_of(analysis.chars.begin(), analysis.chars.end(), [](const CharStatus& c) {
-        return c.status == LetterStatus::will_create;
-      });
-  analysis.message = summary_message(builds, options, analysis.chars);
+  std::vector<CharStatus> every = analysis.chars;
+  every.insert(every.end(), analysis.circumflex_chars.begin(), analysis.circumflex_chars.end());
+  analysis.can_convert = builds && std::any_of(every.begin(), every.end(), [](const CharStatus& c) {
+                           return c.status == LetterStatus::will_create;
+                         });
+  analysis.message = summary_message(builds, options, every);
   return analysis;
 }
 

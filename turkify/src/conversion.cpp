@@ -411,12 +411,21 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
   }
   WorkingSet working = working_set(font);
 
-  // Each new glyph kerns and takes marks as its base does (ı as the i).
+  // Each new glyph kerns and takes marks as its base does (ı as the i, î
+  // as the i too).
   std::vector<std::pair<std::string, std::string>> layout_models;
-  for (const TurkishChar& letter : TURKISH_CHARS) {
+  const auto model_of = [&](const std::string& base_name) {
+    for (const auto& [glyph, model] : layout_models) {
+      if (glyph == base_name) {
+        return model;
+      }
+    }
+    return base_name;
+  };
+  const auto build_one = [&](const TurkishChar& letter) {
     if (only_missing && _has_usable(font, working.cmap, letter.cp)) {
       result.skipped.push_back({std::string(letter.letter), std::string(texts::ALREADY_THERE)});
-      continue;
+      return;
     }
     try {
       const Recipe recipe = find_recipe(letter.cp).value();
@@ -424,13 +433,21 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
       const std::string base_name = base == working.cmap.end() ? std::string() : base->second;
       auto built = build_letter(font, working, recipe, letter, options);
       if (auto* created = std::get_if<CreatedEntry>(&built)) {
-        layout_models.emplace_back(created->glyph, base_name);
+        layout_models.emplace_back(created->glyph, model_of(base_name));
         result.created.push_back(std::move(*created));
       } else {
         result.failed.push_back({std::string(letter.letter), std::get<std::string>(built)});
       }
     } catch (const std::exception& error) {
       result.failed.push_back({std::string(letter.letter), error.what()});
+    }
+  };
+  for (const TurkishChar& letter : TURKISH_CHARS) {
+    build_one(letter);
+  }
+  if (options.circumflex) {
+    for (const TurkishChar& letter : CIRCUMFLEX_CHARS) {
+      build_one(letter);
     }
   }
 

@@ -24,6 +24,9 @@ std::string mark_not_found_detail(std::string_view mark_kind) {
   if (mark_kind == MARK_DOTACCENT) {
     return std::string(DOTACCENT_NOT_FOUND);
   }
+  if (mark_kind == MARK_CIRCUMFLEX) {
+    return std::string(CIRCUMFLEX_NOT_FOUND);
+  }
   return std::string(DIERESIS_NOT_FOUND);
 }
 
@@ -64,6 +67,8 @@ std::string mark_from_letter(std::string_view mark_kind, std::string_view letter
     name = "breve";
   } else if (mark_kind == MARK_DOTACCENT) {
     name = "nokta";
+  } else if (mark_kind == MARK_CIRCUMFLEX) {
+    name = "şapka";
   }
   return fmt::format("{} {} harfinden {}türetildi", name, letter, cut ? "kesilerek " : "");
 }

@@ -18,6 +18,8 @@ inline constexpr std::string_view DOT_NOT_CUT = "i'den nokta ayrılamadı";
 inline constexpr std::string_view CEDILLA_NOT_FOUND = "Sedil bulunamadı";
 inline constexpr std::string_view BREVE_NOT_FOUND = "Breve (˘) bulunamadı — ă/ŭ veya ˘ gerekli";
 inline constexpr std::string_view DOTACCENT_NOT_FOUND = "Nokta (dotaccent) bulunamadı";
+inline constexpr std::string_view CIRCUMFLEX_NOT_FOUND =
+    "Şapka (ˆ) bulunamadı — â/ê/ô veya ˆ gerekli";
 inline constexpr std::string_view DIERESIS_NOT_FOUND = "Umlaut (¨) bulunamadı — ä/ö/ü gerekli";
 
 // Analysis: outline formats and whole-font messages.

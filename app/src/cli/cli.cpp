@@ -208,6 +208,19 @@ bool analysis_opened(const Json& item) {
   return !text_of(item, "format").empty();
 }
 
+void print_letter_rows(std::ostream& out, const Json& chars, std::string_view indent) {
+  print_letter_group(out, "Var", chars, "present");
+  for (const Json& entry : chars) {
+    const std::string status = text_of(entry, "status");
+    if (status == "will_create" || status == "missing_deps") {
+      fmt::print(out, "{}  {}  {}  {}\n", indent, text_of(entry, "char"),
+                 status == "will_create" ? "oluşturulacak" : "eksik bileşen",
+                 text_of(entry, "detail"));
+    }
+  }
+  print_letter_group(out, "Desteklenmiyor", chars, "unsupported");
+}
+
 void print_analysis(std::ostream& out, const Json& item) {
   if (!analysis_opened(item)) {
     fmt::print(out, "{}\n  {}\n", text_of(item, "path"), text_of(item, "message"));
@@ -215,22 +228,19 @@ void print_analysis(std::ostream& out, const Json& item) {
   }
   fmt::print(out, "{} — {}, {}, {} kod noktası\n", text_of(item, "path"), text_of(item, "family"),
              text_of(item, "format"), item.value("glyph_count", 0));
-  const Json& chars = item.at("chars");
-  print_letter_group(out, "Var", chars, "present");
-  for (const Json& entry : chars) {
-    const std::string status = text_of(entry, "status");
-    if (status == "will_create" || status == "missing_deps") {
-      fmt::print(out, "  {}  {}  {}\n", text_of(entry, "char"),
-                 status == "will_create" ? "oluşturulacak" : "eksik bileşen",
-                 text_of(entry, "detail"));
-    }
+  print_letter_rows(out, item.at("chars"), "");
+  const auto circumflexed = item.find("circumflex_chars");
+  if (circumflexed != item.end()) {
+    fmt::print(out, "  Türkçe'de şapkalı harfler:\n");
+    print_letter_rows(out, *circumflexed, "");
   }
-  print_letter_group(out, "Desteklenmiyor", chars, "unsupported");
   const std::string message = text_of(item, "message");
+  const int will_create =
+      item.value("will_create", 0) + item.value("circumflex_will_create", 0);
   if (!message.empty()) {
     fmt::print(out, "  {}\n", message);
   } else {
-    fmt::print(out, "  Dönüştürülebilir: {} harf eklenecek.\n", item.value("will_create", 0));
+    fmt::print(out, "  Dönüştürülebilir: {} harf eklenecek.\n", will_create);
   }
 }
 

@@ -166,6 +166,20 @@ test("counts include the unsupported letters the analysis does not count", () =>
   assert.deepEqual(L.countsOf({ chars: [] }), { present: 0, will_create: 0, missing_deps: 0, unsupported: 0 });
 });
 
+test("the circumflexed letters are counted apart, and only when the analysis has them", () => {
+  assert.equal(L.circumflexCountsOf({ chars: [], present: 3 }), null);
+  assert.deepEqual(
+    L.circumflexCountsOf({
+      present: 12,
+      circumflex_chars: [{}, {}, {}, {}, {}, {}],
+      circumflex_present: 2,
+      circumflex_will_create: 3,
+      circumflex_missing_deps: 1,
+    }),
+    { present: 2, will_create: 3, missing_deps: 1 },
+  );
+});
+
 test("file names are the last component, a backslash separating only in Windows paths", () => {
   assert.equal(L.fileName("/a/b/Şık.ttf"), "Şık.ttf");
   assert.equal(L.fileName("C:\\Fonts\\Ağ.otf"), "Ağ.otf");

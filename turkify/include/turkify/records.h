@@ -16,7 +16,7 @@ enum class LetterStatus {
 };
 
 // The marks the letters are built with.
-enum class MarkKind { breve, cedilla, dieresis, dotaccent };
+enum class MarkKind { breve, cedilla, dieresis, dotaccent, circumflex };
 
 // The status of one Turkish letter in one font.
 struct CharStatus {
@@ -44,9 +44,12 @@ struct Analysis {
   std::vector<CharStatus> chars;
   bool can_convert = false;
   std::string message;
+  // Â â Î î Û û, when the options ask for them; counted apart.
+  std::vector<CharStatus> circumflex_chars;
 
-  // How many letters have the status.
+  // How many of the twelve letters have the status; how many circumflexed.
   std::int64_t count(LetterStatus status) const;
+  std::int64_t circumflex_count(LetterStatus status) const;
 
   bool operator==(const Analysis&) const = default;
 };

@@ -85,6 +85,9 @@ bool shaped_as(std::string_view kind, const MarkInk& ink, const FontMeasures& fo
   if (kind == MARK_BREVE) {
     return width(piece) >= height(piece) && !ink.has_counter;
   }
+  if (kind == MARK_CIRCUMFLEX) {
+    return width(piece) >= CIRCUMFLEX_SHARE * height(piece) && !ink.has_counter;
+  }
   return true; // a cedilla's shape varies; its place is checked
 }
 
@@ -100,9 +103,11 @@ bool hangs_at_foot(const Bounds& placed, const Bounds& base, const FontMeasures&
 
 bool sized_for(std::string_view kind, const Bounds& placed, const Bounds& base,
                const FontMeasures& font) {
-  // A dot is measured against i's; an I's stem may well be narrower.
+  // A dot is measured against i's; over a stem (I, ı) a mark may be as
+  // wide as the small letters are.
+  const double room = std::max(width(base), font.x_height.value_or(0.5 * font.units_per_em));
   if (kind != MARK_DOTACCENT &&
-      width(placed) > width(base) + 2 * WIDTH_ALLOWANCE_SHARE * font.units_per_em) {
+      width(placed) > room + 2 * WIDTH_ALLOWANCE_SHARE * font.units_per_em) {
     return false;
   }
   if (kind != MARK_CEDILLA && font.x_height) {

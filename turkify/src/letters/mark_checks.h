@@ -2,7 +2,8 @@
 
 // Whether a mark about to be set on a base looks like the mark it stands
 // for: a dieresis two similar pieces side by side, a dot one compact piece,
-// a breve one piece no taller than wide without a counter, a cedilla one piece
+// a breve one piece no taller than wide without a counter (a circumflex
+// much the same), a cedilla one piece
 // hanging below the baseline at the base's foot; each no wider than the
 // base's ink, no taller than a share of the x-height, a dot about the size
 // of i's. Names and codes can lie (a font of another encoding, a picture
@@ -39,7 +40,10 @@ inline constexpr double PIECE_SIMILARITY = 0.6;
 // How far apart a dieresis's pieces' centres may stand in height, of the
 // taller piece.
 inline constexpr double LEVEL_SHARE = 0.75;
-// How far a mark may reach past the base's ink on either side, of the em.
+// How narrow a circumflex may be, of its height: a steep roof, not a stroke.
+inline constexpr double CIRCUMFLEX_SHARE = 0.8;
+// How far a mark may reach past the base's ink (or the x-height, over a
+// narrower base) on either side, of the em.
 inline constexpr double WIDTH_ALLOWANCE_SHARE = 0.05;
 // How tall a mark above may be, of the x-height.
 inline constexpr double MAX_MARK_HEIGHT_OF_X = 0.75;
