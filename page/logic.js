@@ -126,13 +126,15 @@
   // How a font's conversion ended, for its card: "created" (a file with
   // every Turkish letter was written), "partial" (a file was written, but
   // letters are still missing), "complete" (nothing to add: the font has
-  // all twelve), "unchanged" (nothing could be added) or "failed".
+  // all twelve; a circumflexed letter it could not get is listed apart),
+  // "unchanged" (nothing could be added) or "failed".
   function resultKind(result) {
     if (result && result.success === true) {
       return stillLacking(result).length > 0 ? "partial" : "created";
     }
     if (result && Array.isArray(result.skipped) && Array.isArray(result.failed)) {
-      return result.failed.length === 0 && result.skipped.length === TURKISH_LETTERS.length
+      const had = inAlphabetOrder(result.skipped.map((entry) => entry.char));
+      return stillLacking(result).length === 0 && had.length === TURKISH_LETTERS.length
         ? "complete"
         : "unchanged";
     }

@@ -169,6 +169,11 @@ TEST_F(Cli, ConvertPrintsEachFontThenTheSummary) {
 // though the bridge's result for it stays the empty form.
 TEST_F(Cli, ConvertCountsAFontThatNeedsNothingAsDone) {
   testing::write_bytes(m_temp / "full.ttf", testing::complete_font());
+  // The circumflexed letters it cannot get (no circumflex) are no failure.
+  const ProgramRun with_circumflex = this->run({"convert", "full.ttf"});
+  EXPECT_EQ(with_circumflex.exit_status, 0) << with_circumflex.out;
+  EXPECT_NE(with_circumflex.out.find("Tüm Türkçe karakterler zaten mevcut"), std::string::npos)
+      << with_circumflex.out;
   const ProgramRun run = this->run({"convert", "--no-circumflex", "full.ttf", "a.ttf"});
   EXPECT_EQ(run.exit_status, 0) << run.out;
   EXPECT_TRUE(run.out.starts_with("full.ttf\n  Tüm Türkçe karakterler zaten mevcut\n  Zaten var: "))

@@ -9,6 +9,7 @@
 #include "dotless_i.h"
 #include "font_placement.h"
 #include "letters/mark_checks.h"
+#include "letters/pixel_grid.h"
 #include "mark_placement.h"
 #include "names.h"
 #include "sfnt/error.h"
@@ -248,6 +249,30 @@ bool derived_mark_is_sound(const sfnt::Font& font, const WorkingSet& working, co
                                 derived->mark.outline, derived->mark.offset, derived->mark.offset);
 }
 
+// In a pixel font the mark keeps to the grid and a square clear of the base.
+void keep_to_pixel_grid(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
+                        LetterPlan& plan) {
+  const auto* composite = std::get_if<CompositePlan>(&plan);
+  auto* derived = std::get_if<DerivedPlan>(&plan);
+  if (!composite && !derived) {
+    return;
+  }
+  const auto grid = _pixel_grid(font, working.source_cmap);
+  if (!grid) {
+    return;
+  }
+  const std::string& base_name = composite ? composite->base_name : derived->base_name;
+  const auto base = _bounds_of_glyph(font, base_name);
+  const auto mark = composite ? _bounds_of_glyph(font, composite->mark.mark_name)
+                              : _bounds_of_outline(font, _build_outline(derived->mark.outline));
+  if (!base || !mark) {
+    return;
+  }
+  const bool above = *recipe.mark_kind != MARK_CEDILLA;
+  Offset& offset = composite ? std::get<CompositePlan>(plan).offset : derived->mark.offset;
+  offset = on_grid(*grid, offset, *mark, *base, above);
+}
+
 } // namespace
 
 LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
@@ -271,10 +296,11 @@ LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const 
   }
   if (options.derive_marks) {
     if (auto derived = derived_plan(font, working, recipe, letter, planned)) {
-      if (derived_mark_is_sound(font, working, recipe, *derived)) {
-        return std::move(*derived);
+      if (!derived_mark_is_sound(font, working, recipe, *derived)) {
+        return Lack::unsound_mark;
       }
-      return Lack::unsound_mark;
+      keep_to_pixel_grid(font, working, recipe, *derived);
+      return std::move(*derived);
     }
   }
   if (unsound) {
@@ -283,7 +309,9 @@ LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const 
   if (const Lack* lack = std::get_if<Lack>(&planned)) {
     return *lack;
   }
-  return std::move(std::get<CompositePlan>(planned));
+  LetterPlan plan = std::move(std::get<CompositePlan>(planned));
+  keep_to_pixel_grid(font, working, recipe, plan);
+  return plan;
 }
 
 WorkingSet working_set(const sfnt::Font& font) {

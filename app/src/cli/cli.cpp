@@ -3,6 +3,7 @@
 
 #include "cli.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -235,8 +236,7 @@ void print_analysis(std::ostream& out, const Json& item) {
     print_letter_rows(out, *circumflexed, "");
   }
   const std::string message = text_of(item, "message");
-  const int will_create =
-      item.value("will_create", 0) + item.value("circumflex_will_create", 0);
+  const int will_create = item.value("will_create", 0) + item.value("circumflex_will_create", 0);
   if (!message.empty()) {
     fmt::print(out, "  {}\n", message);
   } else {
@@ -276,16 +276,28 @@ int analyze_command(Api& api, const Options& options, std::ostream& out) {
 
 constexpr std::string_view ALL_THERE = "Tüm Türkçe karakterler zaten mevcut";
 
-// A font that failed only because every letter was there already: nothing
-// was wrong with it, so it is no failure of the batch.
+constexpr std::string_view CIRCUMFLEXED = "ÂâÎîÛû";
+constexpr long TWELVE = 12;
+
+bool is_circumflexed(const Json& letter) {
+  const std::string text = text_of(letter, "char");
+  return !text.empty() && CIRCUMFLEXED.find(text) != std::string_view::npos;
+}
+
+// A font that failed only because every letter was there already (a
+// circumflexed letter it could not get aside): nothing was wrong with it,
+// so it is no failure of the batch.
 bool needs_nothing(const Json& entry) {
   if (entry.value("success", false)) {
     return false;
   }
   const auto failed = entry.find("failed");
   const auto skipped = entry.find("skipped");
-  return failed != entry.end() && failed->is_array() && failed->empty() && skipped != entry.end() &&
-         skipped->is_array() && !skipped->empty();
+  return failed != entry.end() && failed->is_array() &&
+         std::all_of(failed->begin(), failed->end(), is_circumflexed) && skipped != entry.end() &&
+         skipped->is_array() && std::count_if(skipped->begin(), skipped->end(), [](const Json& s) {
+                                  return !is_circumflexed(s);
+                                }) == TWELVE;
 }
 
 void print_conversion(std::ostream& out, const Json& entry) {

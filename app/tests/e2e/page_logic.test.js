@@ -49,6 +49,16 @@ test("a conversion result is read as created, partial, complete, unchanged or fa
     [{ path: "/a.ttf", success: true, output: "/o/a-TR.ttf", created: [{}], skipped: [], failed: [], message: "" }, "created"],
     [{ success: true, created: [{ char: "Ç" }], skipped: [], failed: [{ char: "ğ" }, { char: "Ğ" }] }, "partial"],
     [{ success: false, error: "Hiçbir karakter oluşturulamadı.", failed: [], skipped: TWELVE }, "complete"],
+    // The twelve there, a circumflexed letter out of reach: still complete.
+    [
+      {
+        success: false,
+        error: "Hiçbir karakter oluşturulamadı.",
+        failed: [{ char: "Â" }, { char: "î" }],
+        skipped: [...TWELVE, { char: "Û" }],
+      },
+      "complete",
+    ],
     [{ success: false, error: "Hiçbir karakter oluşturulamadı.", failed: [], skipped: [{}] }, "unchanged"],
     [{ success: false, error: "Hiçbir karakter oluşturulamadı.", failed: [{ char: "ı" }], skipped: TWELVE.slice(1) }, "unchanged"],
     [{ success: false, error: "Yalnızca TrueType (.ttf) desteklenir." }, "failed"],
