@@ -150,7 +150,7 @@
 
   // The letters in words; the engine's glyph name and detail are the row's
   // tooltip, for those who look for them.
-  function letterTable(chars) {
+  function letterTable(chars, rowClass = "letter") {
     const head = el("thead", null, null, [
       el("tr", null, null, [
         el("th", "col-letter", "Harf"),
@@ -160,7 +160,7 @@
     ]);
     const body = el("tbody");
     for (const entry of chars) {
-      const row = el("tr", `letter status-${entry.status}`, null, [
+      const row = el("tr", `${rowClass} status-${entry.status}`, null, [
         el("td", "col-letter", entry.char),
         el("td", "col-status", null, [el("span", "status-dot"), el("span", null, L.statusLabel(entry.status))]),
         el("td", "col-detail", L.statusSentence(entry)),
@@ -395,7 +395,7 @@
     const circumflexed = font.analysis.circumflex_chars;
     if (!font.filled && Array.isArray(circumflexed) && circumflexed.length > 0) {
       font.body.appendChild(el("h4", "letter-table-title", "Türkçe'de şapkalı harfler"));
-      font.body.appendChild(letterTable(circumflexed));
+      font.body.appendChild(letterTable(circumflexed, "circumflex-letter"));
     }
     font.filled = true;
   }

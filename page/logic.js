@@ -169,6 +169,7 @@
     "\u0306": "kısalık işareti",
     "\u0307": "nokta",
     "\u0308": "iki nokta",
+    "\u0302": "şapka",
   });
 
   // The base letter and the mark of a Turkish letter ("Ş" → S and the
@@ -178,7 +179,9 @@
     if (parts.length !== 2 || !MARKS[parts[1]]) {
       return null;
     }
-    return { base: parts[0], mark: parts[1], word: MARKS[parts[1]] };
+    // î stands on ı, not on i with its dot.
+    const base = parts[0] === "i" && parts[1] === "\u0302" ? "ı" : parts[0];
+    return { base, mark: parts[1], word: MARKS[parts[1]] };
   }
 
   // Where a mark taken from the font's own letters came from, from the
@@ -204,12 +207,16 @@
     return null;
   }
 
+  // The engine's text for an ı that is the font's i, which has no dot.
+  const UNDOTTED_I = "i noktasız: ı, i'nin kendisi";
+  const UNSOUND = / işareti fontta var ama işaret gibi görünmüyor$/;
+
   // "Ş: S ve Ç harfindeki çengel" for a created entry ("S+cedilla @(92,0) via C").
   function createdSentence(entry) {
     const parts = partsOf(entry.char);
     const how = String(entry.how || "");
     if (!parts) {
-      return `${entry.char}: i harfinin noktası kaldırılarak`;
+      return how === UNDOTTED_I ? `${entry.char}: noktasız i'nin kendisi` : `${entry.char}: i harfinin noktası kaldırılarak`;
     }
     const derived = derivedMark(how, parts.word);
     if (derived) {
@@ -235,6 +242,9 @@
     if (/ işareti yok$/.test(reason)) {
       return `${entry.char}: fontta ${parts.word} yok`;
     }
+    if (UNSOUND.test(reason)) {
+      return `${entry.char}: fonttaki ${parts.word} işarete benzemiyor`;
+    }
     return `${entry.char}: ${reason}`;
   }
 
@@ -254,6 +264,9 @@
       case "missing_deps":
         if (!parts) {
           return "Fontta i harfi yok";
+        }
+        if (UNSOUND.test(String(entry.detail || ""))) {
+          return `Fonttaki ${parts.word} işarete benzemiyor`;
         }
         return /^Taban harf yok/.test(String(entry.detail || ""))
           ? `Fontta ${parts.base} harfi yok`

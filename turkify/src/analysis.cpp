@@ -154,7 +154,12 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
   analysis.can_convert = builds && std::any_of(every.begin(), every.end(), [](const CharStatus& c) {
                            return c.status == LetterStatus::will_create;
                          });
-  analysis.message = summary_message(builds, options, every);
+  // Whether the font is complete is the twelve's to say; any letter to be
+  // built makes it convertible.
+  analysis.message = summary_message(builds, options, analysis.chars);
+  if (analysis.can_convert) {
+    analysis.message.clear();
+  }
   return analysis;
 }
 

@@ -113,6 +113,9 @@ test("the engine's technical texts become sentences with one word for letters", 
     [{ char: "İ", how: "I+dotaccent @(-4,199) (çapa)" }, "İ: I ve fonttaki nokta, fontun kendi konumuyla"],
     [{ char: "ü", how: "u+dieresis @(47,213) via uni006F" }, "ü: u ve fonttaki iki nokta"],
     [{ char: "ı", how: "i konturundan nokta çıkarıldı" }, "ı: i harfinin noktası kaldırılarak"],
+    [{ char: "ı", how: "i noktasız: ı, i'nin kendisi" }, "ı: noktasız i'nin kendisi"],
+    [{ char: "î", how: "dotlessi+circumflex @(20,10)" }, "î: ı ve fonttaki şapka"],
+    [{ char: "Â", how: "A+circumflex @(210,200)" }, "Â: A ve fonttaki şapka"],
     [
       { char: "Ğ", how: "G+breve @(262,418) (breve å halkasından türetildi)" },
       "Ğ: G ve å halkasından yapılan kısalık işareti",
@@ -131,6 +134,10 @@ test("the engine's technical texts become sentences with one word for letters", 
     [{ char: "Ö", reason: "taban harf yok" }, "Ö: fontta O harfi yok"],
     [{ char: "ı", reason: "ı üretilemedi (i'den nokta ayrılamadı)" }, "ı: i harfinin noktası ayrılamadı"],
     [{ char: "Ç", reason: "Glif bozuk" }, "Ç: Glif bozuk"],
+    [
+      { char: "ö", reason: "dieresis işareti fontta var ama işaret gibi görünmüyor" },
+      "ö: fonttaki iki nokta işarete benzemiyor",
+    ],
   ];
   for (const [entry, sentence] of failed) {
     assert.equal(L.failedSentence(entry), sentence, entry.reason);
@@ -143,6 +150,10 @@ test("the engine's technical texts become sentences with one word for letters", 
     ],
     [{ char: "Ğ", status: "missing_deps", detail: "Breve (˘) bulunamadı — ă/ŭ veya ˘ gerekli" }, "Fontta kısalık işareti yok"],
     [{ char: "Ü", status: "missing_deps", detail: "Taban harf yok (U+0055)" }, "Fontta U harfi yok"],
+    [
+      { char: "Ş", status: "missing_deps", detail: "cedilla işareti fontta var ama işaret gibi görünmüyor" },
+      "Fonttaki çengel işarete benzemiyor",
+    ],
     [{ char: "ç", status: "present", detail: "Zaten var" }, "Fontta var"],
     [{ char: "ı", status: "unsupported", detail: "Yalnızca TTF (glyf)" }, "Yalnızca TrueType fontlara eklenebilir"],
     [
