@@ -8,6 +8,7 @@
 #include "derived_marks.h"
 #include "dotless_i.h"
 #include "font_placement.h"
+#include "letters/cedilla_foot.h"
 #include "letters/mark_checks.h"
 #include "letters/pixel_grid.h"
 #include "mark_placement.h"
@@ -249,6 +250,26 @@ bool derived_mark_is_sound(const sfnt::Font& font, const WorkingSet& working, co
                                 derived->mark.outline, derived->mark.offset, derived->mark.offset);
 }
 
+// Where the font's own cedilla letters attach theirs, a cedilla set by the
+// box that hangs below or beside the base's foot is brought to meet it.
+void meet_the_foot(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
+                   std::variant<CompositePlan, Lack>& planned) {
+  auto* plan = std::get_if<CompositePlan>(&planned);
+  if (!plan || *recipe.mark_kind != MARK_CEDILLA ||
+      !_own_cedillas_attached(font, working.source_cmap)) {
+    return;
+  }
+  try {
+    const auto foot = foot_of(_record_outline(font, plan->base_name), _units_per_em(font));
+    const auto mark = _bounds_of_glyph(font, plan->mark.mark_name);
+    if (foot && mark) {
+      plan->offset = meeting_foot(*foot, *mark, plan->offset, _units_per_em(font));
+    }
+  } catch (...) {
+    // A base or mark that cannot be drawn keeps the placement it had.
+  }
+}
+
 // In a pixel font the mark keeps to the grid and a square clear of the base.
 void keep_to_pixel_grid(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
                         LetterPlan& plan) {
@@ -288,6 +309,7 @@ LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const 
   }
   auto planned = plan_composite(font, working.cmap, recipe, letter, working.slant,
                                 options.placement, &working.planned);
+  meet_the_foot(font, working, recipe, planned);
   // A mark that does not look like its kind makes a wrong letter: the next
   // source is tried, and without one the letter is not built.
   const bool unsound = !composite_mark_is_sound(font, working, recipe, planned);

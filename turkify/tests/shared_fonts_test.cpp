@@ -60,13 +60,6 @@ TEST(SharedFonts, AnalysisGivesTheStatusesTheManifestExpects) {
           font.value("dotless_i_way", "").starts_with("none") && c.how != UNDOTTED_HOW) {
         status = "missing_deps";
       }
-      // dkg's cedilla, set under s by the rules, hangs a fifth of the em
-      // below it where the font's own ç has its cedilla attached: not built.
-      if (file == "dkg.ttf" && c.cp == 0x015F) {
-        status = "missing_deps";
-        mark.clear();
-        EXPECT_EQ(c.detail, "cedilla işareti fontta var ama işaret gibi görünmüyor");
-      }
       EXPECT_EQ(::testing::PrintToString(c.status), status);
       if (!mark.empty()) {
         EXPECT_EQ(c.detail, "işaret: " + mark);
