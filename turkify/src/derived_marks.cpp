@@ -7,6 +7,7 @@
 
 #include "dotless_i.h"
 #include "font_placement.h"
+#include "letters/cut_cedilla.h"
 #include "mark_discovery.h"
 #include "mark_placement.h"
 #include "repertoire.h"
@@ -698,8 +699,13 @@ std::optional<TakenMark> take_mark(const sfnt::Font& font, const CodepointMap& c
         for (const OutlineContour& c : accented) {
           for (Path& piece : clip_below(c.path, cut)) {
             auto contour = contour_of(std::move(piece));
-            if (contour && contour->bounds.y_min < b.y_min - CEDILLA_REACH_SHARE * em) {
-              taken.contours.push_back(std::move(*contour));
+            if (!contour || contour->bounds.y_min >= b.y_min - CEDILLA_REACH_SHARE * em) {
+              continue;
+            }
+            for (Path& kept : without_slivers(contour->path, b.y_min)) {
+              if (auto trimmed = contour_of(std::move(kept))) {
+                taken.contours.push_back(std::move(*trimmed));
+              }
             }
           }
         }
