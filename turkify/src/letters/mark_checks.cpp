@@ -5,6 +5,7 @@
 
 #include "derived_marks.h"
 #include "letters/code_points.h"
+#include "mark_discovery.h"
 #include "outline_geometry.h"
 #include "repertoire.h"
 
@@ -106,7 +107,7 @@ bool sized_for(std::string_view kind, const Bounds& placed, const Bounds& base,
   // A dot is measured against i's; over a stem (I, ı) a mark may be as
   // wide as the small letters are.
   const double room = std::max(width(base), font.x_height.value_or(0.5 * font.units_per_em));
-  if (kind != MARK_DOTACCENT &&
+  if (kind != MARK_DOTACCENT && !font.wide_as_own &&
       width(placed) > room + 2 * WIDTH_ALLOWANCE_SHARE * font.units_per_em) {
     return false;
   }
@@ -199,17 +200,28 @@ bool mark_is_sound(std::string_view mark_kind, const MarkInk& ink, Offset offset
   return sized_for(mark_kind, placed, base, font);
 }
 
+namespace {
+
+bool outline_sound(const sfnt::Font& font, const CodepointMap& cmap, std::string_view mark_kind,
+                   const std::string& base_name, const std::vector<sfnt::PenStep>& outline,
+                   Offset offset, Offset drawn, bool wide_as_own) {
+  const auto base = _bounds_of_glyph(font, base_name);
+  if (!base) {
+    return false;
+  }
+  FontMeasures measures = measure_font(font, cmap);
+  measures.wide_as_own = wide_as_own;
+  return mark_is_sound(mark_kind, measure_ink(outline), offset, *base, measures, drawn);
+}
+
+} // namespace
+
 bool _outline_mark_is_sound(const sfnt::Font& font, const CodepointMap& cmap,
                             std::string_view mark_kind, const std::string& base_name,
                             const std::vector<sfnt::PenStep>& outline, Offset offset,
                             Offset drawn) {
   try {
-    const auto base = _bounds_of_glyph(font, base_name);
-    if (!base) {
-      return false;
-    }
-    return mark_is_sound(mark_kind, measure_ink(outline), offset, *base, measure_font(font, cmap),
-                         drawn);
+    return outline_sound(font, cmap, mark_kind, base_name, outline, offset, drawn, false);
   } catch (...) {
     return false;
   }
@@ -219,11 +231,42 @@ bool _glyph_mark_is_sound(const sfnt::Font& font, const CodepointMap& cmap,
                           std::string_view mark_kind, const std::string& base_name,
                           const std::string& mark_name, Offset offset, Offset drawn) {
   try {
-    return _outline_mark_is_sound(font, cmap, mark_kind, base_name,
-                                  _record_outline(font, mark_name), offset, drawn);
+    return outline_sound(font, cmap, mark_kind, base_name, _record_outline(font, mark_name), offset,
+                         drawn, _own_letters_set_it_wide(font, cmap, mark_kind, mark_name));
   } catch (...) {
     return false;
   }
+}
+
+bool _own_letters_set_it_wide(const sfnt::Font& font, const CodepointMap& cmap,
+                              std::string_view mark_kind, const std::string& mark_name) {
+  const auto mark = _bounds_of_glyph(font, mark_name);
+  if (!mark) {
+    return false;
+  }
+  const double allowance = 2 * WIDTH_ALLOWANCE_SHARE * _units_per_em(font);
+  for (const std::uint32_t cp : composite_donors(mark_kind)) {
+    const auto entry = cmap.find(cp);
+    if (entry == cmap.end() || !_has_glyph(font, entry->second)) {
+      continue;
+    }
+    const sfnt::Glyph& letter = _get_glyph(font, entry->second);
+    if (!letter.is_composite()) {
+      continue;
+    }
+    const std::vector<PlacedComponent> parts = _counted_components(font, letter);
+    const bool carries = std::any_of(parts.begin(), parts.end(), [&](const PlacedComponent& p) {
+      return p.glyph_name == mark_name;
+    });
+    if (!carries || parts.front().glyph_name == mark_name) {
+      continue;
+    }
+    const auto base = _bounds_of_glyph(font, parts.front().glyph_name);
+    if (base && width(*mark) > width(*base) + allowance) {
+      return true;
+    }
+  }
+  return false;
 }
 
 } // namespace turkify

@@ -31,6 +31,9 @@ struct FontMeasures {
   std::optional<double> x_height;   // highest top of x z v w u n m
   std::optional<Bounds> i_dot;      // i's dot, apart from its stem
   bool own_cedilla_letters = false; // Ç ç Ş ş Ţ ţ of its own, which attach theirs
+  // The font's own accented letters set the mark on a base narrower than
+  // it (a full-width mark on a half-width letter): so may a new one.
+  bool wide_as_own = false;
 };
 
 // How much wider or taller than i's dot a dot may be, or narrower.
@@ -68,6 +71,10 @@ bool mark_is_sound(std::string_view mark_kind, const MarkInk& ink, Offset offset
 bool _glyph_mark_is_sound(const sfnt::Font& font, const CodepointMap& cmap,
                           std::string_view mark_kind, const std::string& base_name,
                           const std::string& mark_name, Offset offset, Offset drawn = {});
+// Whether one of the font's own accented letters of the kind (its donors)
+// carries the mark glyph on a base narrower than the mark.
+bool _own_letters_set_it_wide(const sfnt::Font& font, const CodepointMap& cmap,
+                              std::string_view mark_kind, const std::string& mark_name);
 bool _outline_mark_is_sound(const sfnt::Font& font, const CodepointMap& cmap,
                             std::string_view mark_kind, const std::string& base_name,
                             const std::vector<sfnt::PenStep>& outline, Offset offset,

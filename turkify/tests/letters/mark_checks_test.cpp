@@ -114,6 +114,20 @@ TEST(MarkChecks, AMarkThatFailsGivesWayToTheNextSource) {
   EXPECT_NE(dotted->how.find("i harfinin noktasından"), std::string::npos) << dotted->how;
 }
 
+// A full-width mark on a half-width letter is the font's own way where its
+// own accented letters set it so: then a new letter may take it too.
+TEST(MarkChecks, AMarkWiderThanItsBaseIsTakenWhereTheFontsOwnLettersDoTheSame) {
+  FontBuilder b = sound_marks();
+  full_width_dieresis(b);
+  b.rect_glyph("a", 40, -10, 460, 510).map('a', "a");
+  b.composite("adieresis", {{"a", 0, 0}, {"dieresis", 0, 0}}).map(0x00E4, "adieresis");
+  const ConvertedFont converted = convert(b.open(), "t.ttf");
+  const auto reasons = reasons_of(converted.result);
+  for (const char* letter : {"Ö", "ö", "Ü", "ü"}) {
+    EXPECT_FALSE(reasons.contains(letter)) << letter << ::testing::PrintToString(converted.result);
+  }
+}
+
 TEST(MarkChecks, MeasureEachKindByItsShapePlaceAndSize) {
   FontMeasures font;
   font.x_height = 500;
