@@ -9,6 +9,7 @@ namespace {
 std::vector<std::uint32_t> collect() {
   std::vector<std::uint32_t> cps(X_HEIGHT_LETTERS.begin(), X_HEIGHT_LETTERS.end());
   cps.insert(cps.end(), CEDILLA_LETTERS.begin(), CEDILLA_LETTERS.end());
+  cps.insert(cps.end(), GUIDE_LETTERS.begin(), GUIDE_LETTERS.end());
   return cps;
 }
 

@@ -17,6 +17,11 @@ inline constexpr std::array<std::uint32_t, 7> X_HEIGHT_LETTERS = {'x', 'z', 'v',
 inline constexpr std::array<std::uint32_t, 6> CEDILLA_LETTERS = {0x00C7, 0x00E7, 0x015E,
                                                                  0x015F, 0x0162, 0x0163};
 
+// Letters of both cases, with and without ascenders and descenders, in
+// which guide lines drawn into every letter are looked for.
+inline constexpr std::array<std::uint32_t, 16> GUIDE_LETTERS = {
+    'a', 'c', 'e', 'g', 'n', 'o', 's', 'u', 'x', 'A', 'C', 'E', 'H', 'O', 'S', 'U'};
+
 std::span<const std::uint32_t> letter_check_code_points();
 
 } // namespace turkify

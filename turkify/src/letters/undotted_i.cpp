@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "letters/code_points.h"
+#include "letters/guide_lines.h"
 #include "texts.h"
 
 namespace turkify {
@@ -11,14 +12,15 @@ namespace {
 // The highest top of the font's small letters without ascenders: the
 // highest, so that a hand-drawn font's uneven letters do not make an i as
 // tall as its n look dotted.
-std::optional<double> measured_x_height(const sfnt::Font& font, const CodepointMap& cmap) {
+std::optional<double> measured_x_height(const sfnt::Font& font, const CodepointMap& cmap,
+                                        const std::set<ContourKey>& guides) {
   std::optional<double> top;
   for (const std::uint32_t cp : X_HEIGHT_LETTERS) {
     const auto entry = cmap.find(cp);
     if (entry == cmap.end()) {
       continue;
     }
-    if (const auto bounds = _bounds_of_glyph(font, entry->second)) {
+    if (const auto bounds = _bounds_without_guides(font, entry->second, guides)) {
       top = std::max(top.value_or(bounds->y_max), bounds->y_max);
     }
   }
@@ -49,8 +51,10 @@ std::optional<DotlessIPlan> _plan_undotted_i(const sfnt::Font& font, const Codep
     if (!named_as_i(i_name)) {
       return std::nullopt;
     }
-    const auto i = _bounds_of_glyph(font, i_name);
-    const auto x_height = measured_x_height(font, cmap);
+    // Guide lines drawn into every letter are measured neither in i nor in x.
+    const std::set<ContourKey> guides = _guide_contours(font, cmap);
+    const auto i = _bounds_without_guides(font, i_name, guides);
+    const auto x_height = measured_x_height(font, cmap, guides);
     if (!i || !x_height || !i_has_no_dot(*i, *x_height, _units_per_em(font))) {
       return std::nullopt;
     }
