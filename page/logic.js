@@ -216,7 +216,9 @@
     const parts = partsOf(entry.char);
     const how = String(entry.how || "");
     if (!parts) {
-      return how === UNDOTTED_I ? `${entry.char}: noktasız i'nin kendisi` : `${entry.char}: i harfinin noktası kaldırılarak`;
+      return how === UNDOTTED_I
+        ? `${entry.char}: noktasız i'nin kendisi`
+        : `${entry.char}: i harfinin noktası kaldırılarak`;
     }
     const derived = derivedMark(how, parts.word);
     if (derived) {
