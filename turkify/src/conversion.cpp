@@ -10,6 +10,7 @@
 #include "font_placement.h"
 #include "letters/cedilla_foot.h"
 #include "letters/mark_checks.h"
+#include "letters/next_mark.h"
 #include "letters/pixel_grid.h"
 #include "mark_placement.h"
 #include "names.h"
@@ -312,9 +313,16 @@ LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const 
   meet_the_foot(font, working, recipe, planned);
   // A mark that does not look like its kind makes a wrong letter: the next
   // source is tried, and without one the letter is not built.
-  const bool unsound = !composite_mark_is_sound(font, working, recipe, planned);
+  bool unsound = !composite_mark_is_sound(font, working, recipe, planned);
   if (unsound) {
-    planned = Lack::mark;
+    const std::string refused = std::get<CompositePlan>(planned).mark.mark_name;
+    if (auto next =
+            _next_sound_candidate(font, working, recipe, letter, options.placement, refused)) {
+      planned = std::move(*next);
+      unsound = false;
+    } else {
+      planned = Lack::mark;
+    }
   }
   if (options.derive_marks) {
     if (auto derived = derived_plan(font, working, recipe, letter, planned)) {

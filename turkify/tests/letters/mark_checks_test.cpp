@@ -100,6 +100,24 @@ TEST(MarkChecks, AMarkThatDoesNotLookLikeItsKindBuildsNoLetter) {
   }
 }
 
+// The next source is tried: the combining dieresis where the spacing one is
+// full-width.
+TEST(MarkChecks, AnotherCandidateOfTheKindIsTriedFirst) {
+  FontBuilder b = sound_marks();
+  full_width_dieresis(b);
+  b.simple_glyph("uni0308", {rect(20, 560, 110, 660), rect(190, 560, 280, 660)}, 0)
+      .map(0x0308, "uni0308");
+  const ConvertedFont converted = convert(b.open(), "t.ttf");
+  std::map<std::string, std::string> how;
+  for (const CreatedEntry& e : converted.result.created) {
+    how[e.char_] = e.how;
+  }
+  for (const char* letter : {"Ö", "ö", "Ü", "ü"}) {
+    ASSERT_TRUE(how.contains(letter)) << letter << ::testing::PrintToString(converted.result);
+    EXPECT_NE(how.at(letter).find("+uni0308"), std::string::npos) << how.at(letter);
+  }
+}
+
 // The next source is tried: with marks taken from the font's own letters,
 // İ takes i's dot in place of the dot accent twice its size.
 TEST(MarkChecks, AMarkThatFailsGivesWayToTheNextSource) {
