@@ -131,6 +131,17 @@
     if (counts.unsupported > 0) {
       row.appendChild(countPill("unsupported", "Desteklenmiyor", counts.unsupported));
     }
+    const circumflexed = L.circumflexCountsOf(analysis);
+    if (circumflexed) {
+      const group = el("span", "counts-circumflex", null, [
+        el("span", "counts-title", "Şapkalı harfler"),
+        countPill("present", "Var", circumflexed.present),
+        countPill("will_create", "Eklenecek", circumflexed.will_create),
+        countPill("missing_deps", "Eklenemez", circumflexed.missing_deps),
+      ]);
+      group.title = "Â â Î î Û û, on iki harften ayrı sayılır";
+      row.appendChild(group);
+    }
     const mapped = el("span", "mapped", `${analysis.glyph_count} harf ve simge`);
     mapped.title = "Fontun karakter eşleminde kayıtlı kod noktası sayısı";
     row.appendChild(mapped);
@@ -139,7 +150,7 @@
 
   // The letters in words; the engine's glyph name and detail are the row's
   // tooltip, for those who look for them.
-  function letterTable(chars) {
+  function letterTable(chars, rowClass = "letter") {
     const head = el("thead", null, null, [
       el("tr", null, null, [
         el("th", "col-letter", "Harf"),
@@ -149,7 +160,7 @@
     ]);
     const body = el("tbody");
     for (const entry of chars) {
-      const row = el("tr", `letter status-${entry.status}`, null, [
+      const row = el("tr", `${rowClass} status-${entry.status}`, null, [
         el("td", "col-letter", entry.char),
         el("td", "col-status", null, [el("span", "status-dot"), el("span", null, L.statusLabel(entry.status))]),
         el("td", "col-detail", L.statusSentence(entry)),
@@ -384,6 +395,11 @@
     const chars = font.analysis.chars;
     if (!font.filled && Array.isArray(chars) && chars.length > 0) {
       font.body.appendChild(letterTable(chars));
+    }
+    const circumflexed = font.analysis.circumflex_chars;
+    if (!font.filled && Array.isArray(circumflexed) && circumflexed.length > 0) {
+      font.body.appendChild(el("h4", "letter-table-title", "Türkçe'de şapkalı harfler"));
+      font.body.appendChild(letterTable(circumflexed, "circumflex-letter"));
     }
     font.filled = true;
   }

@@ -126,13 +126,15 @@
   // How a font's conversion ended, for its card: "created" (a file with
   // every Turkish letter was written), "partial" (a file was written, but
   // letters are still missing), "complete" (nothing to add: the font has
-  // all twelve), "unchanged" (nothing could be added) or "failed".
+  // all twelve; a circumflexed letter it could not get is listed apart),
+  // "unchanged" (nothing could be added) or "failed".
   function resultKind(result) {
     if (result && result.success === true) {
       return stillLacking(result).length > 0 ? "partial" : "created";
     }
     if (result && Array.isArray(result.skipped) && Array.isArray(result.failed)) {
-      return result.failed.length === 0 && result.skipped.length === TURKISH_LETTERS.length
+      const had = inAlphabetOrder(result.skipped.map((entry) => entry.char));
+      return stillLacking(result).length === 0 && had.length === TURKISH_LETTERS.length
         ? "complete"
         : "unchanged";
     }
@@ -167,6 +169,7 @@
     "\u0306": "kısalık işareti",
     "\u0307": "nokta",
     "\u0308": "iki nokta",
+    "\u0302": "şapka",
   });
 
   // The base letter and the mark of a Turkish letter ("Ş" → S and the
@@ -176,7 +179,9 @@
     if (parts.length !== 2 || !MARKS[parts[1]]) {
       return null;
     }
-    return { base: parts[0], mark: parts[1], word: MARKS[parts[1]] };
+    // î stands on ı, not on i with its dot.
+    const base = parts[0] === "i" && parts[1] === "\u0302" ? "ı" : parts[0];
+    return { base, mark: parts[1], word: MARKS[parts[1]] };
   }
 
   // Where a mark taken from the font's own letters came from, from the
@@ -215,6 +220,10 @@
     return notes.length ? `, ${notes.join(", ")}` : "";
   }
 
+  // The engine's text for an ı that is the font's i, which has no dot.
+  const UNDOTTED_I = "i noktasız: ı, i'nin kendisi";
+  const UNSOUND = / işareti fontta var ama işaret gibi görünmüyor$/;
+
   // "Ş: S ve Ç harfindeki çengel" for a created entry ("S+cedilla @(92,0) via C").
   function createdSentence(entry) {
     return letterSentence(entry) + layoutNotes(String(entry.how || ""));
@@ -224,7 +233,9 @@
     const parts = partsOf(entry.char);
     const how = String(entry.how || "");
     if (!parts) {
-      return `${entry.char}: i harfinin noktası kaldırılarak`;
+      return how === UNDOTTED_I
+        ? `${entry.char}: noktasız i'nin kendisi`
+        : `${entry.char}: i harfinin noktası kaldırılarak`;
     }
     const derived = derivedMark(how, parts.word);
     if (derived) {
@@ -250,6 +261,9 @@
     if (/ işareti yok$/.test(reason)) {
       return `${entry.char}: fontta ${parts.word} yok`;
     }
+    if (UNSOUND.test(reason)) {
+      return `${entry.char}: fonttaki ${parts.word} işarete benzemiyor`;
+    }
     return `${entry.char}: ${reason}`;
   }
 
@@ -269,6 +283,9 @@
       case "missing_deps":
         if (!parts) {
           return "Fontta i harfi yok";
+        }
+        if (UNSOUND.test(String(entry.detail || ""))) {
+          return `Fonttaki ${parts.word} işarete benzemiyor`;
         }
         return /^Taban harf yok/.test(String(entry.detail || ""))
           ? `Fontta ${parts.base} harfi yok`
@@ -314,6 +331,19 @@
       will_create: analysis.will_create || 0,
       missing_deps: analysis.missing_deps || 0,
       unsupported: chars.filter((c) => c.status === "unsupported").length,
+    };
+  }
+
+  // The circumflexed letters' counts, kept apart from the twelve's; null
+  // when the analysis was not asked for them.
+  function circumflexCountsOf(analysis) {
+    if (!Array.isArray(analysis.circumflex_chars)) {
+      return null;
+    }
+    return {
+      present: analysis.circumflex_present || 0,
+      will_create: analysis.circumflex_will_create || 0,
+      missing_deps: analysis.circumflex_missing_deps || 0,
     };
   }
 
@@ -401,6 +431,7 @@
     statusSentence,
     peopleText,
     countsOf,
+    circumflexCountsOf,
     placementOf,
     optionsOf,
   });

@@ -10,8 +10,11 @@ With --checksum-mended, outputs that differ only in head.checkSumAdjustment,
 wrong in the before build's and right in the after build's, are counted
 apart (the before builds up to 6fe6d6b left it stale when head changed).
 
+With --arg, an argument is passed to both builds in every mode (e.g.
+--arg=--no-circumflex to compare the twelve letters alone).
+
 Usage: tools/compare_outputs.py BEFORE_CLI AFTER_CLI [--font PATH]... [--keep DIR]
-                                [--checksum-mended]
+                                [--checksum-mended] [--arg ARG]...
 """
 import argparse
 import filecmp
@@ -89,6 +92,8 @@ def main():
     parser.add_argument("after")
     parser.add_argument("--font", action="append", default=[])
     parser.add_argument("--keep", help="folder for the outputs, kept")
+    parser.add_argument("--arg", action="append", default=[],
+                        help="an argument for both builds in every mode")
     parser.add_argument("--checksum-mended", action="store_true",
                         help="count apart the outputs whose only difference is a file "
                         "checksum the before build got wrong")
@@ -103,7 +108,7 @@ def main():
         results = {}
         for which, cli in (("before", args.before), ("after", args.after)):
             folder = os.path.join(scratch, mode, which)
-            results[which] = (folder, *convert(cli, fonts, mode_args, folder))
+            results[which] = (folder, *convert(cli, fonts, mode_args + args.arg, folder))
         (before_dir, before_rc, before_report), (after_dir, after_rc, after_report) = (
             results["before"], results["after"])
         if before_rc != after_rc or before_report != after_report:

@@ -163,10 +163,26 @@ TEST(AnalyzeFonts, FallsBackToAnItemOfItsOwnForAnErrorAfterOpening) {
   EXPECT_EQ(item.dump(), expected.dump());
 }
 
-TEST(AnalyzeFonts, RefusesWhatIsNoListOfPathTexts) {
+TEST(AnalyzeFonts, RefusesWhatIsNoList) {
   EXPECT_THROW(Api().analyze_fonts("a.ttf"), CallError);
-  // The fallback item needs the path as text: nothing else can stand in for it.
-  EXPECT_THROW(Api().analyze_fonts(Json::array({42})), CallError);
+}
+
+// An entry that is no path text is reported as it was given, and the fonts
+// after it are analysed, as convert_fonts does.
+TEST(AnalyzeFonts, ReportsAnEntryThatIsNoPathTextAndGoesOn) {
+  const Json paths = {42, nullptr, testing::testdata_font("Humor-Sans.ttf").string()};
+  const Json result = Api().analyze_fonts(paths);
+  EXPECT_EQ(result["success"], true);
+  ASSERT_EQ(result["items"].size(), 3u);
+  for (int i : {0, 1}) {
+    const Json& item = result["items"][i];
+    EXPECT_EQ(keys_of(item), ANALYSIS_KEYS);
+    EXPECT_EQ(item["path"], paths[i]);
+    EXPECT_EQ(item["family"], "");
+    EXPECT_EQ(item["message"], "Dosya yolu bir metin olmalı.");
+    EXPECT_EQ(item["can_convert"], false);
+  }
+  EXPECT_EQ(result["items"][2]["format"], "TrueType");
 }
 
 TEST(Dialogs, ReturnTheChosenFontsAndFolder) {

@@ -167,6 +167,33 @@ TEST_F(Cli, ConvertPrintsEachFontThenTheSummary) {
   EXPECT_TRUE(fs::is_regular_file(m_temp / "b-TR.otf"));
 }
 
+// A font with every letter needs nothing: no failure, in either printout,
+// though the bridge's result for it stays the empty form.
+TEST_F(Cli, ConvertCountsAFontThatNeedsNothingAsDone) {
+  testing::write_bytes(m_temp / "full.ttf", testing::complete_font());
+  // The circumflexed letters it cannot get (no circumflex) are no failure.
+  const ProgramRun with_circumflex = this->run({"convert", "full.ttf"});
+  EXPECT_EQ(with_circumflex.exit_status, 0) << with_circumflex.out;
+  EXPECT_NE(with_circumflex.out.find("Tüm Türkçe karakterler zaten mevcut"), std::string::npos)
+      << with_circumflex.out;
+  const ProgramRun run = this->run({"convert", "--no-circumflex", "full.ttf", "a.ttf"});
+  EXPECT_EQ(run.exit_status, 0) << run.out;
+  EXPECT_TRUE(run.out.starts_with("full.ttf\n  Tüm Türkçe karakterler zaten mevcut\n  Zaten var: "))
+      << run.out;
+  EXPECT_EQ(run.out.find("Hata:"), std::string::npos) << run.out;
+  EXPECT_TRUE(run.out.ends_with("1/2 font dönüştürüldü.\n1 fontta eksik harf yoktu.\n")) << run.out;
+  EXPECT_FALSE(fs::exists(m_temp / "full-TR.ttf"));
+
+  const ProgramRun json = this->run({"convert", "--json", "--no-circumflex", "full.ttf"});
+  EXPECT_EQ(json.exit_status, 0) << json.out;
+  const Json entry = Json::parse(json.out)["results"][0];
+  EXPECT_EQ(entry["success"], false);
+  EXPECT_EQ(entry["error"], "Hiçbir karakter oluşturulamadı.");
+
+  const ProgramRun refused = this->run({"convert", "--truetype-only", "full.ttf", "b.otf"});
+  EXPECT_EQ(refused.exit_status, 1) << refused.out;
+}
+
 TEST_F(Cli, ConvertPassesItsOptionsOn) {
   const ProgramRun run = this->run({"convert", "--json", "--all", "--no-rename", "a.ttf"});
   EXPECT_EQ(run.exit_status, 0) << run.err;

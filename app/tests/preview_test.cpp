@@ -124,9 +124,6 @@ TEST_F(Preview, ShowsTheUnchangedFontWithTheReasonWhenNothingIsBuilt) {
       {baseless, "Eksik karakterler için gerekli işaret/taban glifleri bulunamadı."},
       {testing::testdata_font("Prociono.otf"),
        "Bu sürüm yalnızca TrueType (.ttf) destekler. OTF için dönüştürüp tekrar deneyin."},
-      // Humor Sans' i is one contour: no ı can be cut, so nothing would be built.
-      {testing::testdata_font("Humor-Sans.ttf"),
-       "Eksik karakterler için gerekli işaret/taban glifleri bulunamadı."},
   };
   for (const auto& [source, note] : cases) {
     const Json result = m_api.make_preview(source.string());

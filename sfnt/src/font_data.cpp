@@ -7,6 +7,7 @@
 
 #include "font_file.h"
 #include "glyph_names.h"
+#include "tables/cmap_legacy.h"
 #include "tables/post.h"
 
 namespace sfnt {
@@ -157,8 +158,8 @@ void FontData::check_core_tables() {
       throw Error("Font dosyası bozuk: hhea tablosu yok");
     m_hmtx = MetricsView(*hmtx, m_hhea->number_of_long_metrics, m_num_glyphs, "hmtx tablosu");
   }
-  if (source_table("cmap"))
-    cmap_records();
+  if (const auto cmap = source_table("cmap"))
+    parse_cmap_directory(*cmap); // damage found at open; read in full once the names are known
 }
 
 void FontData::changed() {
@@ -257,8 +258,41 @@ const std::vector<CmapEncodingRecord>& FontData::cmap_records() const {
     if (!cmap)
       throw Error("Fontta cmap tablosu yok");
     m_cmap_records = parse_cmap_directory(*cmap);
+    add_legacy_unicode_record(*cmap);
   }
   return *m_cmap_records;
+}
+
+// A font with only a Macintosh Roman or a symbol map of letters is given a
+// (3, 1) record read through that map, so that its letters are found and the
+// copy written carries a Unicode map beside the old ones.
+void FontData::add_legacy_unicode_record(ByteView cmap) const {
+  auto& records = *m_cmap_records;
+  const auto decoded = [&](std::size_t i) -> std::optional<CmapEntries> {
+    try {
+      return decode_cmap_subtable(cmap, records[i].offset);
+    } catch (const Error&) {
+      return std::nullopt;
+    }
+  };
+  const auto name_of = [this](std::uint16_t id) -> const std::string& {
+    static const std::string none;
+    return id < m_order.size() ? m_order[id] : none;
+  };
+  const auto unicode_of = [&](std::size_t i) -> CmapEntries {
+    const auto entries = decoded(i);
+    if (!entries)
+      return {};
+    return records[i].platform_id == 3 ? unicode_of_symbol(*entries)
+                                       : unicode_of_mac_roman(*entries);
+  };
+  const auto source = legacy_unicode_source(
+      records, [&](std::size_t i) { return map_holds_letters(unicode_of(i), name_of); });
+  if (!source)
+    return;
+  CmapEntries unicode = unicode_of(*source);
+  records.push_back({3, 1, LEGACY_UNICODE_OFFSET, 4, 0});
+  m_cmap_entries.insert_or_assign(LEGACY_UNICODE_OFFSET, std::move(unicode));
 }
 
 const CmapEntries& FontData::source_cmap_entries(std::size_t index) const {

@@ -126,6 +126,7 @@ private:
 
   // Character map.
   const std::vector<detail::CmapEncodingRecord>& cmap_records() const;
+  void add_legacy_unicode_record(detail::ByteView cmap) const;
   const detail::CmapEntries& source_cmap_entries(std::size_t index) const;
   std::optional<std::size_t> best_unicode_subtable() const;
   // The glyph `code_point` maps to in a subtable as the file has it, and the
@@ -187,6 +188,9 @@ private:
   mutable std::unordered_map<std::uint16_t, Glyph> m_decoded;
   mutable std::optional<std::vector<detail::CmapEncodingRecord>> m_cmap_records;
   mutable std::map<std::uint32_t, detail::CmapEntries> m_cmap_entries; // by subtable offset
+  // The offset of the record read through a Macintosh or symbol map: no
+  // subtable of the file's lies there.
+  static constexpr std::uint32_t LEGACY_UNICODE_OFFSET = 0xFFFFFFFF;
   mutable std::optional<detail::NameTable> m_names;
   mutable std::optional<Output> m_output;
   mutable std::unordered_map<std::uint16_t, Glyph> m_varied; // at m_location

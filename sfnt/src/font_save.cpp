@@ -284,7 +284,7 @@ void FontData::build_cmap(Output& out) const {
     const auto twin = earlier_twin(i);
     if (twin) {
       sub.bytes = subtables[*twin].bytes;
-    } else if (m_cmap_edits.contains(i)) {
+    } else if (m_cmap_edits.contains(i) || r.offset == LEGACY_UNICODE_OFFSET) {
       entries = written_cmap_entries(i);
       sub.bytes = encode_cmap_subtable(r.format, r.language, *entries);
     } else {

@@ -5,6 +5,7 @@
 
 #include "conversion.h"
 #include "layout/turkish_shaping.h"
+#include "letters/circumflex.h"
 #include "mark_discovery.h"
 #include "names.h"
 #include "repertoire.h"
@@ -31,6 +32,8 @@ CharStatus planned_status(const sfnt::Font& font, WorkingSet& working, const Rec
       status.detail = texts::no_base_detail(recipe.base_cp);
     } else if (*lack == Lack::mark) {
       status.detail = texts::mark_not_found_detail(*recipe.mark_kind);
+    } else if (*lack == Lack::unsound_mark) {
+      status.detail = texts::unsound_mark_reason(*recipe.mark_kind);
     } else {
       status.detail = texts::DOT_NOT_CUT;
     }
@@ -103,6 +106,11 @@ std::string summary_message(bool builds, const Options& options,
 
 } // namespace
 
+CharStatus letter_status(const sfnt::Font& font, WorkingSet& working, bool builds,
+                         const TurkishChar& letter, const Options& options) {
+  return status_of(font, working, builds, letter, options);
+}
+
 std::string outline_format(const sfnt::Font& font) {
   if (_has_table(font, "glyf")) {
     return std::string(texts::FORMAT_TRUETYPE);
@@ -137,6 +145,9 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
   for (const TurkishChar& letter : TURKISH_CHARS) {
     analysis.chars.push_back(status_of(font, working, builds, letter, options));
   }
+  if (options.circumflex) {
+    analysis.circumflex_chars = circumflex_statuses(font, working, builds, options);
+  }
 
   analysis.glyph_count = static_cast<std::int64_t>(_cmap_best_size(font));
   if (builds && options.layout == Layout::designer) {
@@ -144,12 +155,19 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
       analysis.shaping.push_back(std::move(fault));
     }
   }
-  analysis.can_convert =
-      builds && (!analysis.shaping.empty() ||
-                 std::any_of(analysis.chars.begin(), analysis.chars.end(), [](const CharStatus& c) {
-                   return c.status == LetterStatus::will_create;
-                 }));
+  std::vector<CharStatus> every = analysis.chars;
+  every.insert(every.end(), analysis.circumflex_chars.begin(), analysis.circumflex_chars.end());
+  const bool creates = builds && std::any_of(every.begin(), every.end(), [](const CharStatus& c) {
+                         return c.status == LetterStatus::will_create;
+                       });
+  // A font whose own shaping breaks Turkish is convertible for the mend alone.
+  analysis.can_convert = creates || (builds && !analysis.shaping.empty());
+  // Whether the font is complete is the twelve's to say; any letter to be
+  // built makes it convertible.
   analysis.message = summary_message(builds, options, analysis.chars);
+  if (creates) {
+    analysis.message.clear();
+  }
   return analysis;
 }
 

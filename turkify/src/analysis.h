@@ -15,4 +15,11 @@ namespace turkify {
 // "TrueType", "CFF" or "Diğer", by the outline tables the font has.
 std::string outline_format(const sfnt::Font& font);
 
+struct WorkingSet;
+struct TurkishChar;
+// The status of one letter, decided on the working set and entered in it
+// when it will be built.
+CharStatus letter_status(const sfnt::Font& font, WorkingSet& working, bool builds,
+                         const TurkishChar& letter, const Options& options);
+
 } // namespace turkify

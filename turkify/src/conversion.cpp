@@ -10,6 +10,10 @@
 #include "font_placement.h"
 #include "layout/designer_layout.h"
 #include "layout/features.h"
+#include "letters/cedilla_foot.h"
+#include "letters/mark_checks.h"
+#include "letters/next_mark.h"
+#include "letters/pixel_grid.h"
 #include "mark_placement.h"
 #include "names.h"
 #include "sfnt/error.h"
@@ -35,6 +39,9 @@ void map_added_glyph(sfnt::Font& font, std::uint32_t cp, const std::string& name
 std::string lack_reason(Lack lack, const Recipe& recipe) {
   if (!recipe.mark_kind || lack == Lack::dotless_cut) {
     return std::string(texts::DOTLESS_I_FAILED);
+  }
+  if (lack == Lack::unsound_mark) {
+    return texts::unsound_mark_reason(*recipe.mark_kind);
   }
   return lack == Lack::base ? std::string(texts::NO_BASE)
                             : texts::no_mark_reason(*recipe.mark_kind);
@@ -223,6 +230,73 @@ std::optional<LetterPlan> derived_plan(const sfnt::Font& font, const WorkingSet&
   return derived;
 }
 
+bool composite_mark_is_sound(const sfnt::Font& font, const WorkingSet& working,
+                             const Recipe& recipe,
+                             const std::variant<CompositePlan, Lack>& planned) {
+  const auto* plan = std::get_if<CompositePlan>(&planned);
+  // A mark taken from the outlines for an earlier letter was checked then.
+  if (!plan || working.derived_marks.contains(plan->mark.mark_name)) {
+    return true;
+  }
+  return _glyph_mark_is_sound(font, working.source_cmap, *recipe.mark_kind, plan->base_name,
+                              plan->mark.mark_name, plan->offset,
+                              Offset{plan->mark.dx, plan->mark.dy});
+}
+
+// A mark from the outlines is checked as any other; a plan that lacks
+// something is left as it is.
+bool derived_mark_is_sound(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
+                           const LetterPlan& plan) {
+  const auto* derived = std::get_if<DerivedPlan>(&plan);
+  return !derived ||
+         _outline_mark_is_sound(font, working.source_cmap, *recipe.mark_kind, derived->base_name,
+                                derived->mark.outline, derived->mark.offset, derived->mark.offset);
+}
+
+// Where the font's own cedilla letters attach theirs, a cedilla set by the
+// box that hangs below or beside the base's foot is brought to meet it.
+void meet_the_foot(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
+                   std::variant<CompositePlan, Lack>& planned) {
+  auto* plan = std::get_if<CompositePlan>(&planned);
+  if (!plan || *recipe.mark_kind != MARK_CEDILLA ||
+      !_own_cedillas_attached(font, working.source_cmap)) {
+    return;
+  }
+  try {
+    const auto foot = foot_of(_record_outline(font, plan->base_name), _units_per_em(font));
+    const auto mark = _bounds_of_glyph(font, plan->mark.mark_name);
+    if (foot && mark) {
+      plan->offset = meeting_foot(*foot, *mark, plan->offset, _units_per_em(font));
+    }
+  } catch (...) {
+    // A base or mark that cannot be drawn keeps the placement it had.
+  }
+}
+
+// In a pixel font the mark keeps to the grid and a square clear of the base.
+void keep_to_pixel_grid(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
+                        LetterPlan& plan) {
+  const auto* composite = std::get_if<CompositePlan>(&plan);
+  auto* derived = std::get_if<DerivedPlan>(&plan);
+  if (!composite && !derived) {
+    return;
+  }
+  const auto grid = _pixel_grid(font, working.source_cmap);
+  if (!grid) {
+    return;
+  }
+  const std::string& base_name = composite ? composite->base_name : derived->base_name;
+  const auto base = _bounds_of_glyph(font, base_name);
+  const auto mark = composite ? _bounds_of_glyph(font, composite->mark.mark_name)
+                              : _bounds_of_outline(font, _build_outline(derived->mark.outline));
+  if (!base || !mark) {
+    return;
+  }
+  const bool above = *recipe.mark_kind != MARK_CEDILLA;
+  Offset& offset = composite ? std::get<CompositePlan>(plan).offset : derived->mark.offset;
+  offset = on_grid(*grid, offset, *mark, *base, above);
+}
+
 } // namespace
 
 LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
@@ -238,15 +312,38 @@ LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const 
   }
   auto planned = plan_composite(font, working.cmap, recipe, letter, working.slant,
                                 options.placement, &working.planned);
+  meet_the_foot(font, working, recipe, planned);
+  // A mark that does not look like its kind makes a wrong letter: the next
+  // source is tried, and without one the letter is not built.
+  bool unsound = !composite_mark_is_sound(font, working, recipe, planned);
+  if (unsound) {
+    const std::string refused = std::get<CompositePlan>(planned).mark.mark_name;
+    if (auto next =
+            _next_sound_candidate(font, working, recipe, letter, options.placement, refused)) {
+      planned = std::move(*next);
+      unsound = false;
+    } else {
+      planned = Lack::mark;
+    }
+  }
   if (options.derive_marks) {
     if (auto derived = derived_plan(font, working, recipe, letter, planned)) {
+      if (!derived_mark_is_sound(font, working, recipe, *derived)) {
+        return Lack::unsound_mark;
+      }
+      keep_to_pixel_grid(font, working, recipe, *derived);
       return std::move(*derived);
     }
+  }
+  if (unsound) {
+    return Lack::unsound_mark;
   }
   if (const Lack* lack = std::get_if<Lack>(&planned)) {
     return *lack;
   }
-  return std::move(std::get<CompositePlan>(planned));
+  LetterPlan plan = std::move(std::get<CompositePlan>(planned));
+  keep_to_pixel_grid(font, working, recipe, plan);
+  return plan;
 }
 
 WorkingSet working_set(const sfnt::Font& font) {
@@ -374,14 +471,23 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
   }
   WorkingSet working = working_set(font);
 
-  // Each new glyph kerns and takes marks as its base does (ı as the i).
+  // Each new glyph kerns and takes marks as its base does (ı as the i, î
+  // as the i too).
   std::vector<std::pair<std::string, std::string>> layout_models;
   std::vector<NewGlyph> new_glyphs;
   std::vector<BuiltLetter> built_letters;
-  for (const TurkishChar& letter : TURKISH_CHARS) {
+  const auto model_of = [&](const std::string& base_name) {
+    for (const auto& [glyph, model] : layout_models) {
+      if (glyph == base_name) {
+        return model;
+      }
+    }
+    return base_name;
+  };
+  const auto build_one = [&](const TurkishChar& letter) {
     if (only_missing && _has_usable(font, working.cmap, letter.cp)) {
       result.skipped.push_back({std::string(letter.letter), std::string(texts::ALREADY_THERE)});
-      continue;
+      return;
     }
     try {
       const Recipe recipe = find_recipe(letter.cp).value();
@@ -389,8 +495,9 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
       const std::string base_name = base == working.cmap.end() ? std::string() : base->second;
       auto built = build_letter(font, working, recipe, letter, options);
       if (auto* created = std::get_if<CreatedEntry>(&built)) {
-        layout_models.emplace_back(created->glyph, base_name);
-        new_glyphs.push_back({created->glyph, base_name, !recipe.mark_kind, recipe.capital});
+        const std::string model = model_of(base_name);
+        layout_models.emplace_back(created->glyph, model);
+        new_glyphs.push_back({created->glyph, model, !recipe.mark_kind, recipe.capital});
         const auto had = working.source_cmap.find(letter.cp);
         built_letters.push_back({letter.cp, created->glyph, base_name,
                                  had == working.source_cmap.end() ? "" : had->second});
@@ -400,6 +507,14 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
       }
     } catch (const std::exception& error) {
       result.failed.push_back({std::string(letter.letter), error.what()});
+    }
+  };
+  for (const TurkishChar& letter : TURKISH_CHARS) {
+    build_one(letter);
+  }
+  if (options.circumflex) {
+    for (const TurkishChar& letter : CIRCUMFLEX_CHARS) {
+      build_one(letter);
     }
   }
 

@@ -32,9 +32,10 @@ struct PlacedMark {
 
 // Why a letter cannot be built.
 enum class Lack {
-  base,        // no base letter with an outline
-  mark,        // no mark of its kind
-  dotless_cut, // no dot could be cut from i
+  base,         // no base letter with an outline
+  mark,         // no mark of its kind
+  dotless_cut,  // no dot could be cut from i
+  unsound_mark, // the font's marks of its kind do not look like one
 };
 
 // The decision for one composite letter, made before anything is added.

@@ -7,6 +7,7 @@
 
 #include "dotless_i.h"
 #include "font_placement.h"
+#include "letters/cut_cedilla.h"
 #include "mark_discovery.h"
 #include "mark_placement.h"
 #include "repertoire.h"
@@ -78,17 +79,28 @@ constexpr std::array<AccentedLetter, 9> DOT_LETTERS{{
     {0x017C, 'z', false, "ż"},
     {0x0121, 'g', false, "ġ"},
 }};
+constexpr std::array<AccentedLetter, 8> CIRCUMFLEX_LETTERS{{
+    {0x00C2, 'A', true, "Â"},
+    {0x00CA, 'E', true, "Ê"},
+    {0x00D4, 'O', true, "Ô"},
+    {0x00DB, 'U', true, "Û"},
+    {0x00E2, 'a', false, "â"},
+    {0x00EA, 'e', false, "ê"},
+    {0x00F4, 'o', false, "ô"},
+    {0x00FB, 'u', false, "û"},
+}};
 constexpr std::array<AccentedLetter, 2> RING_LETTERS{{
     {0x00C5, 'A', true, "Å"},
     {0x00E5, 'a', false, "å"},
 }};
 
-constexpr std::array<AccentedRow, 5> ACCENTED{{
+constexpr std::array<AccentedRow, 6> ACCENTED{{
     {MARK_CEDILLA, CEDILLA_LETTERS},
     {MARK_DIERESIS, DIERESIS_LETTERS},
     {MARK_BREVE, BREVE_LETTERS},
     {MARK_DOTACCENT, DOT_LETTERS},
     {RING, RING_LETTERS},
+    {MARK_CIRCUMFLEX, CIRCUMFLEX_LETTERS},
 }};
 
 std::span<const AccentedLetter> accented_letters(std::string_view mark_kind) {
@@ -687,8 +699,13 @@ std::optional<TakenMark> take_mark(const sfnt::Font& font, const CodepointMap& c
         for (const OutlineContour& c : accented) {
           for (Path& piece : clip_below(c.path, cut)) {
             auto contour = contour_of(std::move(piece));
-            if (contour && contour->bounds.y_min < b.y_min - CEDILLA_REACH_SHARE * em) {
-              taken.contours.push_back(std::move(*contour));
+            if (!contour || contour->bounds.y_min >= b.y_min - CEDILLA_REACH_SHARE * em) {
+              continue;
+            }
+            for (Path& kept : without_slivers(contour->path, b.y_min)) {
+              if (auto trimmed = contour_of(std::move(kept))) {
+                taken.contours.push_back(std::move(*trimmed));
+              }
             }
           }
         }

@@ -1,8 +1,11 @@
 #include "dotless_i.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
+#include "letters/guide_lines.h"
+#include "letters/undotted_i.h"
 #include "mark_discovery.h"
 #include "texts.h"
 
@@ -48,8 +51,8 @@ std::optional<DotlessIPlan> plan_from_components(const sfnt::Font& font, const C
 }
 
 std::optional<DotlessIPlan> plan_from_contours(const sfnt::Font& font, const sfnt::Glyph& i,
-                                               const std::string& i_name,
-                                               std::string new_name) noexcept {
+                                               const std::string& i_name, std::string new_name,
+                                               const std::set<ContourKey>& guides) noexcept {
   try {
     if (i.number_of_contours < 2) {
       return std::nullopt;
@@ -62,8 +65,15 @@ std::optional<DotlessIPlan> plan_from_contours(const sfnt::Font& font, const sfn
     // the outline table, so no glyph of the font is ever stood in for.
     // A contour without area (a point, a flat line) draws nothing: it is
     // dropped, and never taken for the dot.
+    // Guide lines drawn into every letter are no part of i: left out of the
+    // cut, and kept in ı as they were.
+    std::vector<sfnt::PenStep> guide_steps;
     std::vector<ContourEntry> kept;
     for (std::size_t index = 0; index < contours.size(); ++index) {
+      if (guides.contains(key_of(contours[index]))) {
+        guide_steps.insert(guide_steps.end(), contours[index].begin(), contours[index].end());
+        continue;
+      }
       auto bounds = _bounds_of_outline(font, _build_outline(contours[index]));
       if (bounds && bounds->x_max > bounds->x_min && bounds->y_max > bounds->y_min) {
         kept.push_back({index, bounds, contours[index]});
@@ -73,7 +83,7 @@ std::optional<DotlessIPlan> plan_from_contours(const sfnt::Font& font, const sfn
       return std::nullopt;
     }
     const std::vector<std::size_t> dot = dot_contours(kept, _units_per_em(font));
-    std::vector<sfnt::PenStep> outline;
+    std::vector<sfnt::PenStep> outline = guide_steps;
     for (std::size_t k = 0; k < kept.size(); ++k) {
       if (std::find(dot.begin(), dot.end(), k) == dot.end()) {
         outline.insert(outline.end(), kept[k].steps.begin(), kept[k].steps.end());
@@ -163,7 +173,12 @@ std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font& font, const Codepo
   if (i.is_composite() && !i.components.empty()) {
     return plan_from_components(font, cmap, i, i_name, std::move(new_name));
   }
-  return plan_from_contours(font, i, i_name, std::move(new_name));
+  // An i no taller than x has no dot to cut: whatever its top contour is,
+  // it belongs to the letter.
+  if (auto whole = _plan_undotted_i(font, cmap, i_name, new_name)) {
+    return whole;
+  }
+  return plan_from_contours(font, i, i_name, std::move(new_name), _guide_contours(font, cmap));
 }
 
 std::optional<std::pair<std::string, std::string>> _add_dotless_i(sfnt::Font& font,

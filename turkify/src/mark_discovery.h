@@ -48,7 +48,7 @@ struct MarkCandidateRow {
   std::array<MarkCandidate, 6> candidates; // spacing mark, combining mark, then names
 };
 
-inline constexpr std::array<MarkCandidateRow, 4> MARK_CANDIDATES{{
+inline constexpr std::array<MarkCandidateRow, 5> MARK_CANDIDATES{{
     {MARK_BREVE,
      {0x02D8u, 0x0306u, std::string_view("breve"), std::string_view("brevecmb"),
       std::string_view("uni02D8"), std::string_view("uni0306")}},
@@ -61,6 +61,9 @@ inline constexpr std::array<MarkCandidateRow, 4> MARK_CANDIDATES{{
     {MARK_DOTACCENT,
      {0x02D9u, 0x0307u, std::string_view("dotaccent"), std::string_view("dotaccentcmb"),
       std::string_view("uni02D9"), std::string_view("uni0307")}},
+    {MARK_CIRCUMFLEX,
+     {0x02C6u, 0x0302u, std::string_view("circumflex"), std::string_view("circumflexcmb"),
+      std::string_view("uni02C6"), std::string_view("uni0302")}},
 }};
 
 inline constexpr std::array<std::uint32_t, 4> BREVE_DONORS{0x0103, 0x0102, 0x016D, 0x016C};
@@ -69,17 +72,20 @@ inline constexpr std::array<std::uint32_t, 6> CEDILLA_DONORS{0x00E7, 0x00C7, 0x0
 inline constexpr std::array<std::uint32_t, 10> DIERESIS_DONORS{
     0x00E4, 0x00C4, 0x00EB, 0x00CB, 0x00EF, 0x00CF, 0x00F6, 0x00D6, 0x00FC, 0x00DC};
 inline constexpr std::array<std::uint32_t, 2> DOTACCENT_DONORS{0x0130, 0x017F};
+inline constexpr std::array<std::uint32_t, 10> CIRCUMFLEX_DONORS{
+    0x00E2, 0x00C2, 0x00EA, 0x00CA, 0x00F4, 0x00D4, 0x00FB, 0x00DB, 0x00EE, 0x00CE};
 
 struct DonorRow {
   std::string_view mark_kind;
   std::span<const std::uint32_t> donors;
 };
 
-inline constexpr std::array<DonorRow, 4> COMPOSITE_DONORS{{
+inline constexpr std::array<DonorRow, 5> COMPOSITE_DONORS{{
     {MARK_BREVE, BREVE_DONORS},
     {MARK_CEDILLA, CEDILLA_DONORS},
     {MARK_DIERESIS, DIERESIS_DONORS},
     {MARK_DOTACCENT, DOTACCENT_DONORS},
+    {MARK_CIRCUMFLEX, CIRCUMFLEX_DONORS},
 }};
 
 // The base letter of each donor letter, so a donor's base component can be
@@ -88,13 +94,15 @@ struct DonorBase {
   std::uint32_t donor_cp;
   std::optional<std::uint32_t> base_cp;
 };
-inline constexpr std::array<DonorBase, 30> _DONOR_BASE_CP{{
+inline constexpr std::array<DonorBase, 40> _DONOR_BASE_CP{{
     {0x0103, 0x0061}, {0x0102, 0x0041},       {0x016D, 0x0075}, {0x016C, 0x0055}, {0x00E7, 0x0063},
     {0x00C7, 0x0043}, {0x0163, 0x0074},       {0x0162, 0x0054}, {0x015F, 0x0073}, {0x015E, 0x0053},
     {0x00E4, 0x0061}, {0x00C4, 0x0041},       {0x00EB, 0x0065}, {0x00CB, 0x0045}, {0x00EF, 0x0131},
     {0x00CF, 0x0049}, {0x00F6, 0x006F},       {0x00D6, 0x004F}, {0x00FC, 0x0075}, {0x00DC, 0x0055},
     {0x0130, 0x0049}, {0x017F, std::nullopt}, {0x017B, 0x005A}, {0x0116, 0x0045}, {0x0120, 0x0047},
     {0x010A, 0x0043}, {0x017C, 0x007A},       {0x0117, 0x0065}, {0x0121, 0x0067}, {0x010B, 0x0063},
+    {0x00E2, 0x0061}, {0x00C2, 0x0041},       {0x00EA, 0x0065}, {0x00CA, 0x0045}, {0x00F4, 0x006F},
+    {0x00D4, 0x004F}, {0x00FB, 0x0075},       {0x00DB, 0x0055}, {0x00EE, 0x0131}, {0x00CE, 0x0049},
 }};
 
 // The dot accent's donors beyond İ and ſ, for placement as the font would:

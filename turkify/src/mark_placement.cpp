@@ -57,7 +57,8 @@ int vertical_offset(std::string_view mark_kind, const std::optional<Bounds>& bas
     }
     return truncate_toward_zero(base->y_min - mark_top - rules.cedilla_drop);
   }
-  if (mark_kind == MARK_BREVE || mark_kind == MARK_DIERESIS || mark_kind == MARK_DOTACCENT) {
+  if (mark_kind == MARK_BREVE || mark_kind == MARK_DIERESIS || mark_kind == MARK_DOTACCENT ||
+      mark_kind == MARK_CIRCUMFLEX) {
     if (from_donor &&
         (rules.donor_at_origin_counts || donor_xy->first != 0 || donor_xy->second != 0)) {
       return donor_xy->second + donor_rise;

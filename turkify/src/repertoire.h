@@ -16,6 +16,7 @@ inline constexpr std::string_view MARK_BREVE = "breve";
 inline constexpr std::string_view MARK_CEDILLA = "cedilla";
 inline constexpr std::string_view MARK_DIERESIS = "dieresis";
 inline constexpr std::string_view MARK_DOTACCENT = "dotaccent";
+inline constexpr std::string_view MARK_CIRCUMFLEX = "circumflex";
 
 struct TurkishChar {
   std::uint32_t cp;
@@ -62,6 +63,26 @@ inline constexpr std::array<Recipe, 12> RECIPES{{
     {0x00FC, 0x0075, MARK_DIERESIS, false},
 }};
 
+// The circumflexed letters Turkish also writes, built when the options ask
+// for them, after the twelve (î on the ı they may have made).
+inline constexpr std::array<TurkishChar, 6> CIRCUMFLEX_CHARS{{
+    {0x00C2, "Acircumflex", "Â"},
+    {0x00E2, "acircumflex", "â"},
+    {0x00CE, "Icircumflex", "Î"},
+    {0x00EE, "icircumflex", "î"},
+    {0x00DB, "Ucircumflex", "Û"},
+    {0x00FB, "ucircumflex", "û"},
+}};
+
+inline constexpr std::array<Recipe, 6> CIRCUMFLEX_RECIPES{{
+    {0x00C2, 0x0041, MARK_CIRCUMFLEX, true},
+    {0x00E2, 0x0061, MARK_CIRCUMFLEX, false},
+    {0x00CE, 0x0049, MARK_CIRCUMFLEX, true},
+    {0x00EE, 0x0131, MARK_CIRCUMFLEX, false},
+    {0x00DB, 0x0055, MARK_CIRCUMFLEX, true},
+    {0x00FB, 0x0075, MARK_CIRCUMFLEX, false},
+}};
+
 // The kind a mark kind's text names; dieresis for any text not a kind's.
 constexpr MarkKind mark_kind_of(std::string_view kind) {
   if (kind == MARK_BREVE) {
@@ -73,12 +94,21 @@ constexpr MarkKind mark_kind_of(std::string_view kind) {
   if (kind == MARK_DOTACCENT) {
     return MarkKind::dotaccent;
   }
+  if (kind == MARK_CIRCUMFLEX) {
+    return MarkKind::circumflex;
+  }
   return MarkKind::dieresis;
 }
 
-// The recipe of one of the twelve letters; none for any other code point.
+// The recipe of one of the twelve letters or the circumflexed ones; none for
+// any other code point.
 constexpr std::optional<Recipe> find_recipe(std::uint32_t cp) {
   for (const Recipe& recipe : RECIPES) {
+    if (recipe.cp == cp) {
+      return recipe;
+    }
+  }
+  for (const Recipe& recipe : CIRCUMFLEX_RECIPES) {
     if (recipe.cp == cp) {
       return recipe;
     }

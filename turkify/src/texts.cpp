@@ -24,6 +24,9 @@ std::string mark_not_found_detail(std::string_view mark_kind) {
   if (mark_kind == MARK_DOTACCENT) {
     return std::string(DOTACCENT_NOT_FOUND);
   }
+  if (mark_kind == MARK_CIRCUMFLEX) {
+    return std::string(CIRCUMFLEX_NOT_FOUND);
+  }
   return std::string(DIERESIS_NOT_FOUND);
 }
 
@@ -33,6 +36,10 @@ std::string open_failed(std::string_view error_text) {
 
 std::string no_mark_reason(std::string_view mark_kind) {
   return fmt::format("{} işareti yok", mark_kind);
+}
+
+std::string unsound_mark_reason(std::string_view mark_kind) {
+  return fmt::format("{} işareti fontta var ama işaret gibi görünmüyor", mark_kind);
 }
 
 std::string created_message(std::size_t count, std::string_view file_name) {
@@ -75,6 +82,8 @@ std::string mark_from_letter(std::string_view mark_kind, std::string_view letter
     name = "breve";
   } else if (mark_kind == MARK_DOTACCENT) {
     name = "nokta";
+  } else if (mark_kind == MARK_CIRCUMFLEX) {
+    name = "şapka";
   }
   return fmt::format("{} {} harfinden {}türetildi", name, letter, cut ? "kesilerek " : "");
 }

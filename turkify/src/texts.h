@@ -18,6 +18,8 @@ inline constexpr std::string_view DOT_NOT_CUT = "i'den nokta ayrılamadı";
 inline constexpr std::string_view CEDILLA_NOT_FOUND = "Sedil bulunamadı";
 inline constexpr std::string_view BREVE_NOT_FOUND = "Breve (˘) bulunamadı — ă/ŭ veya ˘ gerekli";
 inline constexpr std::string_view DOTACCENT_NOT_FOUND = "Nokta (dotaccent) bulunamadı";
+inline constexpr std::string_view CIRCUMFLEX_NOT_FOUND =
+    "Şapka (ˆ) bulunamadı — â/ê/ô veya ˆ gerekli";
 inline constexpr std::string_view DIERESIS_NOT_FOUND = "Umlaut (¨) bulunamadı — ä/ö/ü gerekli";
 
 // Analysis: outline formats and whole-font messages.
@@ -43,6 +45,7 @@ inline constexpr std::string_view ALREADY_THERE = "zaten var";
 inline constexpr std::string_view DOTLESS_I_FAILED = "ı üretilemedi (i'den nokta ayrılamadı)";
 inline constexpr std::string_view NO_BASE = "taban harf yok";
 inline constexpr std::string_view DOTLESS_FROM_CONTOURS = "i konturundan nokta çıkarıldı";
+inline constexpr std::string_view DOTLESS_FROM_UNDOTTED_I = "i noktasız: ı, i'nin kendisi";
 
 // Names: the family used when a font names none.
 inline constexpr std::string_view DEFAULT_FAMILY = "Font";
@@ -52,6 +55,8 @@ std::string no_base_detail(std::uint32_t base_cp);         // "Taban harf yok (U
 std::string mark_not_found_detail(std::string_view mark_kind);
 std::string open_failed(std::string_view error_text);   // "Font açılamadı: …"
 std::string no_mark_reason(std::string_view mark_kind); // "… işareti yok"
+// "… işareti fontta var ama işaret gibi görünmüyor"
+std::string unsound_mark_reason(std::string_view mark_kind);
 std::string created_message(std::size_t count, std::string_view file_name);
 // The success message of a conversion that only mended the font's Turkish shaping.
 std::string shaping_mended_message(std::string_view file_name);

@@ -109,8 +109,9 @@ TEST(Analyze, FallsBackToTheFileStemForTheFamily) {
 }
 
 TEST(Analyze, ReportsTheBaseOfEveryLetterOfAFontWithAnEmptyMap) {
+  // A symbol map with nothing at U+F020-F0FF gives no Unicode reading.
   FontBuilder b = latin_font();
-  b.cmap_subtables({{1, 0, 0}});
+  b.cmap_subtables({{3, 0, 4}});
   const Analysis a = analyze_built(b);
   EXPECT_EQ(a.glyph_count, 0);
   for (std::size_t i = 0; i < a.chars.size(); ++i) {

@@ -139,8 +139,9 @@ sfnt::testing::FontBuilder cff_latin_font() {
   for (const auto& item : blob(100, 600))
     i.push_back(item);
   i.push_back("endchar");
+  // The second dot's move is from where the first dot's curve ends.
   std::vector<sfnt::testing::CharStringItem> dieresis = blob(20, 560);
-  for (const auto& item : blob(200, 560))
+  for (const auto& item : blob(180, -40))
     dieresis.push_back(item);
   dieresis.push_back("endchar");
   cff.charstrings = {

@@ -17,6 +17,7 @@ namespace {
 using testing::add_marks;
 using testing::FontBuilder;
 using testing::latin_font;
+using testing::rect;
 
 // The mark component's offset of each letter built, by letter.
 std::map<std::string, Offset> mark_offsets(const FontBuilder& b, Placement placement) {
@@ -37,7 +38,7 @@ std::map<std::string, Offset> mark_offsets(const FontBuilder& b, Placement place
 FontBuilder with_small_donor() {
   FontBuilder b = latin_font();
   b.rect_glyph("a", 40, -10, 460, 510).map('a', "a");
-  b.rect_glyph("uni0308", 20, 600, 280, 700, 0);
+  b.simple_glyph("uni0308", {rect(20, 600, 110, 700), rect(190, 600, 280, 700)}, 0);
   b.composite("adieresis", {{"a", 0, 0}, {"uni0308", 100, -80}}).map(0x00E4, "adieresis");
   b.rect_glyph("cedilla", 100, -200, 200, 0, 300);
   b.composite("ccedilla", {{"c", 0, 0}, {"cedilla", 90, -15}}).map(0x00E7, "ccedilla");

@@ -172,7 +172,9 @@ std::vector<SourceCase> source_cases() {
                      {100, 560, 380, 640}});
   }
   {
-    // ç of one outline: the c's bottom with a tail 140 deep fused to it.
+    // ç of one outline: the c's bottom with a tail 140 deep fused to it. The
+    // cut keeps the tail and the stroke above it, not the strip of c's
+    // bottom on either side.
     FontBuilder b = base_font();
     b.simple_glyph("ccedilla", {{{40, -10, true},
                                  {200, -10, true},
@@ -190,7 +192,7 @@ std::vector<SourceCase> source_cases() {
                      "s",
                      DerivedSource::fused_cedilla,
                      "sedil ç harfinden kesilerek türetildi",
-                     {40, -150, 440, 10}});
+                     {200, -150, 260, 10}});
   }
   {
     FontBuilder b = base_font(); // i: a stem and a dot (100..200, 600..700)
@@ -635,7 +637,8 @@ TEST(DerivedMarks, OnlyALetterWithoutAFoundMarkChanges) {
   FontBuilder with_breve = source_cases().back().font;
   with_breve.rect_glyph("breve", 10, 520, 250, 700, 300).map(0x02D8, "breve");
   with_breve.rect_glyph("dotaccent", 100, 560, 200, 660, 300).map(0x02D9, "dotaccent");
-  with_breve.rect_glyph("dieresis", 20, 560, 280, 660, 300).map(0x00A8, "dieresis");
+  with_breve.simple_glyph("dieresis", {rect(20, 560, 110, 660), rect(190, 560, 280, 660)}, 300)
+      .map(0x00A8, "dieresis");
   Options derive;
   derive.derive_marks = true;
   const auto bytes = with_breve.build();

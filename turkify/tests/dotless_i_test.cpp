@@ -123,9 +123,10 @@ TEST(CreateDotlessI, CutsTheDotOfASimpleI) {
        {rect(100, 30, 200, 500), rect(60, 0, 240, 30), rect(100, 600, 200, 700)},
        {rect(100, 30, 200, 500), rect(60, 0, 240, 30)},
        7},
+      // Taller than x: an i at the x-height has no dot and is kept whole.
       {"equal tops: the first goes",
-       {rect(0, 0, 50, 500), rect(100, 0, 150, 500)},
-       {rect(100, 0, 150, 500)},
+       {rect(0, 0, 50, 600), rect(100, 0, 150, 600)},
+       {rect(100, 0, 150, 600)},
        107},
       {"a dot wider than the stem",
        {rect(100, 0, 200, 500), rect(80, 600, 220, 700)},

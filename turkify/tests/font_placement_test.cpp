@@ -227,7 +227,7 @@ TEST(CapitalForms, FoundByNameKeepTheirHeightWhenDrawnClearOfTheBase) {
   // Dotaccent lies above I (top 700) as drawn; dieresis.uc overlaps O's top
   // (710) and goes a capital's gap above it.
   b.rect_glyph("Dotaccent", 100, 740, 200, 820, 300);
-  b.rect_glyph("dieresis.uc", 20, 520, 280, 600, 300);
+  b.simple_glyph("dieresis.uc", {rect(20, 520, 110, 600), rect(190, 520, 280, 600)}, 300);
   const auto how = created(b.open(), Placement::font);
   EXPECT_EQ(how.at("İ"), "I+Dotaccent @(0,0)");
   EXPECT_EQ(how.at("Ö"), "O+dieresis.uc @(190,250)"); // 710 + 60 - 520

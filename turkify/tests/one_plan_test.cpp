@@ -105,15 +105,19 @@ CharStatus letter_of(const Analysis& analysis, std::uint32_t cp) {
 }
 
 TEST(OnePlan, AnIThatCannotBeCutIsMissingItsDependencies) {
-  for (const sfnt::Font& font :
-       {one_contour_i().open(), sfnt::Font::open(testing::testdata_font("Humor-Sans.ttf"))}) {
-    const CharStatus dotless = letter_of(analyze(font, "font.ttf"), 0x0131);
-    EXPECT_EQ(dotless.status, LetterStatus::missing_deps);
-    EXPECT_EQ(dotless.detail, "i'den nokta ayrılamadı");
-  }
+  const CharStatus dotless = letter_of(analyze(one_contour_i().open(), "font.ttf"), 0x0131);
+  EXPECT_EQ(dotless.status, LetterStatus::missing_deps);
+  EXPECT_EQ(dotless.detail, "i'den nokta ayrılamadı");
+}
+
+// Humor Sans writes every letter as a capital: its i is a plain stroke no
+// taller than its n, and ı is that i.
+TEST(OnePlan, AnIWithoutADotIsPromisedAsItsDotlessI) {
   const Analysis humor = analyze(sfnt::Font::open(testing::testdata_font("Humor-Sans.ttf")), "H");
-  EXPECT_FALSE(humor.can_convert);
-  EXPECT_EQ(humor.message, "Eksik karakterler için gerekli işaret/taban glifleri bulunamadı.");
+  const CharStatus dotless = letter_of(humor, 0x0131);
+  EXPECT_EQ(dotless.status, LetterStatus::will_create);
+  EXPECT_EQ(dotless.how, "i noktasız: ı, i'nin kendisi");
+  EXPECT_TRUE(humor.can_convert);
 }
 
 // DejaVu Sans attaches its capital breve to G by its anchors: placed as the

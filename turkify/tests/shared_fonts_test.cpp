@@ -12,6 +12,7 @@
 #include "repertoire.h"
 #include "result_print.h"
 #include "test_fonts.h"
+#include "texts.h"
 #include "turkify/convert.h"
 
 namespace turkify {
@@ -30,6 +31,8 @@ std::pair<std::string, std::string> expected_of(const std::string& entry) {
   }
   return {status, mark};
 }
+
+const std::string UNDOTTED_HOW(texts::DOTLESS_FROM_UNDOTTED_I);
 
 TEST(SharedFonts, AnalysisGivesTheStatusesTheManifestExpects) {
   const auto manifest_path = testing::shared_font("manifest.json");
@@ -51,9 +54,10 @@ TEST(SharedFonts, AnalysisGivesTheStatusesTheManifestExpects) {
       SCOPED_TRACE(c.char_);
       auto [status, mark] = expected_of(font["expected_analysis"][c.char_]);
       // The manifest's rule promises ı whenever there is an i; the analysis
-      // asks the cutter, which finds no dot where the manifest found no way.
+      // asks the cutter, which finds no dot where the manifest found no way,
+      // unless the i has no dot at all and is ı as it stands.
       if (c.cp == 0x0131 && status == "will_create" &&
-          font.value("dotless_i_way", "").starts_with("none")) {
+          font.value("dotless_i_way", "").starts_with("none") && c.how != UNDOTTED_HOW) {
         status = "missing_deps";
       }
       EXPECT_EQ(::testing::PrintToString(c.status), status);

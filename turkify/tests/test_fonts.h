@@ -46,7 +46,8 @@ inline FontBuilder latin_font() {
 inline FontBuilder& add_marks(FontBuilder& b) {
   b.rect_glyph("breve", 10, 520, 250, 700, 300).map(0x02D8, "breve");
   b.rect_glyph("cedilla", 100, -200, 200, 0, 300).map(0x00B8, "cedilla");
-  b.rect_glyph("dieresis", 20, 560, 280, 660, 300).map(0x00A8, "dieresis");
+  b.simple_glyph("dieresis", {rect(20, 560, 110, 660), rect(190, 560, 280, 660)}, 300)
+      .map(0x00A8, "dieresis");
   b.rect_glyph("dotaccent", 100, 560, 200, 660, 300).map(0x02D9, "dotaccent");
   return b;
 }

@@ -129,12 +129,14 @@ namespace {
 using detail::failure_on_error;
 
 // Item of analyze_fonts for a font whose analysis raised an error: the keys
-// and order of an analysis, with the path exactly as the page passed it.
+// and order of an analysis, with the path exactly as the page passed it (an
+// entry that is no path text as it was, as convert_fonts reports it).
 Json analysis_fallback(const Json& path, const std::string& message) {
-  const std::string text = detail::text_arg(path, "Dosya yolu");
   Json item;
-  item["path"] = text;
-  item["family"] = turkify::file_stem(detail::file_name_of(sfnt::path_from_utf8(text)));
+  item["path"] = path;
+  item["family"] = path.is_string() ? turkify::file_stem(detail::file_name_of(
+                                          sfnt::path_from_utf8(path.get_ref<const std::string&>())))
+                                    : std::string();
   item["format"] = "";
   item["glyph_count"] = 0;
   item["can_convert"] = false;

@@ -66,6 +66,17 @@ Json analysis_json(const turkify::Analysis& analysis) {
   json["will_create"] = analysis.count(turkify::LetterStatus::will_create);
   json["missing_deps"] = analysis.count(turkify::LetterStatus::missing_deps);
   json["shaping"] = analysis.shaping;
+  // Asked for by the options only: the twelve-letter result keeps its keys.
+  if (!analysis.circumflex_chars.empty()) {
+    json["circumflex_chars"] = Json::array();
+    for (const turkify::CharStatus& c : analysis.circumflex_chars) {
+      json["circumflex_chars"].push_back(char_json(c));
+    }
+    json["circumflex_present"] = analysis.circumflex_count(turkify::LetterStatus::present);
+    json["circumflex_will_create"] = analysis.circumflex_count(turkify::LetterStatus::will_create);
+    json["circumflex_missing_deps"] =
+        analysis.circumflex_count(turkify::LetterStatus::missing_deps);
+  }
   return json;
 }
 

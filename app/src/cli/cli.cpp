@@ -3,6 +3,7 @@
 
 #include "cli.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -62,8 +63,8 @@ Seçenekler:
 Yöntemler: {methods}
 (select_fonts ve select_output_folder pencere gerektirir.)
 
-Çıkış durumu: her font başarılıysa 0, en az biri başarısızsa 1,
-kullanım hatasında 2.
+Çıkış durumu: her font dönüştürüldüyse ya da eksiği yoksa 0, en az biri
+başarısızsa 1, kullanım hatasında 2.
 )";
 
 // A mistake in the command line: reported with a pointer to --help, exit 2.
@@ -208,6 +209,19 @@ bool analysis_opened(const Json& item) {
   return !text_of(item, "format").empty();
 }
 
+void print_letter_rows(std::ostream& out, const Json& chars, std::string_view indent) {
+  print_letter_group(out, "Var", chars, "present");
+  for (const Json& entry : chars) {
+    const std::string status = text_of(entry, "status");
+    if (status == "will_create" || status == "missing_deps") {
+      fmt::print(out, "{}  {}  {}  {}\n", indent, text_of(entry, "char"),
+                 status == "will_create" ? "oluşturulacak" : "eksik bileşen",
+                 text_of(entry, "detail"));
+    }
+  }
+  print_letter_group(out, "Desteklenmiyor", chars, "unsupported");
+}
+
 void print_analysis(std::ostream& out, const Json& item) {
   if (!analysis_opened(item)) {
     fmt::print(out, "{}\n  {}\n", text_of(item, "path"), text_of(item, "message"));
@@ -215,27 +229,23 @@ void print_analysis(std::ostream& out, const Json& item) {
   }
   fmt::print(out, "{} — {}, {}, {} kod noktası\n", text_of(item, "path"), text_of(item, "family"),
              text_of(item, "format"), item.value("glyph_count", 0));
-  const Json& chars = item.at("chars");
-  print_letter_group(out, "Var", chars, "present");
-  for (const Json& entry : chars) {
-    const std::string status = text_of(entry, "status");
-    if (status == "will_create" || status == "missing_deps") {
-      fmt::print(out, "  {}  {}  {}\n", text_of(entry, "char"),
-                 status == "will_create" ? "oluşturulacak" : "eksik bileşen",
-                 text_of(entry, "detail"));
-    }
+  print_letter_rows(out, item.at("chars"), "");
+  const auto circumflexed = item.find("circumflex_chars");
+  if (circumflexed != item.end()) {
+    fmt::print(out, "  Türkçe'de şapkalı harfler:\n");
+    print_letter_rows(out, *circumflexed, "");
   }
-  print_letter_group(out, "Desteklenmiyor", chars, "unsupported");
   if (const auto shaping = item.find("shaping"); shaping != item.end()) {
     for (const Json& fault : *shaping) {
       fmt::print(out, "  Türkçe metin: {}\n", fault.get<std::string>());
     }
   }
   const std::string message = text_of(item, "message");
+  const int will_create = item.value("will_create", 0) + item.value("circumflex_will_create", 0);
   if (!message.empty()) {
     fmt::print(out, "  {}\n", message);
   } else {
-    fmt::print(out, "  Dönüştürülebilir: {} harf eklenecek.\n", item.value("will_create", 0));
+    fmt::print(out, "  Dönüştürülebilir: {} harf eklenecek.\n", will_create);
   }
 }
 
@@ -269,9 +279,37 @@ int analyze_command(Api& api, const Options& options, std::ostream& out) {
 
 // --- convert ------------------------------------------------------------------
 
+constexpr std::string_view ALL_THERE = "Tüm Türkçe karakterler zaten mevcut";
+
+constexpr std::string_view CIRCUMFLEXED = "ÂâÎîÛû";
+constexpr long TWELVE = 12;
+
+bool is_circumflexed(const Json& letter) {
+  const std::string text = text_of(letter, "char");
+  return !text.empty() && CIRCUMFLEXED.find(text) != std::string_view::npos;
+}
+
+// A font that failed only because every letter was there already (a
+// circumflexed letter it could not get aside): nothing was wrong with it,
+// so it is no failure of the batch.
+bool needs_nothing(const Json& entry) {
+  if (entry.value("success", false)) {
+    return false;
+  }
+  const auto failed = entry.find("failed");
+  const auto skipped = entry.find("skipped");
+  return failed != entry.end() && failed->is_array() &&
+         std::all_of(failed->begin(), failed->end(), is_circumflexed) && skipped != entry.end() &&
+         skipped->is_array() && std::count_if(skipped->begin(), skipped->end(), [](const Json& s) {
+                                  return !is_circumflexed(s);
+                                }) == TWELVE;
+}
+
 void print_conversion(std::ostream& out, const Json& entry) {
   const std::string path = text_of(entry, "path");
-  if (entry.value("success", false)) {
+  if (needs_nothing(entry)) {
+    fmt::print(out, "{}\n  {}\n", path, ALL_THERE);
+  } else if (entry.value("success", false)) {
     fmt::print(out, "{} → {}\n", path, text_of(entry, "output"));
     for (const Json& created : entry.at("created")) {
       fmt::print(out, "  Eklendi: {}  {}  {}\n", text_of(created, "char"),
@@ -311,13 +349,20 @@ int convert_command(Api& api, const Options& options, std::ostream& out) {
   const Json output_dir = options.output_dir ? Json(*options.output_dir) : Json(nullptr);
   const Json result = api.convert_fonts(font_list(options), output_dir, !options.all,
                                         !options.no_rename, engine_options(options), on_item);
+  int complete = 0;
+  for (const Json& entry : result.at("results")) {
+    complete += needs_nothing(entry) ? 1 : 0;
+  }
   if (options.json) {
     out << to_json_text(result) << '\n';
   } else {
     out << text_of(result, "message") << '\n';
+    if (complete > 0) {
+      fmt::print(out, "{} fontta eksik harf yoktu.\n", complete);
+    }
   }
-  const bool all_converted = result.at("converted") == result.at("total");
-  return all_converted ? EXIT_ALL_OK : EXIT_SOME_FAILED;
+  const bool all_done = result.at("converted").get<int>() + complete == result.at("total");
+  return all_done ? EXIT_ALL_OK : EXIT_SOME_FAILED;
 }
 
 // --- call ---------------------------------------------------------------------

@@ -212,11 +212,10 @@ test("converting shows progress font by font and each font's result", async () =
 
   const humor = await result("Humor-Sans.ttf");
   assert.equal(humor.kind, "partial");
-  assert.deepEqual(humor.created, ["İ: I ve nokta işareti (.)"]);
+  // Its i has no dot: ı is that i.
+  assert.deepEqual(humor.created, ["İ: I ve nokta işareti (.)", "ı: noktasız i'nin kendisi"]);
   // Every other letter was tried and failed, each with its own reason.
-  assert.equal(humor.failed.length, 11);
-  // In words, with the engine's reason as the tooltip.
-  assert.deepEqual(humor.failed[4], ["ı: i harfinin noktası ayrılamadı", "ı üretilemedi (i'den nokta ayrılamadı)"]);
+  assert.equal(humor.failed.length, 10 + 6);
   assert.deepEqual(humor.failed[2], ["Ğ: fontta kısalık işareti yok", "breve işareti yok"]);
 
   const cff = await result("Prociono.otf");

@@ -49,6 +49,16 @@ test("a conversion result is read as created, partial, complete, unchanged or fa
     [{ path: "/a.ttf", success: true, output: "/o/a-TR.ttf", created: [{}], skipped: [], failed: [], message: "" }, "created"],
     [{ success: true, created: [{ char: "Ç" }], skipped: [], failed: [{ char: "ğ" }, { char: "Ğ" }] }, "partial"],
     [{ success: false, error: "Hiçbir karakter oluşturulamadı.", failed: [], skipped: TWELVE }, "complete"],
+    // The twelve there, a circumflexed letter out of reach: still complete.
+    [
+      {
+        success: false,
+        error: "Hiçbir karakter oluşturulamadı.",
+        failed: [{ char: "Â" }, { char: "î" }],
+        skipped: [...TWELVE, { char: "Û" }],
+      },
+      "complete",
+    ],
     [{ success: false, error: "Hiçbir karakter oluşturulamadı.", failed: [], skipped: [{}] }, "unchanged"],
     [{ success: false, error: "Hiçbir karakter oluşturulamadı.", failed: [{ char: "ı" }], skipped: TWELVE.slice(1) }, "unchanged"],
     [{ success: false, error: "Yalnızca TrueType (.ttf) desteklenir." }, "failed"],
@@ -103,6 +113,9 @@ test("the engine's technical texts become sentences with one word for letters", 
     [{ char: "İ", how: "I+dotaccent @(-4,199) (çapa)" }, "İ: I ve fonttaki nokta, fontun kendi konumuyla"],
     [{ char: "ü", how: "u+dieresis @(47,213) via uni006F" }, "ü: u ve fonttaki iki nokta"],
     [{ char: "ı", how: "i konturundan nokta çıkarıldı" }, "ı: i harfinin noktası kaldırılarak"],
+    [{ char: "ı", how: "i noktasız: ı, i'nin kendisi" }, "ı: noktasız i'nin kendisi"],
+    [{ char: "î", how: "dotlessi+circumflex @(20,10)" }, "î: ı ve fonttaki şapka"],
+    [{ char: "Â", how: "A+circumflex @(210,200)" }, "Â: A ve fonttaki şapka"],
     [
       { char: "Ğ", how: "G+breve @(262,418) (breve å halkasından türetildi)" },
       "Ğ: G ve å halkasından yapılan kısalık işareti",
@@ -129,6 +142,10 @@ test("the engine's technical texts become sentences with one word for letters", 
     [{ char: "Ö", reason: "taban harf yok" }, "Ö: fontta O harfi yok"],
     [{ char: "ı", reason: "ı üretilemedi (i'den nokta ayrılamadı)" }, "ı: i harfinin noktası ayrılamadı"],
     [{ char: "Ç", reason: "Glif bozuk" }, "Ç: Glif bozuk"],
+    [
+      { char: "ö", reason: "dieresis işareti fontta var ama işaret gibi görünmüyor" },
+      "ö: fonttaki iki nokta işarete benzemiyor",
+    ],
   ];
   for (const [entry, sentence] of failed) {
     assert.equal(L.failedSentence(entry), sentence, entry.reason);
@@ -141,6 +158,10 @@ test("the engine's technical texts become sentences with one word for letters", 
     ],
     [{ char: "Ğ", status: "missing_deps", detail: "Breve (˘) bulunamadı — ă/ŭ veya ˘ gerekli" }, "Fontta kısalık işareti yok"],
     [{ char: "Ü", status: "missing_deps", detail: "Taban harf yok (U+0055)" }, "Fontta U harfi yok"],
+    [
+      { char: "Ş", status: "missing_deps", detail: "cedilla işareti fontta var ama işaret gibi görünmüyor" },
+      "Fonttaki çengel işarete benzemiyor",
+    ],
     [{ char: "ç", status: "present", detail: "Zaten var" }, "Fontta var"],
     [{ char: "ı", status: "unsupported", detail: "Yalnızca TTF (glyf)" }, "Yalnızca TrueType fontlara eklenebilir"],
     [
@@ -172,6 +193,20 @@ test("counts include the unsupported letters the analysis does not count", () =>
     unsupported: 12,
   });
   assert.deepEqual(L.countsOf({ chars: [] }), { present: 0, will_create: 0, missing_deps: 0, unsupported: 0 });
+});
+
+test("the circumflexed letters are counted apart, and only when the analysis has them", () => {
+  assert.equal(L.circumflexCountsOf({ chars: [], present: 3 }), null);
+  assert.deepEqual(
+    L.circumflexCountsOf({
+      present: 12,
+      circumflex_chars: [{}, {}, {}, {}, {}, {}],
+      circumflex_present: 2,
+      circumflex_will_create: 3,
+      circumflex_missing_deps: 1,
+    }),
+    { present: 2, will_create: 3, missing_deps: 1 },
+  );
 });
 
 test("file names are the last component, a backslash separating only in Windows paths", () => {

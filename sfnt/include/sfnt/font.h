@@ -110,6 +110,11 @@ public:
   // Character map.
   // The map of the first present subtable of (3,10), (0,6), (0,4), (3,1),
   // (0,3), (0,2), (0,1), (0,0); code points mapped to glyph 0 are left out.
+  // A font with none of them but a Macintosh Roman (1,0) map, or a symbol
+  // (3,0) map at U+F020-F0FF, that holds a Latin alphabet (capitals and
+  // small letters, not pictures named for keys) is read through it: it
+  // gets a (3,1) subtable (listed last by cmap_subtables) that is written,
+  // as format 4 beside the old maps, once any entry of the cmap is set.
   // None when the font has no such subtable (or no cmap).
   std::optional<CodepointMap> best_unicode_map() const;
   // The entries of best_unicode_map() for the given code points only, so a

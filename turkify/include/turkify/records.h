@@ -16,7 +16,7 @@ enum class LetterStatus {
 };
 
 // The marks the letters are built with.
-enum class MarkKind { breve, cedilla, dieresis, dotaccent };
+enum class MarkKind { breve, cedilla, dieresis, dotaccent, circumflex };
 
 // The status of one Turkish letter in one font.
 struct CharStatus {
@@ -47,9 +47,12 @@ struct Analysis {
   // Where the font's own substitutions show other letters for Turkish
   // ones, and that a conversion mends it; empty when they do not.
   std::vector<std::string> shaping;
+  // Â â Î î Û û, when the options ask for them; counted apart.
+  std::vector<CharStatus> circumflex_chars;
 
-  // How many letters have the status.
+  // How many of the twelve letters have the status; how many circumflexed.
   std::int64_t count(LetterStatus status) const;
+  std::int64_t circumflex_count(LetterStatus status) const;
 
   bool operator==(const Analysis&) const = default;
 };

@@ -8,7 +8,8 @@ each written font with tools independent of the font library:
 - fontTools opens it and decompiles every table and every glyph;
 - FreeType draws each created letter with the base's advance and an outline
   that is the base's followed by the mark's at the offset of its "how" text
-  (ı: i's outline without its top contour, or i's stem component); a mark
+  (ı: i's outline without its top contour, i's stem component, or i itself
+  where it has no dot); a mark
   taken from the outlines is a new glyph that FreeType draws too;
 - a font converted again keeps every name text; one converted without
   renaming has the source's name records byte for byte;
@@ -163,6 +164,11 @@ class Checker:
                 self.fail(where, "outline is not i's stem")
             return
         contours = i["contours"]
+        if how == "i noktasız: ı, i'nin kendisi":
+            # An i without a dot is ı as it stands.
+            if new.get("contours") != contours:
+                self.fail(where, "outline is not i's own")
+            return
         tops = [max(p[1] for p in c) for c in contours]
         top = tops.index(max(tops))
         if new.get("contours") != contours[:top] + contours[top + 1:]:

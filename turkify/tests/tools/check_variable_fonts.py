@@ -45,6 +45,10 @@ class Checker:
         self.ft_dump = ft_dump
         self.work = work
         self.failures = []
+        self.unsound = set()
+        # Letters whose mark the instance's own conversion refuses: nothing to
+        # compare them with.
+        self.not_comparable = []
         self.checks = 0
 
     def expect(self, ok, text):
@@ -59,6 +63,10 @@ class Checker:
         result = json.loads(run.stdout)
         if not result.get("success"):
             raise RuntimeError(f"{source}: conversion failed: {run.stdout}")
+        # Letters refused because the mark, as it is there, does not look
+        # like one (two dots wider than the base at a bold condensed corner).
+        self.unsound = {c["char"] for c in result.get("failed", [])
+                        if "işaret gibi görünmüyor" in c["reason"]}
         return {c["char"]: c["glyph"] for c in result["created"]}
 
     def locations(self, font):
@@ -111,6 +119,9 @@ class Checker:
                 self.expect(hmtx[glyph][0] == hmtx[base][0],
                             f"{at}: {char} advance {hmtx[glyph][0]}, {base} {hmtx[base][0]}")
                 if char not in expected_names:
+                    if char in self.unsound:
+                        self.not_comparable.append(f"{at}: {char}")
+                        continue
                     self.expect(False, f"{at}: {char} not built from the instance")
                     continue
                 mine = glyf[glyph]
@@ -190,8 +201,9 @@ def main():
                 checker.check_font(font, placement)
     for failure in checker.failures:
         print("FAIL", failure)
-    print(f"{checker.checks} checks, {len(checker.failures)} failed, fonts: "
-          + ", ".join(os.path.basename(f) for f in present))
+    print(f"{checker.checks} checks, {len(checker.failures)} failed, "
+          f"{len(checker.not_comparable)} letters not comparable (the instance's mark refused), "
+          "fonts: " + ", ".join(os.path.basename(f) for f in present))
     return 1 if checker.failures else 0
 
 
