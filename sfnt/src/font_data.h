@@ -35,6 +35,10 @@ public:
   // Takes the file's bytes and checks the directory and the core tables.
   explicit FontData(detail::Bytes file);
   explicit FontData(detail::FileBlock file);
+  // One face of a collection: its directory at `directory_offset` of `file`,
+  // bytes the collection's faces share and `owner` keeps.
+  FontData(std::shared_ptr<const void> owner, detail::ByteView file,
+           std::size_t directory_offset);
 
   // Tables as they stand: the file's, minus those removed, with those set.
   std::optional<detail::ByteView> table(std::string_view tag) const;
@@ -88,6 +92,15 @@ public:
 
   detail::Bytes to_bytes() const;
   void save(const std::filesystem::path& destination) const;
+  // The tables a save writes, in the order it writes them, head's
+  // checkSumAdjustment set as for the font on its own; the views stay valid
+  // while the font is unchanged. For a container's writer.
+  struct WrittenTables {
+    std::uint32_t sfnt_version = 0;
+    detail::FontFile file; // owns the patched head
+    std::vector<detail::OutputTable> tables;
+  };
+  WrittenTables written_tables() const;
 
 private:
   using TableContent = detail::TableContent;
@@ -99,7 +112,7 @@ private:
     std::set<std::string, std::less<>> dropped;
   };
 
-  void load(detail::ByteView file);
+  void load(detail::ByteView file, std::size_t directory_offset = 0);
   std::optional<detail::ByteView> source_table(std::string_view tag) const;
   void check_core_tables();
   void changed();
@@ -139,6 +152,7 @@ private:
 
   // Saving.
   detail::FontFile lay_out() const;
+  std::vector<detail::OutputTable> output_tables() const;
   void check_at_default() const;
   const Output& output() const;
   Output build_output() const;
@@ -163,7 +177,8 @@ private:
 
   // The file and what open found in it.
   detail::Bytes m_file;      // the bytes a caller handed over,
-  detail::FileBlock m_block; // or those read from disk
+  detail::FileBlock m_block; // or those read from disk,
+  std::shared_ptr<const void> m_shared; // or a collection's
   std::uint32_t m_sfnt_version = 0;
   std::map<std::string, detail::ByteView, std::less<>> m_source;
   std::vector<std::string> m_physical_order; // source tags by offset

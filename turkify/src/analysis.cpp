@@ -10,6 +10,7 @@
 #include "sfnt/path_text.h"
 #include "texts.h"
 #include "turkify/convert.h"
+#include "turkify/open.h"
 
 namespace turkify {
 namespace {
@@ -113,13 +114,32 @@ std::string outline_format(const sfnt::Font& font) {
 }
 
 Analysis analyze(const std::filesystem::path& path, const Options& options) {
-  std::optional<sfnt::Font> font;
+  std::optional<sfnt::FontPackage> package;
   try {
-    font.emplace(_open_font(path));
+    package.emplace(open_fonts(path, options));
   } catch (const std::exception& error) {
     return unopened(sfnt::utf8_of(path), error);
   }
-  return analyze(*font, path, options);
+  if (!package->is_collection()) {
+    Analysis analysis = analyze(package->face(0), path, options);
+    analysis.container = container_name(*package);
+    return analysis;
+  }
+  std::vector<Analysis> faces;
+  std::size_t convertible = 0;
+  for (std::size_t i = 0; i < package->face_count(); ++i) {
+    Analysis face = analyze(package->face(i), path, options);
+    face.face = FaceInfo{static_cast<std::uint32_t>(i), _face_style(package->face(i))};
+    convertible += face.can_convert ? 1 : 0;
+    faces.push_back(std::move(face));
+  }
+  Analysis analysis = faces.front();
+  analysis.face.reset();
+  analysis.container = container_name(*package);
+  analysis.can_convert = convertible > 0;
+  analysis.message = texts::collection_summary(faces.size(), convertible);
+  analysis.faces = std::move(faces);
+  return analysis;
 }
 
 Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
