@@ -37,8 +37,7 @@ public:
   explicit FontData(detail::FileBlock file);
   // One face of a collection: its directory at `directory_offset` of `file`,
   // bytes the collection's faces share and `owner` keeps.
-  FontData(std::shared_ptr<const void> owner, detail::ByteView file,
-           std::size_t directory_offset);
+  FontData(std::shared_ptr<const void> owner, detail::ByteView file, std::size_t directory_offset);
 
   // Tables as they stand: the file's, minus those removed, with those set.
   std::optional<detail::ByteView> table(std::string_view tag) const;
@@ -176,8 +175,8 @@ private:
   void build_metrics_variations(Output& out) const;
 
   // The file and what open found in it.
-  detail::Bytes m_file;      // the bytes a caller handed over,
-  detail::FileBlock m_block; // or those read from disk,
+  detail::Bytes m_file;                 // the bytes a caller handed over,
+  detail::FileBlock m_block;            // or those read from disk,
   std::shared_ptr<const void> m_shared; // or a collection's
   std::uint32_t m_sfnt_version = 0;
   std::map<std::string, detail::ByteView, std::less<>> m_source;

@@ -25,16 +25,16 @@ enum class Compression { none, woff, woff2 };
 class ContainerError : public Error {
 public:
   enum class Kind {
-    truncated,        // shorter than its header or directory says
-    bad_header,       // a signature, version, count or reserved field that is wrong
-    outside,          // a table or block lies outside the file
-    overlap,          // tables, directories or blocks overlap
-    bad_length,       // a table decompresses to another length than stated
-    bad_checksum,     // a table's checksum is not the one stated
-    too_large,        // it would decompress past the bound
-    decompression,    // the compressed data cannot be read
-    compression,      // the font could not be compressed again
-    unavailable,      // the format cannot be read by this build
+    truncated,     // shorter than its header or directory says
+    bad_header,    // a signature, version, count or reserved field that is wrong
+    outside,       // a table or block lies outside the file
+    overlap,       // tables, directories or blocks overlap
+    bad_length,    // a table decompresses to another length than stated
+    bad_checksum,  // a table's checksum is not the one stated
+    too_large,     // it would decompress past the bound
+    decompression, // the compressed data cannot be read
+    compression,   // the font could not be compressed again
+    unavailable,   // the format cannot be read by this build
   };
   ContainerError(Compression compression, bool collection, Kind kind, const std::string& detail);
 
@@ -91,8 +91,7 @@ private:
   explicit FontPackage(std::unique_ptr<State> state);
   // The faces of the sfnt data (a font or a collection) `owner` keeps.
   void add_faces(std::shared_ptr<const void> owner, std::span<const std::uint8_t> sfnt);
-  static FontPackage unwrap(std::span<const std::uint8_t> file,
-                            std::shared_ptr<const void> owner);
+  static FontPackage unwrap(std::span<const std::uint8_t> file, std::shared_ptr<const void> owner);
   std::unique_ptr<State> m;
 };
 

@@ -18,8 +18,8 @@ namespace sfnt::detail {
 struct WoffExtras {
   std::uint16_t major_version = 0;
   std::uint16_t minor_version = 0;
-  Bytes metadata;                     // compressed, as stored
-  std::uint32_t metadata_length = 0;  // uncompressed
+  Bytes metadata;                    // compressed, as stored
+  std::uint32_t metadata_length = 0; // uncompressed
   Bytes private_data;
 };
 
@@ -47,7 +47,7 @@ CollectionHeader parse_collection(ByteView file, Compression compression);
 
 // The faces as one collection: the tables that are byte for byte the same
 // in several faces written once. `shared` is set to how many were.
-Bytes write_collection(std::uint16_t major_version,
-                       std::span<const FontData::WrittenTables> faces, std::size_t& shared);
+Bytes write_collection(std::uint16_t major_version, std::span<const FontData::WrittenTables> faces,
+                       std::size_t& shared);
 
 } // namespace sfnt::detail

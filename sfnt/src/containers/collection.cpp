@@ -90,8 +90,8 @@ std::map<std::string, DirectoryEntry> directory_entries(const FontFile& file) {
   const std::uint16_t count = load_u16(d, 4);
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = SFNT_HEADER_SIZE + i * SFNT_TABLE_RECORD_SIZE;
-    entries[std::string(reinterpret_cast<const char*>(d.data() + at), 4)] = {
-        load_u32(d, at + 4), load_u32(d, at + 12)};
+    entries[std::string(reinterpret_cast<const char*>(d.data() + at), 4)] = {load_u32(d, at + 4),
+                                                                             load_u32(d, at + 12)};
   }
   return entries;
 }
@@ -124,8 +124,8 @@ CollectionHeader parse_collection(ByteView file, Compression compression) {
   const std::uint32_t count = load_u32(file, 8);
   if (count == 0)
     checks.refuse(ContainerError::Kind::bad_header, "no faces");
-  const std::size_t header_end = HEADER_SIZE + std::size_t{4} * count +
-                                 (header.major_version == 2 ? DSIG_FIELDS_SIZE : 0);
+  const std::size_t header_end =
+      HEADER_SIZE + std::size_t{4} * count + (header.major_version == 2 ? DSIG_FIELDS_SIZE : 0);
   if (header_end > file.size())
     checks.refuse(ContainerError::Kind::truncated, "face offsets past the end of the file");
 
@@ -156,8 +156,8 @@ CollectionHeader parse_collection(ByteView file, Compression compression) {
   return header;
 }
 
-Bytes write_collection(std::uint16_t major_version,
-                       std::span<const FontData::WrittenTables> faces, std::size_t& shared) {
+Bytes write_collection(std::uint16_t major_version, std::span<const FontData::WrittenTables> faces,
+                       std::size_t& shared) {
   static constexpr std::uint8_t ZEROS[4] = {};
   struct Stored {
     const OutputTable* table;
@@ -179,7 +179,8 @@ Bytes write_collection(std::uint16_t major_version,
       std::optional<std::size_t> found;
       const auto [first, last] = by_sum.equal_range({entry.checksum, entry.length});
       for (auto it = first; it != last && !found; ++it)
-        if (stored[it->second].table->tag == table.tag && same_bytes(*stored[it->second].table, table))
+        if (stored[it->second].table->tag == table.tag &&
+            same_bytes(*stored[it->second].table, table))
           found = it->second;
       if (!found) {
         found = stored.size();
@@ -199,7 +200,8 @@ Bytes write_collection(std::uint16_t major_version,
   w.u16(major_version);
   w.u16(0);
   w.u32(static_cast<std::uint32_t>(faces.size()));
-  std::size_t directory = HEADER_SIZE + 4 * faces.size() + (major_version == 2 ? DSIG_FIELDS_SIZE : 0);
+  std::size_t directory =
+      HEADER_SIZE + 4 * faces.size() + (major_version == 2 ? DSIG_FIELDS_SIZE : 0);
   for (const FontData::WrittenTables& face : faces) {
     w.u32(static_cast<std::uint32_t>(directory));
     directory += SFNT_HEADER_SIZE + SFNT_TABLE_RECORD_SIZE * face.tables.size();

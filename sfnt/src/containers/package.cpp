@@ -84,9 +84,8 @@ FontPackage FontPackage::unwrap(ByteView file, std::shared_ptr<const void> owner
     return package;
   }
   package.m->compression = tag == WOFF_SIGNATURE ? Compression::woff : Compression::woff2;
-  auto sfnt = std::make_shared<const Bytes>(tag == WOFF_SIGNATURE
-                                                ? decode_woff(file, package.m->woff)
-                                                : decode_woff2(file));
+  auto sfnt = std::make_shared<const Bytes>(
+      tag == WOFF_SIGNATURE ? decode_woff(file, package.m->woff) : decode_woff2(file));
   owner.reset(); // the file's bytes are no longer needed
   // WOFF holds one font only; a collection inside is damage.
   if (tag == WOFF_SIGNATURE && signature(*sfnt) == COLLECTION_SIGNATURE)

@@ -102,9 +102,8 @@ Bytes inflate_table(ByteView data, const WoffEntry& e) {
     refuse(ContainerError::Kind::decompression,
            "table " + printable_tag(e.tag) + ": zlib error " + std::to_string(status));
   if (got != e.length)
-    refuse(ContainerError::Kind::bad_length,
-           fmt::format("table {} inflates to {} bytes, not {}", printable_tag(e.tag), got,
-                       e.length));
+    refuse(ContainerError::Kind::bad_length, fmt::format("table {} inflates to {} bytes, not {}",
+                                                         printable_tag(e.tag), got, e.length));
   return out;
 }
 
@@ -213,8 +212,7 @@ Bytes encode_woff(ByteView sfnt, const WoffExtras& extras) {
   }
   const std::size_t total = data_start + data.size();
   if (total > UINT32_MAX)
-    throw ContainerError(Compression::woff, false, ContainerError::Kind::too_large,
-                         "past 4 GB");
+    throw ContainerError(Compression::woff, false, ContainerError::Kind::too_large, "past 4 GB");
 
   Writer w;
   w.u32(WOFF_SIGNATURE);

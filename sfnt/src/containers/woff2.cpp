@@ -104,8 +104,8 @@ Bytes decode_woff2(ByteView file) {
   }
 
   std::string sfnt;
-  sfnt.reserve(std::min<std::size_t>(woff2::ComputeWOFF2FinalSize(file.data(), file.size()),
-                                     bound));
+  sfnt.reserve(
+      std::min<std::size_t>(woff2::ComputeWOFF2FinalSize(file.data(), file.size()), bound));
   woff2::WOFF2StringOut out(&sfnt);
   out.SetMaxSize(bound);
   if (!woff2::ConvertWOFF2ToTTF(file.data(), file.size(), &out))
