@@ -86,8 +86,10 @@ TEST(JsonText, KeepsTurkishAndReplacesBytesThatAreNotUtf8) {
 
 TEST(BridgeConstants, HoldTheFiltersAndTheSampleText) {
   EXPECT_EQ(FONT_TYPES,
-            (std::vector<std::string>{"Font dosyaları (*.ttf;*.otf)", "TrueType (*.ttf)",
-                                      "OpenType (*.otf)", "Tüm Dosyalar (*.*)"}));
+            (std::vector<std::string>{"Font dosyaları (*.ttf;*.otf;*.ttc;*.otc;*.woff;*.woff2)",
+                                      "TrueType (*.ttf)", "OpenType (*.otf)",
+                                      "Font koleksiyonları (*.ttc;*.otc)",
+                                      "Web fontları (*.woff;*.woff2)", "Tüm Dosyalar (*.*)"}));
   EXPECT_EQ(SAMPLE_TEXT, "ÇĞİÖŞÜ çğıöşü");
 }
 

@@ -21,9 +21,11 @@ namespace app {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> FONT_TYPES = {
-    "Font dosyaları (*.ttf;*.otf)",
+    "Font dosyaları (*.ttf;*.otf;*.ttc;*.otc;*.woff;*.woff2)",
     "TrueType (*.ttf)",
     "OpenType (*.otf)",
+    "Font koleksiyonları (*.ttc;*.otc)",
+    "Web fontları (*.woff;*.woff2)",
     "Tüm Dosyalar (*.*)",
 };
 
