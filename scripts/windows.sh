@@ -34,9 +34,16 @@ cmake -S . -B "$build/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRILO_BUILD_T
   -DKETRILO_BUILD_DESKTOP=OFF -DKETRILO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build/linux" --target ketrilo-cli -j "$jobs"
 
+# WOFF2 needs brotli and woff2 built for Windows; without them the Windows
+# programs refuse WOFF2 files and say why.
+woff2_prefix=$build/woff2/prefix
+if ! scripts/windows_woff2.sh "$woff2_prefix"; then
+  woff2_prefix=
+fi
+
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRILO_BUILD_DESKTOP=ON -DKETRILO_BUILD_BENCH=OFF \
-  -DKETRILO_LINUX_CLI="$build/linux/app/ketrilo-cli"
+  -DKETRILO_LINUX_CLI="$build/linux/app/ketrilo-cli" -DKETRILO_WOFF2_PREFIX="$woff2_prefix"
 cmake --build "$build" -j "$jobs"
 # A test is run again once if it fails: Wine's server now and then drops a
 # client under load ("recvmsg: Connection reset by peer").
