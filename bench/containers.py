@@ -9,7 +9,8 @@ The files, made once (kept with --keep) from Debian's fonts-noto-cjk:
 - NotoSansCJK-Regular.ttc itself (10 faces sharing one CFF of 65 535 glyphs:
   no letter can be added, so convert reads, analyses and writes nothing);
 - a collection of its first FACES faces, each cut by fontTools' subsetter to
-  Latin-1, kana and the CJK Unified Ideographs, shared tables written once;
+  its first 40 000 glyphs (room for the new letters), the CFF and the other
+  tables that stay equal written once;
 - the first of those faces compressed to WOFF2 by fontTools.
 Each round runs every command once, a new output each time, after a round
 that warms the page cache; prints the medians, extremes and peak memory.
@@ -27,7 +28,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
-UNICODES = "U+0020-007E,U+00A0-00FF,U+3000-30FF,U+4E00-9FFF"
+# The same glyphs of every face, so that the faces' CFF stays one table.
+GIDS = "0-39999"
 PYTHON = "/usr/bin/python3"
 
 
@@ -35,8 +37,8 @@ def subset_face(folder, index):
     path = os.path.join(folder, f"NotoSansCJK-Regular-{index}.otf")
     if not os.path.exists(path):
         subprocess.run([PYTHON, "-m", "fontTools.subset", SOURCE, f"--font-number={index}",
-                        "--unicodes=" + UNICODES, "--layout-features=*", "--glyph-names",
-                        "--output-file=" + path], check=True)
+                        "--gids=" + GIDS, "--layout-features=*", "--no-layout-closure",
+                        "--glyph-names", "--output-file=" + path], check=True)
     return path
 
 
@@ -57,10 +59,13 @@ def make_files(folder, faces):
 
 
 def timed(argv):
-    """Wall time and peak memory (kB) of one run."""
+    """Wall time and peak memory (kB) of one run. Exit status 1 is a font
+    that could not be converted, which is timed too."""
     start = time.perf_counter()
-    run = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, check=True,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    run = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True)
+    if run.returncode not in (0, 1):
+        raise RuntimeError(" ".join(argv) + ": " + run.stderr)
     elapsed = time.perf_counter() - start
     return elapsed, int(run.stderr.strip().splitlines()[-1])
 

@@ -66,8 +66,9 @@ void check_entries(ByteView file, const std::vector<WoffEntry>& entries) {
   std::uint64_t total = SFNT_HEADER_SIZE + SFNT_TABLE_RECORD_SIZE * entries.size();
   for (const WoffEntry& e : entries) {
     const std::string tag = printable_tag(e.tag);
-    if (e.offset < directory_end || e.offset > file.size() ||
-        e.compressed_length > file.size() - e.offset)
+    // An empty table may be given any offset.
+    if (e.compressed_length != 0 && (e.offset < directory_end || e.offset > file.size() ||
+                                     e.compressed_length > file.size() - e.offset))
       refuse(ContainerError::Kind::outside, "table " + tag + " outside the file");
     if (e.compressed_length > e.length)
       refuse(ContainerError::Kind::bad_length, "table " + tag + " compressed beyond its length");
@@ -78,7 +79,8 @@ void check_entries(ByteView file, const std::vector<WoffEntry>& entries) {
            fmt::format("tables of {} bytes in a file of {}", total, file.size()));
   std::vector<const WoffEntry*> by_offset;
   for (const WoffEntry& e : entries)
-    by_offset.push_back(&e);
+    if (e.compressed_length != 0)
+      by_offset.push_back(&e);
   std::sort(by_offset.begin(), by_offset.end(),
             [](const WoffEntry* a, const WoffEntry* b) { return a->offset < b->offset; });
   for (std::size_t i = 1; i < by_offset.size(); ++i)
@@ -168,7 +170,9 @@ Bytes decode_woff(ByteView file, WoffExtras& extras) {
   for (const WoffEntry* e : by_offset) {
     if (!seen.insert(e->tag).second)
       refuse(ContainerError::Kind::bad_header, "table " + printable_tag(e->tag) + " twice");
-    tables.push_back(inflate_table(file.subspan(e->offset, e->compressed_length), *e));
+    const ByteView stored =
+        e->compressed_length == 0 ? ByteView{} : file.subspan(e->offset, e->compressed_length);
+    tables.push_back(inflate_table(stored, *e));
     if (stored_checksum(e->tag, tables.back()) != e->checksum)
       refuse(ContainerError::Kind::bad_checksum, "table " + printable_tag(e->tag));
     out.push_back({e->tag, {tables.back()}});
