@@ -95,6 +95,13 @@ public:
   // checkSumAdjustment set as for the font on its own; the views stay valid
   // while the font is unchanged. For a container's writer.
   struct WrittenTables {
+    // Moved only: the head piece points into `file`.
+    WrittenTables() = default;
+    WrittenTables(WrittenTables&&) = default;
+    WrittenTables& operator=(WrittenTables&&) = default;
+    WrittenTables(const WrittenTables&) = delete;
+    WrittenTables& operator=(const WrittenTables&) = delete;
+
     std::uint32_t sfnt_version = 0;
     detail::FontFile file; // owns the patched head
     std::vector<detail::OutputTable> tables;

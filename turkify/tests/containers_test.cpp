@@ -19,6 +19,7 @@
 #include "font_files.h"
 #include "sfnt/container.h"
 #include "test_fonts.h"
+#include "texts.h"
 #include "turkify/analyze.h"
 #include "turkify/convert.h"
 #include "turkify/open.h"
@@ -372,6 +373,15 @@ const Damage DAMAGES[] = {
      },
      Kind::overlap, "Font koleksiyonu bozuk: tablolar ya da yüz dizinleri üst üste biniyor"},
 };
+
+TEST(DamagedContainers, ABuildWithoutTheWoff2LibrarySaysSo) {
+  // The Windows build's fallback when brotli and woff2 could not be built.
+  const sfnt::ContainerError unavailable(sfnt::Compression::woff2, false, Kind::unavailable,
+                                         "this build has no WOFF2 decoder");
+  EXPECT_EQ(texts::container_refusal(unavailable),
+            "WOFF2 dosyaları bu sürümde açılamaz ve yazılamaz: WOFF2 kitaplığı (Brotli) bu yapıda "
+            "yok");
+}
 
 TEST(DamagedContainers, AreRefusedWithTheirKindInTurkish) {
   if (!sfnt::testing::fonttools_available()) {
