@@ -62,12 +62,17 @@ TEST(ContainerCodecs, AWoffOpensAsItsFontAndKeepsItsBlocks) {
   }
 }
 
-TEST(ContainerCodecs, AWoff2OpensAsItsFontWithTheSameGlyphs) {
+TEST(ContainerCodecs, AWoff2OpensAsItsFontWithTheSameGlyphsAndKeepsItsMetadata) {
   for (const char* name : {"AtariSmall.ttf", "Prociono.otf", "DejaVuSans-latin-marks.ttf"}) {
     SCOPED_TRACE(name);
     const Bytes sfnt = written(FONTS / name);
-    const FontPackage package = FontPackage::from_bytes(detail::encode_woff2(sfnt));
+    const std::string metadata = "<?xml version=\"1.0\"?><metadata version=\"1.0\"/>";
+    const FontPackage package = FontPackage::from_bytes(detail::encode_woff2(sfnt, metadata));
     EXPECT_EQ(package.compression(), Compression::woff2);
+    // Written again, the WOFF2 holds its metadata.
+    std::string kept;
+    detail::decode_woff2(package.to_bytes(), kept);
+    EXPECT_EQ(kept, metadata);
     const Font& face = package.face(0);
     const Font source = Font::from_bytes(sfnt);
     expect_same_glyphs(face, source);

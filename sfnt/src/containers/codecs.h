@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "../bytes.h"
@@ -31,9 +32,11 @@ inline constexpr std::uint32_t COLLECTION_SIGNATURE = 0x74746366; // 'ttcf'
 Bytes decode_woff(ByteView file, WoffExtras& extras);
 Bytes encode_woff(ByteView sfnt, const WoffExtras& extras);
 
-// WOFF2 (Brotli, through the woff2 library): a font or a collection.
-Bytes decode_woff2(ByteView file);
-Bytes encode_woff2(ByteView sfnt);
+// WOFF2 (Brotli, through the woff2 library): a font or a collection, and
+// its metadata block uncompressed (the library writes it again; it keeps no
+// private block).
+Bytes decode_woff2(ByteView file, std::string& metadata);
+Bytes encode_woff2(ByteView sfnt, const std::string& metadata = {});
 
 // A collection's header: its major version and each face's directory offset,
 // checked to lie inside the file without overlapping the header or one

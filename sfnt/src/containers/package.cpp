@@ -54,6 +54,7 @@ struct FontPackage::State {
   bool collection = false;
   std::uint16_t collection_version = 1;
   WoffExtras woff;
+  std::string woff2_metadata;
   std::vector<Font> faces;
 };
 
@@ -84,8 +85,9 @@ FontPackage FontPackage::unwrap(ByteView file, std::shared_ptr<const void> owner
     return package;
   }
   package.m->compression = tag == WOFF_SIGNATURE ? Compression::woff : Compression::woff2;
-  auto sfnt = std::make_shared<const Bytes>(
-      tag == WOFF_SIGNATURE ? decode_woff(file, package.m->woff) : decode_woff2(file));
+  auto sfnt = std::make_shared<const Bytes>(tag == WOFF_SIGNATURE
+                                                ? decode_woff(file, package.m->woff)
+                                                : decode_woff2(file, package.m->woff2_metadata));
   owner.reset(); // the file's bytes are no longer needed
   // WOFF holds one font only; a collection inside is damage.
   if (tag == WOFF_SIGNATURE && signature(*sfnt) == COLLECTION_SIGNATURE)
@@ -146,7 +148,7 @@ std::vector<std::uint8_t> FontPackage::to_bytes() const {
   case Compression::woff:
     return encode_woff(sfnt, m->woff);
   case Compression::woff2:
-    return encode_woff2(sfnt);
+    return encode_woff2(sfnt, m->woff2_metadata);
   case Compression::none:
     break;
   }

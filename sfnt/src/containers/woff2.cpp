@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <brotli/decode.h>
 #include <fmt/format.h>
 #include <woff2/decode.h>
 #include <woff2/encode.h>
@@ -75,9 +76,28 @@ std::uint64_t stated_table_bytes(ByteView file, std::uint16_t count) {
   return total;
 }
 
+// The metadata block, Brotli-compressed in the file: the XML it holds,
+// empty without one.
+std::string read_metadata(ByteView file, std::size_t bound) {
+  const std::uint32_t offset = load_u32(file, 28), length = load_u32(file, 32);
+  const std::uint32_t original = load_u32(file, 36);
+  if (length == 0)
+    return {};
+  if (original > bound)
+    refuse(ContainerError::Kind::too_large, "the metadata's stated size is past the bound");
+  std::string xml(original, '\0');
+  std::size_t got = xml.size();
+  if (BrotliDecoderDecompress(length, file.data() + offset, &got,
+                              reinterpret_cast<std::uint8_t*>(xml.data())) !=
+          BROTLI_DECODER_RESULT_SUCCESS ||
+      got != original)
+    refuse(ContainerError::Kind::decompression, "the metadata block");
+  return xml;
+}
+
 } // namespace
 
-Bytes decode_woff2(ByteView file) {
+Bytes decode_woff2(ByteView file, std::string& metadata) {
   if (file.size() < HEADER_SIZE)
     refuse(ContainerError::Kind::truncated, "shorter than the WOFF2 header");
   if (load_u32(file, 0) != WOFF2_SIGNATURE)
@@ -102,6 +122,7 @@ Bytes decode_woff2(ByteView file) {
     if (block != 0 && (offset > file.size() || block > file.size() - offset))
       refuse(ContainerError::Kind::outside, "a metadata or private block outside the file");
   }
+  metadata = read_metadata(file, bound);
 
   std::string sfnt;
   sfnt.reserve(
@@ -114,10 +135,12 @@ Bytes decode_woff2(ByteView file) {
   return Bytes(sfnt.begin(), sfnt.end());
 }
 
-Bytes encode_woff2(ByteView sfnt) {
-  std::size_t size = woff2::MaxWOFF2CompressedSize(sfnt.data(), sfnt.size());
+Bytes encode_woff2(ByteView sfnt, const std::string& metadata) {
+  std::size_t size = woff2::MaxWOFF2CompressedSize(sfnt.data(), sfnt.size(), metadata);
   Bytes out(size);
-  if (!woff2::ConvertTTFToWOFF2(sfnt.data(), sfnt.size(), out.data(), &size))
+  woff2::WOFF2Params params;
+  params.extended_metadata = metadata;
+  if (!woff2::ConvertTTFToWOFF2(sfnt.data(), sfnt.size(), out.data(), &size, params))
     throw ContainerError(Compression::woff2, false, ContainerError::Kind::compression,
                          "the woff2 library could not compress the font");
   out.resize(size);

@@ -5,12 +5,12 @@
 
 namespace sfnt::detail {
 
-Bytes decode_woff2(ByteView) {
+Bytes decode_woff2(ByteView, std::string&) {
   throw ContainerError(Compression::woff2, false, ContainerError::Kind::unavailable,
                        "this build has no WOFF2 decoder");
 }
 
-Bytes encode_woff2(ByteView) {
+Bytes encode_woff2(ByteView, const std::string&) {
   throw ContainerError(Compression::woff2, false, ContainerError::Kind::unavailable,
                        "this build has no WOFF2 encoder");
 }
