@@ -14,8 +14,9 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev
 # scripts, GNU time for peak memory, and the Debian font packages the
 # placement and derived-mark figures were measured on (fonts-noto-cjk makes
 # the large CFF font; fonts-kaushanscript and fonts-urw-base35 give the script
-# faces of the derived-mark picture).
-bench_pkgs=(libbenchmark-dev python3 python3-fonttools python3-pil time
+# faces of the derived-mark picture; chromium loads converted web fonts for
+# tools/chromium_fonts.py).
+bench_pkgs=(libbenchmark-dev python3 python3-fonttools python3-pil time chromium
   fonts-dejavu-core fonts-dejavu-extra fonts-noto-core fonts-liberation2 fonts-freefont-ttf
   fonts-lato fonts-crosextra-carlito fonts-crosextra-caladea fonts-open-sans
   fonts-roboto-unhinted fonts-tuffy fonts-noto-cjk fonts-kaushanscript fonts-urw-base35)
