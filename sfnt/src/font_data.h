@@ -107,6 +107,11 @@ public:
     std::vector<detail::OutputTable> tables;
   };
   WrittenTables written_tables() const;
+  // A collection's faces that share one CFF in the file keep one: this face's
+  // CFF takes the names `first`, the first face sharing it, gives its own.
+  // None when the two do not share one.
+  void share_cff_names_of(const FontData& first);
+  std::optional<detail::ByteView> source_cff() const { return source_table("CFF "); }
 
 private:
   using TableContent = detail::TableContent;
@@ -168,7 +173,14 @@ private:
   bool source_metrics_changed() const;
   std::vector<detail::LongMetric> written_metrics() const;
   std::optional<std::uint16_t> metrics_source(const std::string& name, int depth) const override;
+  // The names the outline store writes under: the font's when the caller
+  // changed them, or those of the face whose CFF this one shares.
   const detail::NameTable* changed_names() const override {
+    if (m_shared_cff_names)
+      return &*m_shared_cff_names;
+    return own_changed_names();
+  }
+  const detail::NameTable* own_changed_names() const {
     return m_names_changed && m_names ? &*m_names : nullptr;
   }
   void build_metrics(const std::vector<GlyphSummary>& summary, bool from_source, Output& out) const;
@@ -222,6 +234,7 @@ private:
   std::unordered_map<std::string, std::string> m_metrics_models;
   std::map<std::size_t, std::map<std::uint32_t, std::string>> m_cmap_edits;
   bool m_names_changed = false;
+  std::optional<detail::NameTable> m_shared_cff_names;
   std::unordered_map<std::string, std::vector<GlyphVariation>> m_put_variations;
   std::vector<double> m_location; // empty: the default
 };

@@ -442,6 +442,22 @@ FontData::WrittenTables FontData::written_tables() const {
   return written;
 }
 
+void FontData::share_cff_names_of(const FontData& first) {
+  const auto mine = source_cff(), theirs = first.source_cff();
+  std::optional<NameTable> names;
+  if (mine && theirs && mine->data() == theirs->data() && mine->size() == theirs->size() &&
+      first.own_changed_names())
+    names = *first.own_changed_names();
+  const auto encoded = [](const std::optional<NameTable>& table) {
+    return table ? build_name_table(*table) : Bytes{};
+  };
+  if (names.has_value() == m_shared_cff_names.has_value() &&
+      encoded(names) == encoded(m_shared_cff_names))
+    return;
+  m_shared_cff_names = std::move(names);
+  changed();
+}
+
 std::vector<OutputTable> FontData::output_tables() const {
   const Output& out = output();
   std::vector<OutputTable> tables;

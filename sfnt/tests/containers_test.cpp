@@ -113,5 +113,35 @@ TEST(ContainerCodecs, ACollectionWritesTablesTheFacesShareOnce) {
   expect_same_glyphs(compressed.face(1), package.face(1));
 }
 
+TEST(ContainerCodecs, FacesThatShareACffKeepSharingItWhenRenamed) {
+  const Bytes cff = written(FONTS / "Prociono.otf");
+  const FontData font(cff);
+  std::vector<FontData::WrittenTables> faces;
+  faces.push_back(font.written_tables());
+  faces.push_back(font.written_tables());
+  std::size_t shared = 0;
+  FontPackage package = FontPackage::from_bytes(detail::write_collection(1, faces, shared));
+  // Each face renamed apart, as a conversion names them: the CFF, whose
+  // names follow the naming table, takes the first face's names for both.
+  package.face(0).set_name("Prociono TR", 6, 3, 1, 1033);
+  package.face(1).set_name("Prociono Twin TR", 6, 3, 1, 1033);
+  const FontPackage again = FontPackage::from_bytes(package.to_bytes());
+  // Each face keeps its own naming table.
+  for (std::size_t i = 0; i < 2; ++i) {
+    std::string postscript;
+    for (const NameRecord& record : again.face(i).name_records()) {
+      if (record.name_id == 6 && record.platform_id == 3) {
+        postscript = record.decode();
+      }
+    }
+    EXPECT_EQ(postscript, i == 0 ? "Prociono TR" : "Prociono Twin TR");
+  }
+  EXPECT_TRUE(
+      std::ranges::equal(again.face(0).table_bytes("CFF "), again.face(1).table_bytes("CFF ")));
+  EXPECT_EQ(again.face(0).table_bytes("CFF ").data(), again.face(1).table_bytes("CFF ").data());
+  // name and head differ; the rest is written once.
+  EXPECT_EQ(package.shared_table_count(), faces[0].tables.size() - 2);
+}
+
 } // namespace
 } // namespace sfnt

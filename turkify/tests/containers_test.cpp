@@ -238,17 +238,23 @@ TEST(ContainerRoundTrip, EachFaceOfACollectionIsThatFaceConvertedAlone) {
       EXPECT_EQ(converted.faces[i].face.index, i);
       // A face with nothing to build stays as it was.
       const bool built = single.form == ConversionResult::Form::success;
-      EXPECT_EQ(faces[i], faces_of(built ? alone_out : alone).at(0));
+      Json expected = faces_of(built ? alone_out : alone).at(0);
+      // Faces that shared one CFF in the file share it still: it keeps the
+      // names of the first of them.
+      if (i > 0 && source.face(i).has_table("CFF ") &&
+          source.face(i).stored_table_bytes("CFF ").data() ==
+              source.face(0).stored_table_bytes("CFF ").data()) {
+        expected["CFF "] = faces[0]["CFF "];
+      }
+      EXPECT_EQ(faces[i], expected);
     }
 
     const CollectionLayout layout = layout_of(sfnt::testing::read_file(out));
     EXPECT_EQ(layout.shared, open_fonts(out, options).shared_table_count());
     if (c.twin) {
-      // Every table but name, head (whose checksum adjustment follows the
-      // names) and CFF (which holds the PostScript name) is written once for
-      // both faces.
-      const std::size_t named_apart = std::string(c.name).ends_with(".otc") ? 3 : 2;
-      EXPECT_EQ(layout.shared, layout.table_offsets[0].size() - named_apart);
+      // Every table but name and head (whose checksum adjustment follows the
+      // names) is written once for both faces, a CFF too.
+      EXPECT_EQ(layout.shared, layout.table_offsets[0].size() - 2);
     }
     if (sfnt::testing::ots_available()) {
       std::string why;

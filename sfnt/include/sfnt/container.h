@@ -54,8 +54,12 @@ std::size_t decompressed_size_bound(std::size_t file_size);
 
 // A font file as opened: one font, or a collection's faces, unwrapped from
 // WOFF or WOFF2 when it came so. Written back, it is the same kind of file:
-// WOFF keeps its metadata and private blocks, a collection writes the tables
-// that stay equal across its faces once, and drops its signature.
+// WOFF keeps its metadata and private blocks, WOFF2 its metadata, a
+// collection writes the tables that stay equal across its faces once and
+// drops its signature. Faces that shared one CFF in the file give it the
+// names of the first of them, as the file did, so that it stays one table
+// where their glyphs stay the same (a face written alone afterwards keeps
+// those CFF names).
 class FontPackage {
 public:
   // Opens any sfnt font, WOFF, WOFF2 or collection. Throws ContainerError
@@ -92,6 +96,9 @@ private:
   // The faces of the sfnt data (a font or a collection) `owner` keeps.
   void add_faces(std::shared_ptr<const void> owner, std::span<const std::uint8_t> sfnt);
   static FontPackage unwrap(std::span<const std::uint8_t> file, std::shared_ptr<const void> owner);
+  void share_cff_names() const;
+  // The faces as one collection, and how many of its tables they share.
+  std::vector<std::uint8_t> collection_bytes(std::size_t& shared) const;
   std::unique_ptr<State> m;
 };
 

@@ -132,15 +132,39 @@ const Font& FontPackage::face(std::size_t index) const {
   return m->faces.at(index);
 }
 
+// Faces that shared one CFF in the file keep sharing one where their glyphs
+// stay the same: the CFF's names are those of the first face that shares
+// it, as they were in the file, not each face's own.
+void FontPackage::share_cff_names() const {
+  std::vector<const FontData*> firsts;
+  for (const Font& face : m->faces) {
+    const auto cff = face.m->source_cff();
+    if (!cff)
+      continue;
+    const auto first = std::find_if(firsts.begin(), firsts.end(), [&](const FontData* f) {
+      return f->source_cff()->data() == cff->data() && f->source_cff()->size() == cff->size();
+    });
+    if (first == firsts.end())
+      firsts.push_back(face.m.get());
+    else
+      face.m->share_cff_names_of(**first);
+  }
+}
+
+std::vector<std::uint8_t> FontPackage::collection_bytes(std::size_t& shared) const {
+  share_cff_names();
+  std::vector<FontData::WrittenTables> written;
+  written.reserve(m->faces.size());
+  for (const Font& face : m->faces)
+    written.push_back(face.m->written_tables());
+  return write_collection(m->collection_version, written, shared);
+}
+
 std::vector<std::uint8_t> FontPackage::to_bytes() const {
   std::size_t shared = 0;
   Bytes sfnt;
   if (m->collection) {
-    std::vector<FontData::WrittenTables> written;
-    written.reserve(m->faces.size());
-    for (const Font& face : m->faces)
-      written.push_back(face.m->written_tables());
-    sfnt = write_collection(m->collection_version, written, shared);
+    sfnt = collection_bytes(shared);
   } else {
     sfnt = m->faces.front().to_bytes();
   }
@@ -168,11 +192,8 @@ void FontPackage::save(const std::filesystem::path& destination) const {
 std::size_t FontPackage::shared_table_count() const {
   if (!m->collection)
     return 0;
-  std::vector<FontData::WrittenTables> written;
-  for (const Font& face : m->faces)
-    written.push_back(face.m->written_tables());
   std::size_t shared = 0;
-  write_collection(m->collection_version, written, shared);
+  collection_bytes(shared);
   return shared;
 }
 
