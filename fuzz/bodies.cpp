@@ -368,7 +368,8 @@ void open_font(std::span<const std::uint8_t> bytes) {
       promise(again.to_bytes() == *written, "writing an unchanged font twice gives other bytes");
     }
   }
-  rewrite_container(*package);
+  // Written once, after the edits: a WOFF2 is compressed again at Brotli's
+  // slowest quality, which would otherwise take most of the target's time.
   for (std::size_t i = 0; i < package->face_count(); ++i) {
     edit_and_write(package->face(i));
   }

@@ -20,8 +20,8 @@ public:
 // FontPackage::from_bytes (a font, WOFF, WOFF2 or collection), then, for
 // each face, everything a caller can reach: glyph order, every glyph read,
 // drawn and rebuilt, metrics, character maps, names, layout cloning,
-// to_bytes and reopening, an edit written and reopened; a container
-// written again before and after the edits reopens with its faces.
+// to_bytes and reopening, an edit written and reopened; the container
+// written again after the edits reopens with its faces.
 void open_font(std::span<const std::uint8_t> bytes);
 
 // turkify::analyze of the opened font (a container's first face), in
