@@ -15,6 +15,8 @@
 namespace turkify {
 namespace {
 
+constexpr std::size_t MAX_GLYPHS = 65535; // as many as 16-bit glyph counts hold
+
 Analysis unopened(const std::string& path, const std::exception& error) {
   Analysis analysis;
   analysis.path = path;
@@ -22,9 +24,26 @@ Analysis unopened(const std::string& path, const std::exception& error) {
   return analysis;
 }
 
+// The glyphs a letter's plan adds: the letter, and a mark taken from the
+// outlines.
+std::size_t glyphs_added(const LetterPlan& plan) {
+  return std::holds_alternative<DerivedPlan>(plan) ? 2 : 1;
+}
+
 CharStatus planned_status(const sfnt::Font& font, WorkingSet& working, const Recipe& recipe,
-                          const TurkishChar& letter, const Options& options, CharStatus status) {
+                          const TurkishChar& letter, const Options& options, CharStatus status,
+                          std::size_t& glyph_room) {
   const LetterPlan plan = plan_letter(font, working, recipe, letter, options);
+  // A font whose glyph IDs are all taken can take no letter: conversion
+  // would fail each one.
+  if (!std::holds_alternative<Lack>(plan) && glyphs_added(plan) > glyph_room) {
+    status.status = LetterStatus::missing_deps;
+    status.detail = std::string(texts::NO_GLYPH_ROOM);
+    return status;
+  }
+  if (!std::holds_alternative<Lack>(plan)) {
+    glyph_room -= glyphs_added(plan);
+  }
   if (const Lack* lack = std::get_if<Lack>(&plan)) {
     status.status = LetterStatus::missing_deps;
     if (*lack == Lack::base) {
@@ -59,7 +78,7 @@ CharStatus planned_status(const sfnt::Font& font, WorkingSet& working, const Rec
 }
 
 CharStatus status_of(const sfnt::Font& font, WorkingSet& working, bool builds,
-                     const TurkishChar& letter, const Options& options) {
+                     const TurkishChar& letter, const Options& options, std::size_t& glyph_room) {
   const Recipe recipe = find_recipe(letter.cp).value();
   CharStatus status;
   status.cp = letter.cp;
@@ -78,7 +97,7 @@ CharStatus status_of(const sfnt::Font& font, WorkingSet& working, bool builds,
     status.status = LetterStatus::present;
     status.detail = texts::PRESENT;
   } else {
-    return planned_status(font, working, recipe, letter, options, std::move(status));
+    return planned_status(font, working, recipe, letter, options, std::move(status), glyph_room);
   }
   return status;
 }
@@ -91,12 +110,17 @@ std::string summary_message(bool builds, const Options& options,
   }
   bool any_will_create = false;
   bool all_present = true;
+  bool no_room = false;
   for (const CharStatus& c : chars) {
     any_will_create = any_will_create || c.status == LetterStatus::will_create;
     all_present = all_present && c.status == LetterStatus::present;
+    no_room = no_room || c.detail == texts::NO_GLYPH_ROOM;
   }
   if (any_will_create) {
     return {};
+  }
+  if (no_room) {
+    return std::string(texts::NO_GLYPH_ROOM_MESSAGE);
   }
   return std::string(all_present ? texts::ALL_PRESENT_MESSAGE : texts::MISSING_DEPS_MESSAGE);
 }
@@ -153,8 +177,9 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
   analysis.format = outline_format(font);
   const bool builds = _builds_letters(font, options.outlines);
   WorkingSet working = working_set(font);
+  std::size_t glyph_room = MAX_GLYPHS - std::min<std::size_t>(font.glyph_count(), MAX_GLYPHS);
   for (const TurkishChar& letter : TURKISH_CHARS) {
-    analysis.chars.push_back(status_of(font, working, builds, letter, options));
+    analysis.chars.push_back(status_of(font, working, builds, letter, options, glyph_room));
   }
 
   analysis.glyph_count = static_cast<std::int64_t>(_cmap_best_size(font));

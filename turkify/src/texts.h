@@ -32,6 +32,10 @@ inline constexpr std::string_view UNSUPPORTED_OUTLINES_MESSAGE =
     "Bu fontun çizimleri (CFF2 ya da okunamayan CFF) desteklenmiyor; yalnızca TrueType (.ttf) ve "
     "CFF çizimli OpenType (.otf) fontlar dönüştürülebilir.";
 inline constexpr std::string_view ALL_PRESENT_MESSAGE = "Tüm Türkçe karakterler zaten mevcut.";
+inline constexpr std::string_view NO_GLYPH_ROOM =
+    "Fontta yeni glif için yer yok (en çok 65535 glif)";
+inline constexpr std::string_view NO_GLYPH_ROOM_MESSAGE =
+    "Fontta yeni harfler için yer yok: bir fontta en çok 65535 glif olabilir.";
 inline constexpr std::string_view MISSING_DEPS_MESSAGE =
     "Eksik karakterler için gerekli işaret/taban glifleri bulunamadı.";
 
