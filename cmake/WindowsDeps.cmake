@@ -27,3 +27,6 @@ if(KETRILO_BUILD_TESTS)
   add_subdirectory(${KETRILO_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   # GoogleTest's own build names its targets GTest::gtest and GTest::gtest_main too.
 endif()
+
+# zlib from Debian's MinGW package (libz-mingw-w64-dev), linked statically.
+set(ZLIB_USE_STATIC_LIBS ON)

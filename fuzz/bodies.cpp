@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/records_json.h"
+#include "sfnt/container.h"
 #include "sfnt/error.h"
 #include "sfnt/font.h"
 #include "sfnt/layout.h"
@@ -20,6 +21,7 @@
 #include "sfnt/substitution_table.h"
 #include "turkify/analyze.h"
 #include "turkify/convert.h"
+#include "turkify/open.h"
 
 namespace fuzz {
 namespace {
@@ -231,9 +233,14 @@ std::string dump(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+// The first face of a font, a WOFF, a WOFF2 or a collection, opened as
+// the window opens them.
 std::optional<sfnt::Font> opened(std::span<const std::uint8_t> bytes) {
+  turkify::Options options;
+  options.containers = turkify::Containers::all;
   try {
-    return sfnt::Font::from_bytes(Bytes(bytes.begin(), bytes.end()));
+    sfnt::FontPackage package = turkify::open_fonts(Bytes(bytes.begin(), bytes.end()), options);
+    return std::move(package.face(0));
   } catch (const sfnt::Error&) {
     return std::nullopt; // analyze(path) makes its unopened record of this
   }
@@ -344,20 +351,46 @@ void check_converted(const turkify::ConvertedFont& converted,
 
 } // namespace
 
-void open_font(std::span<const std::uint8_t> bytes) {
-  std::optional<sfnt::Font> font;
+// A container written again opens as the same number of faces.
+void rewrite_container(const sfnt::FontPackage& package) {
+  if (package.compression() == sfnt::Compression::none && !package.is_collection()) {
+    return;
+  }
+  const auto written = library_step("container to_bytes", [&] { return package.to_bytes(); });
+  if (!written) {
+    return;
+  }
   try {
-    font.emplace(sfnt::Font::from_bytes(Bytes(bytes.begin(), bytes.end())));
+    const sfnt::FontPackage again = sfnt::FontPackage::from_bytes(*written);
+    promise(again.face_count() == package.face_count(),
+            "a container written again holds another number of faces");
+  } catch (const sfnt::Error& error) {
+    throw BrokenPromise(std::string("a container written again does not reopen: ") + error.what());
+  }
+}
+
+void open_font(std::span<const std::uint8_t> bytes) {
+  std::optional<sfnt::FontPackage> package;
+  try {
+    package.emplace(sfnt::FontPackage::from_bytes(Bytes(bytes.begin(), bytes.end())));
   } catch (const sfnt::Error&) {
     return;
   }
-  read_everything(*font);
-  read_at_locations(*font);
-  if (const auto written = library_step("to_bytes", [&] { return font->to_bytes(); })) {
-    const sfnt::Font again = reopen(*written, "unchanged");
-    promise(again.to_bytes() == *written, "writing an unchanged font twice gives other bytes");
+  for (std::size_t i = 0; i < package->face_count(); ++i) {
+    sfnt::Font& font = package->face(i);
+    read_everything(font);
+    read_at_locations(font);
+    if (const auto written = library_step("to_bytes", [&] { return font.to_bytes(); })) {
+      const sfnt::Font again = reopen(*written, "unchanged");
+      promise(again.to_bytes() == *written, "writing an unchanged font twice gives other bytes");
+    }
   }
-  edit_and_write(*font);
+  // Written once, after the edits: a WOFF2 is compressed again at Brotli's
+  // slowest quality, which would otherwise take most of the target's time.
+  for (std::size_t i = 0; i < package->face_count(); ++i) {
+    edit_and_write(package->face(i));
+  }
+  rewrite_container(*package);
 }
 
 void analyze_font(std::span<const std::uint8_t> bytes) {

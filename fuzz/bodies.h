@@ -17,14 +17,16 @@ public:
   using std::logic_error::logic_error;
 };
 
-// Font::from_bytes, then everything a caller can reach: glyph order, every
-// glyph read, drawn and rebuilt, metrics, character maps, names, layout
-// cloning, GSUB read as records and written back, to_bytes and reopening,
-// an edit written and reopened.
+// FontPackage::from_bytes (a font, WOFF, WOFF2 or collection), then, for
+// each face, everything a caller can reach: glyph order, every glyph read,
+// drawn and rebuilt, metrics, character maps, names, layout cloning, GSUB
+// read as records and written back, to_bytes and reopening, an edit written
+// and reopened; the container written again after the edits reopens with
+// its faces.
 void open_font(std::span<const std::uint8_t> bytes);
 
-// turkify::analyze of the opened font, in memory: a whole record or
-// sfnt::Error.
+// turkify::analyze of the opened font (a container's first face), in
+// memory: a whole record or sfnt::Error.
 void analyze_font(std::span<const std::uint8_t> bytes);
 
 // turkify::convert of the opened font, in memory, in one of the modes

@@ -4,8 +4,9 @@ cut down with fontTools' subsetter to the base letters, marks and accented
 letters the engine looks at, keeping layout tables, glyph names and names.
 Small seeds let the fuzzer run hundreds of times more inputs a second than
 whole fonts would. One more seed has no stored glyph names (post format 3),
-and four are the CFF seed damaged: a cut INDEX, an offset out of range, a
-subroutine that calls itself and a charstring past the operand stack.
+four are the CFF seed damaged: a cut INDEX, an offset out of range, a
+subroutine that calls itself and a charstring past the operand stack; and
+WOFF, WOFF2 and collections (.ttc, .otc) of the seeds.
 
 Usage: fuzz/make_seeds.py   (writes fuzz/seeds/; needs python3-fonttools)
 """
@@ -92,6 +93,23 @@ def damaged_cff_seeds(seed):
         font.save(stem + name + ".otf")
 
 
+def container_seeds():
+    # A WOFF and a WOFF2 of a TrueType and of a CFF seed, and a collection of
+    # each kind, so that the fuzzer starts from every container.
+    from fontTools.ttLib import TTFont
+    from fontTools.ttLib.ttCollection import TTCollection
+    for stem, extension in (("AtariSmall-seed", ".ttf"), ("Prociono-seed", ".otf")):
+        for flavor in ("woff", "woff2"):
+            font = TTFont(os.path.join(SEEDS, stem + extension))
+            font.flavor = flavor
+            font.save(os.path.join(SEEDS, stem + "." + flavor))
+    for name, faces in (("pair-seed.ttc", ["AtariSmall-seed.ttf", "GNUTypewriter-seed.ttf"]),
+                        ("twin-seed.otc", ["Prociono-seed.otf", "Prociono-seed.otf"])):
+        collection = TTCollection()
+        collection.fonts = [TTFont(os.path.join(SEEDS, face)) for face in faces]
+        collection.save(os.path.join(SEEDS, name), shareTables=True)
+
+
 def main():
     os.makedirs(SEEDS, exist_ok=True)
     for name in sorted(os.listdir(FONTS)):
@@ -103,6 +121,7 @@ def main():
     subset(os.path.join(FONTS, "DejaVuSansMono-latin1.ttf"),
            os.path.join(SEEDS, "DejaVuSansMono-post3-seed.ttf"), [])
     damaged_cff_seeds(os.path.join(SEEDS, "Prociono-seed.otf"))
+    container_seeds()
     return 0
 
 

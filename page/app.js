@@ -174,6 +174,29 @@
     return el("table", "letter-table", null, [head, body]);
   }
 
+  // A collection's faces, a row each: its family and style and its counts.
+  function faceRows(faces) {
+    const list = el("ul", "faces");
+    for (const face of faces) {
+      const counts = L.countsOf(face);
+      const name = `${face.family || ""} ${face.style || ""}`.trim();
+      const row = el("li", `face${face.can_convert ? "" : " face-done"}`, null, [
+        el("span", "face-index", `#${face.face}`),
+        el("span", "face-name", null, [el("bdi", null, name)]),
+        el(
+          "span",
+          "face-counts",
+          `Var ${counts.present} · Eklenecek ${counts.will_create} · Eklenemez ${counts.missing_deps}`,
+        ),
+      ]);
+      row.title = name;
+      list.appendChild(row);
+    }
+    return list;
+  }
+
+  const CONTAINER_LABELS = { woff: "WOFF", woff2: "WOFF2", collection: "Koleksiyon" };
+
   function fontCard(font) {
     const a = font.analysis;
     font.removeButton = el("button", "icon-button remove", "×");
@@ -194,11 +217,18 @@
     title.lastChild.title = font.path;
     const head = el("header", "card-head", null, [
       title,
-      el("span", `badge format${a.format ? "" : " format-none"}`, a.format || "Açılamadı"),
+      el(
+        "span",
+        `badge format${a.format ? "" : " format-none"}`,
+        [a.format || "Açılamadı", CONTAINER_LABELS[a.container]].filter(Boolean).join(" · "),
+      ),
       font.removeButton,
     ]);
 
     const body = el("div", "card-body", null, [countsRow(a)]);
+    if (Array.isArray(a.faces)) {
+      body.appendChild(faceRows(a.faces));
+    }
     if (a.message) {
       const message = el("p", a.can_convert ? "message" : "message message-warn", L.peopleText(a.message));
       message.title = a.message;

@@ -76,10 +76,17 @@ else
   webview2_sdk=
 fi
 
+# WOFF2 needs brotli and woff2 built for Windows; without them the Windows
+# programs refuse WOFF2 files and say why.
+woff2_prefix=$build/woff2/prefix
+if ! scripts/windows_woff2.sh "$woff2_prefix"; then
+  woff2_prefix=
+fi
+
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRILO_BUILD_DESKTOP=ON -DKETRILO_BUILD_BENCH=OFF \
   -DKETRILO_LINUX_CLI="$linux_cli" -DKETRILO_WEBVIEW2_SDK="$webview2_sdk" \
-  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=$discovery
+  -DKETRILO_WOFF2_PREFIX="$woff2_prefix" -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=$discovery
 cmake --build "$build" -j "$jobs"
 if [ $under_wine = 1 ]; then
   # A test is run again once if it fails: Wine's server now and then drops a

@@ -18,8 +18,8 @@ using testing::keys_of;
 using testing::TempFolder;
 
 const std::vector<std::string> ANALYSIS_KEYS = {
-    "path",  "family",  "format",      "glyph_count",  "can_convert", "message",
-    "chars", "present", "will_create", "missing_deps", "shaping"};
+    "path",    "family", "format",  "glyph_count", "can_convert",
+    "message", "chars",  "present", "will_create", "missing_deps"};
 
 // Records what the bridge hands to the desktop; optionally fails.
 class RecordingLauncher : public Launcher {
@@ -86,8 +86,10 @@ TEST(JsonText, KeepsTurkishAndReplacesBytesThatAreNotUtf8) {
 
 TEST(BridgeConstants, HoldTheFiltersAndTheSampleText) {
   EXPECT_EQ(FONT_TYPES,
-            (std::vector<std::string>{"Font dosyaları (*.ttf;*.otf)", "TrueType (*.ttf)",
-                                      "OpenType (*.otf)", "Tüm Dosyalar (*.*)"}));
+            (std::vector<std::string>{"Font dosyaları (*.ttf;*.otf;*.ttc;*.otc;*.woff;*.woff2)",
+                                      "TrueType (*.ttf)", "OpenType (*.otf)",
+                                      "Font koleksiyonları (*.ttc;*.otc)",
+                                      "Web fontları (*.woff;*.woff2)", "Tüm Dosyalar (*.*)"}));
   EXPECT_EQ(SAMPLE_TEXT, "ÇĞİÖŞÜ çğıöşü");
 }
 
@@ -149,17 +151,10 @@ TEST(AnalyzeFonts, FallsBackToAnItemOfItsOwnForAnErrorAfterOpening) {
   const std::string message = item["message"];
   EXPECT_FALSE(message.empty());
   EXPECT_FALSE(message.starts_with("Font açılamadı"));
-  Json expected = {{"path", path},
-                   {"family", "my.broken"},
-                   {"format", ""},
-                   {"glyph_count", 0},
-                   {"can_convert", false},
-                   {"message", message},
-                   {"chars", Json::array()},
-                   {"present", 0},
-                   {"will_create", 0},
-                   {"missing_deps", 0},
-                   {"shaping", Json::array()}};
+  Json expected = {{"path", path},           {"family", "my.broken"}, {"format", ""},
+                   {"glyph_count", 0},       {"can_convert", false},  {"message", message},
+                   {"chars", Json::array()}, {"present", 0},          {"will_create", 0},
+                   {"missing_deps", 0}};
   EXPECT_EQ(item.dump(), expected.dump());
 }
 

@@ -46,7 +46,7 @@ TEST_F(Conversion, WritesIntoTheOutputFolderAndReturnsTheEngineResult) {
   const fs::path out = temp("out/new/deeper");
   const Json result = m_api.convert_font(source.string(), out.string());
   EXPECT_EQ(keys_of(result), (std::vector<std::string>{"success", "output", "created", "skipped",
-                                                       "failed", "message", "mended"}));
+                                                       "failed", "message"}));
   EXPECT_EQ(result["success"], true);
   EXPECT_EQ(result["output"], (out / "Sample-TR.ttf").string());
   EXPECT_EQ(letters_of(result["created"]), (std::vector<std::string>{"Ç", "ç", "Ş", "ş"}));
@@ -145,9 +145,8 @@ TEST_F(Conversion, BatchKeepsEveryFontInOrderWithItsOwnResult) {
   ASSERT_EQ(results.size(), 4u);
   EXPECT_EQ(streamed, std::vector<Json>(results.begin(), results.end()));
 
-  EXPECT_EQ(keys_of(results[0]),
-            (std::vector<std::string>{"path", "success", "output", "created", "skipped", "failed",
-                                      "message", "mended"}));
+  EXPECT_EQ(keys_of(results[0]), (std::vector<std::string>{"path", "success", "output", "created",
+                                                           "skipped", "failed", "message"}));
   EXPECT_EQ(results[0]["path"], good);
   EXPECT_EQ(keys_of(results[1]), (std::vector<std::string>{"path", "success", "error"}));
   EXPECT_EQ(results[1]["path"], missing);

@@ -20,7 +20,7 @@ TEST(AnalysisJson, OfAnUnopenedFontHasEmptyCharsAndZeroCounts) {
   EXPECT_EQ(analysis_json(a).dump(),
             R"j({"path":"/yok/Font.ttf","family":"","format":"","glyph_count":0,)j"
             R"j("can_convert":false,"message":"Font açılamadı: x","chars":[],)j"
-            R"j("present":0,"will_create":0,"missing_deps":0,"shaping":[]})j");
+            R"j("present":0,"will_create":0,"missing_deps":0})j");
 }
 
 TEST(AnalysisJson, NamesEachStatusAndCountsEachButUnsupported) {
@@ -43,7 +43,7 @@ TEST(AnalysisJson, NamesEachStatusAndCountsEachButUnsupported) {
       R"j({"cp":199,"char":"Ç","glyph_name":"C.alt","status":"present","detail":"Zaten var"},)j"
       R"j({"cp":305,"char":"ı","glyph_name":"dotlessi","status":"unsupported","detail":"Yalnızca TTF (glyf)"},)j"
       R"j({"cp":231,"char":"ç","glyph_name":"ccedilla","status":"missing_deps","detail":"Sedil bulunamadı"}],)j"
-      R"j("present":1,"will_create":1,"missing_deps":1,"shaping":[]})j");
+      R"j("present":1,"will_create":1,"missing_deps":1})j");
 }
 
 TEST(ConversionJson, GivesEachFormItsKeysInOrder) {
@@ -82,7 +82,7 @@ TEST(ConversionJson, GivesEachFormItsKeysInOrder) {
        R"j({"char":"ş","glyph":"scedilla","how":"s+cedilla @(92,-78) via c"}],)j"
        R"j("skipped":[{"char":"Ö","reason":"zaten var"}],)j"
        R"j("failed":[{"char":"Ğ","reason":"breve işareti yok"}],)j"
-       R"j("message":"2 karakter eklendi: Test-TR.ttf","mended":[]})j"},
+       R"j("message":"2 karakter eklendi: Test-TR.ttf"})j"},
       {"success, nothing skipped or failed",
        {Form::success,
         "a-TR.ttf",
@@ -93,8 +93,7 @@ TEST(ConversionJson, GivesEachFormItsKeysInOrder) {
         {}},
        R"j({"success":true,"output":"a-TR.ttf","created":[)j"
        R"j({"char":"ı","glyph":"dotlessi","how":"i konturundan nokta çıkarıldı"}],)j"
-       R"j("skipped":[],"failed":[],"message":"1 karakter eklendi: a-TR.ttf",)j"
-       R"j("mended":[]})j"},
+       R"j("skipped":[],"failed":[],"message":"1 karakter eklendi: a-TR.ttf"})j"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

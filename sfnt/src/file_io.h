@@ -9,14 +9,17 @@
 
 #include "bytes.h"
 #include "file_block.h"
+#include "font_file.h"
 
 namespace sfnt::detail {
 
 // The whole file. Its first bytes are checked before the rest is read, so a
 // large file that is no font is turned away at once. Throws Error: "Dosya
 // bulunamadı", "Dosya okunamadı: {reason}", or the texts of
-// check_font_signature.
-FileBlock read_font_file(const std::filesystem::path& path);
+// `check` (check_font_signature unless a caller opens containers too).
+using SignatureCheck = void (*)(ByteView head_of_file);
+FileBlock read_font_file(const std::filesystem::path& path,
+                         SignatureCheck check = &check_font_signature);
 
 // Writes `pieces`, one after the other, to a new temporary file beside
 // `destination` and renames it over `destination`. On failure the temporary

@@ -119,8 +119,13 @@ FontData::FontData(FileBlock file) : m_block(std::move(file)) {
   load(m_block.view());
 }
 
-void FontData::load(ByteView file_view) {
-  const SfntDirectory dir = parse_directory(file_view);
+FontData::FontData(std::shared_ptr<const void> owner, ByteView file, std::size_t directory_offset)
+    : m_shared(std::move(owner)) {
+  load(file, directory_offset);
+}
+
+void FontData::load(ByteView file_view, std::size_t directory_offset) {
+  const SfntDirectory dir = parse_directory(file_view, directory_offset);
   m_sfnt_version = dir.version;
   // Tables are written back in the order they are stored, empty ones last:
   // an empty table shares its offset with the table after it, and taken in

@@ -35,6 +35,9 @@ public:
   // Takes the file's bytes and checks the directory and the core tables.
   explicit FontData(detail::Bytes file);
   explicit FontData(detail::FileBlock file);
+  // One face of a collection: its directory at `directory_offset` of `file`,
+  // bytes the collection's faces share and `owner` keeps.
+  FontData(std::shared_ptr<const void> owner, detail::ByteView file, std::size_t directory_offset);
 
   // Tables as they stand: the file's, minus those removed, with those set.
   std::optional<detail::ByteView> table(std::string_view tag) const;
@@ -88,6 +91,27 @@ public:
 
   detail::Bytes to_bytes() const;
   void save(const std::filesystem::path& destination) const;
+  // The tables a save writes, in the order it writes them, head's
+  // checkSumAdjustment set as for the font on its own; the views stay valid
+  // while the font is unchanged. For a container's writer.
+  struct WrittenTables {
+    // Moved only: the head piece points into `file`.
+    WrittenTables() = default;
+    WrittenTables(WrittenTables&&) = default;
+    WrittenTables& operator=(WrittenTables&&) = default;
+    WrittenTables(const WrittenTables&) = delete;
+    WrittenTables& operator=(const WrittenTables&) = delete;
+
+    std::uint32_t sfnt_version = 0;
+    detail::FontFile file; // owns the patched head
+    std::vector<detail::OutputTable> tables;
+  };
+  WrittenTables written_tables() const;
+  // A collection's faces that share one CFF in the file keep one: this face's
+  // CFF takes the names `first`, the first face sharing it, gives its own.
+  // None when the two do not share one.
+  void share_cff_names_of(const FontData& first);
+  std::optional<detail::ByteView> source_cff() const { return source_table("CFF "); }
 
 private:
   using TableContent = detail::TableContent;
@@ -99,7 +123,7 @@ private:
     std::set<std::string, std::less<>> dropped;
   };
 
-  void load(detail::ByteView file);
+  void load(detail::ByteView file, std::size_t directory_offset = 0);
   std::optional<detail::ByteView> source_table(std::string_view tag) const;
   void check_core_tables();
   void changed();
@@ -140,6 +164,7 @@ private:
 
   // Saving.
   detail::FontFile lay_out() const;
+  std::vector<detail::OutputTable> output_tables() const;
   void check_at_default() const;
   const Output& output() const;
   Output build_output() const;
@@ -149,7 +174,14 @@ private:
   bool source_metrics_changed() const;
   std::vector<detail::LongMetric> written_metrics() const;
   std::optional<std::uint16_t> metrics_source(const std::string& name, int depth) const override;
+  // The names the outline store writes under: the font's when the caller
+  // changed them, or those of the face whose CFF this one shares.
   const detail::NameTable* changed_names() const override {
+    if (m_shared_cff_names)
+      return &*m_shared_cff_names;
+    return own_changed_names();
+  }
+  const detail::NameTable* own_changed_names() const {
     return m_names_changed && m_names ? &*m_names : nullptr;
   }
   void build_metrics(const std::vector<GlyphSummary>& summary, bool from_source, Output& out) const;
@@ -163,8 +195,9 @@ private:
   void build_metrics_variations(Output& out) const;
 
   // The file and what open found in it.
-  detail::Bytes m_file;      // the bytes a caller handed over,
-  detail::FileBlock m_block; // or those read from disk
+  detail::Bytes m_file;                 // the bytes a caller handed over,
+  detail::FileBlock m_block;            // or those read from disk,
+  std::shared_ptr<const void> m_shared; // or a collection's
   std::uint32_t m_sfnt_version = 0;
   std::map<std::string, detail::ByteView, std::less<>> m_source;
   std::vector<std::string> m_physical_order; // source tags by offset
@@ -205,6 +238,7 @@ private:
   std::unordered_map<std::string, std::string> m_metrics_models;
   std::map<std::size_t, std::map<std::uint32_t, std::string>> m_cmap_edits;
   bool m_names_changed = false;
+  std::optional<detail::NameTable> m_shared_cff_names;
   std::unordered_map<std::string, std::vector<GlyphVariation>> m_put_variations;
   std::vector<double> m_location; // empty: the default
 };

@@ -51,21 +51,24 @@ std::string printable_tag(std::string_view tag) {
   return out;
 }
 
-SfntDirectory parse_directory(ByteView file) {
-  check_font_signature(file);
-  if (file.size() < SFNT_HEADER_LENGTH)
+SfntDirectory parse_directory(ByteView file, std::size_t directory_offset) {
+  if (directory_offset > file.size())
+    damaged("tablo dizini dosyanın dışına taşıyor");
+  const ByteView directory = file.subspan(directory_offset);
+  check_font_signature(directory);
+  if (directory.size() < SFNT_HEADER_LENGTH)
     damaged("tablo dizini eksik");
   SfntDirectory dir;
-  dir.version = load_u32(file, 0);
-  const std::uint16_t count = load_u16(file, 4);
+  dir.version = load_u32(directory, 0);
+  const std::uint16_t count = load_u16(directory, 4);
   if (count == 0)
     damaged("hiç tablo yok");
-  if (SFNT_HEADER_LENGTH + std::size_t{count} * TABLE_RECORD_LENGTH > file.size())
+  if (SFNT_HEADER_LENGTH + std::size_t{count} * TABLE_RECORD_LENGTH > directory.size())
     damaged("tablo dizini dosyanın dışına taşıyor");
   std::set<std::string> seen;
   dir.tables.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t at = SFNT_HEADER_LENGTH + i * TABLE_RECORD_LENGTH;
+    const std::size_t at = directory_offset + SFNT_HEADER_LENGTH + i * TABLE_RECORD_LENGTH;
     TableRecord record;
     record.tag.assign(reinterpret_cast<const char*>(file.data() + at), 4);
     record.offset = load_u32(file, at + 8);

@@ -32,7 +32,12 @@ void check_font_signature(ByteView head_of_file);
 
 // Reads and checks the table directory: every table lies inside the file and
 // no tag occurs twice. Throws Error ("Font dosyası bozuk: ...") otherwise.
-SfntDirectory parse_directory(ByteView file);
+// A collection's face has its directory further in, its tables' offsets
+// counted from the start of the file all the same.
+SfntDirectory parse_directory(ByteView file, std::size_t directory_offset = 0);
+
+inline constexpr std::size_t SFNT_HEADER_SIZE = 12;
+inline constexpr std::size_t SFNT_TABLE_RECORD_SIZE = 16;
 
 // A tag fit for a message: unprintable bytes shown as '?'.
 std::string printable_tag(std::string_view tag);

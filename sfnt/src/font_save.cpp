@@ -427,6 +427,38 @@ void FontData::check_at_default() const {
 }
 
 FontFile FontData::lay_out() const {
+  return lay_out_font(m_sfnt_version, output_tables());
+}
+
+FontData::WrittenTables FontData::written_tables() const {
+  check_at_default();
+  WrittenTables written;
+  written.sfnt_version = m_sfnt_version;
+  written.tables = output_tables();
+  written.file = lay_out_font(m_sfnt_version, written.tables);
+  for (OutputTable& table : written.tables)
+    if (table.tag == "head" && !written.file.head.empty())
+      table.pieces = {written.file.head};
+  return written;
+}
+
+void FontData::share_cff_names_of(const FontData& first) {
+  const auto mine = source_cff(), theirs = first.source_cff();
+  std::optional<NameTable> names;
+  if (mine && theirs && mine->data() == theirs->data() && mine->size() == theirs->size() &&
+      first.own_changed_names())
+    names = *first.own_changed_names();
+  const auto encoded = [](const std::optional<NameTable>& table) {
+    return table ? build_name_table(*table) : Bytes{};
+  };
+  if (names.has_value() == m_shared_cff_names.has_value() &&
+      encoded(names) == encoded(m_shared_cff_names))
+    return;
+  m_shared_cff_names = std::move(names);
+  changed();
+}
+
+std::vector<OutputTable> FontData::output_tables() const {
   const Output& out = output();
   std::vector<OutputTable> tables;
   std::set<std::string, std::less<>> placed;
@@ -451,7 +483,7 @@ FontFile FontData::lay_out() const {
     place(tag);
   for (const auto& [tag, bytes] : out.rewritten)
     place(tag);
-  return lay_out_font(m_sfnt_version, tables);
+  return tables;
 }
 
 } // namespace sfnt

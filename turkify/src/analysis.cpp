@@ -12,9 +12,12 @@
 #include "sfnt/path_text.h"
 #include "texts.h"
 #include "turkify/convert.h"
+#include "turkify/open.h"
 
 namespace turkify {
 namespace {
+
+constexpr std::size_t MAX_GLYPHS = 65535; // as many as 16-bit glyph counts hold
 
 Analysis unopened(const std::string& path, const std::exception& error) {
   Analysis analysis;
@@ -23,9 +26,26 @@ Analysis unopened(const std::string& path, const std::exception& error) {
   return analysis;
 }
 
+// The glyphs a letter's plan adds: the letter, and a mark taken from the
+// outlines.
+std::size_t glyphs_added(const LetterPlan& plan) {
+  return std::holds_alternative<DerivedPlan>(plan) ? 2 : 1;
+}
+
 CharStatus planned_status(const sfnt::Font& font, WorkingSet& working, const Recipe& recipe,
-                          const TurkishChar& letter, const Options& options, CharStatus status) {
+                          const TurkishChar& letter, const Options& options, CharStatus status,
+                          std::size_t& glyph_room) {
   const LetterPlan plan = plan_letter(font, working, recipe, letter, options);
+  // A font whose glyph IDs are all taken can take no letter: conversion
+  // would fail each one.
+  if (!std::holds_alternative<Lack>(plan) && glyphs_added(plan) > glyph_room) {
+    status.status = LetterStatus::missing_deps;
+    status.detail = std::string(texts::NO_GLYPH_ROOM);
+    return status;
+  }
+  if (!std::holds_alternative<Lack>(plan)) {
+    glyph_room -= glyphs_added(plan);
+  }
   if (const Lack* lack = std::get_if<Lack>(&plan)) {
     status.status = LetterStatus::missing_deps;
     if (*lack == Lack::base) {
@@ -62,7 +82,7 @@ CharStatus planned_status(const sfnt::Font& font, WorkingSet& working, const Rec
 }
 
 CharStatus status_of(const sfnt::Font& font, WorkingSet& working, bool builds,
-                     const TurkishChar& letter, const Options& options) {
+                     const TurkishChar& letter, const Options& options, std::size_t& glyph_room) {
   const Recipe recipe = find_recipe(letter.cp).value();
   CharStatus status;
   status.cp = letter.cp;
@@ -81,7 +101,7 @@ CharStatus status_of(const sfnt::Font& font, WorkingSet& working, bool builds,
     status.status = LetterStatus::present;
     status.detail = texts::PRESENT;
   } else {
-    return planned_status(font, working, recipe, letter, options, std::move(status));
+    return planned_status(font, working, recipe, letter, options, std::move(status), glyph_room);
   }
   return status;
 }
@@ -94,12 +114,17 @@ std::string summary_message(bool builds, const Options& options,
   }
   bool any_will_create = false;
   bool all_present = true;
+  bool no_room = false;
   for (const CharStatus& c : chars) {
     any_will_create = any_will_create || c.status == LetterStatus::will_create;
     all_present = all_present && c.status == LetterStatus::present;
+    no_room = no_room || c.detail == texts::NO_GLYPH_ROOM;
   }
   if (any_will_create) {
     return {};
+  }
+  if (no_room) {
+    return std::string(texts::NO_GLYPH_ROOM_MESSAGE);
   }
   return std::string(all_present ? texts::ALL_PRESENT_MESSAGE : texts::MISSING_DEPS_MESSAGE);
 }
@@ -107,8 +132,9 @@ std::string summary_message(bool builds, const Options& options,
 } // namespace
 
 CharStatus letter_status(const sfnt::Font& font, WorkingSet& working, bool builds,
-                         const TurkishChar& letter, const Options& options) {
-  return status_of(font, working, builds, letter, options);
+                         const TurkishChar& letter, const Options& options,
+                         std::size_t& glyph_room) {
+  return status_of(font, working, builds, letter, options, glyph_room);
 }
 
 std::string outline_format(const sfnt::Font& font) {
@@ -122,13 +148,32 @@ std::string outline_format(const sfnt::Font& font) {
 }
 
 Analysis analyze(const std::filesystem::path& path, const Options& options) {
-  std::optional<sfnt::Font> font;
+  std::optional<sfnt::FontPackage> package;
   try {
-    font.emplace(_open_font(path));
+    package.emplace(open_fonts(path, options));
   } catch (const std::exception& error) {
     return unopened(sfnt::utf8_of(path), error);
   }
-  return analyze(*font, path, options);
+  if (!package->is_collection()) {
+    Analysis analysis = analyze(package->face(0), path, options);
+    analysis.container = container_name(*package);
+    return analysis;
+  }
+  std::vector<Analysis> faces;
+  std::size_t convertible = 0;
+  for (std::size_t i = 0; i < package->face_count(); ++i) {
+    Analysis face = analyze(package->face(i), path, options);
+    face.face = FaceInfo{static_cast<std::uint32_t>(i), _face_style(package->face(i))};
+    convertible += face.can_convert ? 1 : 0;
+    faces.push_back(std::move(face));
+  }
+  Analysis analysis = faces.front();
+  analysis.face.reset();
+  analysis.container = container_name(*package);
+  analysis.can_convert = convertible > 0;
+  analysis.message = texts::collection_summary(faces.size(), convertible);
+  analysis.faces = std::move(faces);
+  return analysis;
 }
 
 Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
@@ -142,11 +187,12 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
   analysis.format = outline_format(font);
   const bool builds = _builds_letters(font, options.outlines);
   WorkingSet working = working_set(font);
+  std::size_t glyph_room = MAX_GLYPHS - std::min<std::size_t>(font.glyph_count(), MAX_GLYPHS);
   for (const TurkishChar& letter : TURKISH_CHARS) {
-    analysis.chars.push_back(status_of(font, working, builds, letter, options));
+    analysis.chars.push_back(status_of(font, working, builds, letter, options, glyph_room));
   }
   if (options.circumflex) {
-    analysis.circumflex_chars = circumflex_statuses(font, working, builds, options);
+    analysis.circumflex_chars = circumflex_statuses(font, working, builds, options, glyph_room);
   }
 
   analysis.glyph_count = static_cast<std::int64_t>(_cmap_best_size(font));

@@ -5,6 +5,7 @@
 // conversion's own planner, in its order, each entered in a working set of
 // the analysis as the conversion enters what it built.
 
+#include <cstddef>
 #include <string>
 
 #include "font_access.h"
@@ -18,8 +19,10 @@ std::string outline_format(const sfnt::Font& font);
 struct WorkingSet;
 struct TurkishChar;
 // The status of one letter, decided on the working set and entered in it
-// when it will be built.
+// when it will be built; a letter to be built takes its glyphs from
+// `glyph_room`, the glyphs the font still has room for.
 CharStatus letter_status(const sfnt::Font& font, WorkingSet& working, bool builds,
-                         const TurkishChar& letter, const Options& options);
+                         const TurkishChar& letter, const Options& options,
+                         std::size_t& glyph_room);
 
 } // namespace turkify

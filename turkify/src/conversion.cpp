@@ -19,6 +19,7 @@
 #include "sfnt/error.h"
 #include "sfnt/path_text.h"
 #include "texts.h"
+#include "turkify/open.h"
 #include "variations.h"
 
 namespace turkify {
@@ -544,6 +545,38 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
   return result;
 }
 
+// Every face of a package built: a plain font's result as it is; a
+// collection's with each face's result beside, the entries of all together.
+FileConversion build_package(sfnt::FontPackage& package, bool only_missing, bool rename,
+                             const std::string& suffix, const Options& options) {
+  FileConversion conversion;
+  if (!package.is_collection()) {
+    conversion.result =
+        build_turkish_letters(package.face(0), only_missing, rename, suffix, options);
+    return conversion;
+  }
+  ConversionResult& whole = conversion.result;
+  for (std::size_t i = 0; i < package.face_count(); ++i) {
+    sfnt::Font& font = package.face(i);
+    FaceConversion face{FaceInfo{static_cast<std::uint32_t>(i), _face_style(font)},
+                        _name_string(font, NAME_FAMILY),
+                        build_turkish_letters(font, only_missing, rename, suffix, options)};
+    const ConversionResult& result = face.result;
+    if (result.form == ConversionResult::Form::success) {
+      whole.form = ConversionResult::Form::success;
+    }
+    whole.created.insert(whole.created.end(), result.created.begin(), result.created.end());
+    whole.skipped.insert(whole.skipped.end(), result.skipped.begin(), result.skipped.end());
+    whole.failed.insert(whole.failed.end(), result.failed.begin(), result.failed.end());
+    conversion.faces.push_back(std::move(face));
+  }
+  if (whole.form != ConversionResult::Form::success) {
+    // No face was converted: the first face's reason stands for the file.
+    whole = conversion.faces.front().result;
+  }
+  return conversion;
+}
+
 // The success form's output and message, once the font is written there.
 void written_to(ConversionResult& result, const std::filesystem::path& output) {
   result.output = sfnt::utf8_of(output);
@@ -555,19 +588,31 @@ void written_to(ConversionResult& result, const std::filesystem::path& output) {
 
 } // namespace
 
+FileConversion convert_file(const std::filesystem::path& source,
+                            const std::optional<std::filesystem::path>& destination,
+                            bool only_missing, bool rename, const std::string& suffix,
+                            const Options& options) {
+  const std::filesystem::path target = destination ? *destination : default_destination(source);
+  sfnt::FontPackage package = open_fonts(source, options);
+  FileConversion conversion = build_package(package, only_missing, rename, suffix, options);
+  if (conversion.result.form != ConversionResult::Form::success) {
+    return conversion;
+  }
+  create_destination_folder(target);
+  save_package(package, target);
+  written_to(conversion.result, target);
+  for (FaceConversion& face : conversion.faces) {
+    if (face.result.form == ConversionResult::Form::success) {
+      written_to(face.result, target);
+    }
+  }
+  return conversion;
+}
+
 ConversionResult convert(const std::filesystem::path& source,
                          const std::optional<std::filesystem::path>& destination, bool only_missing,
                          bool rename, const std::string& suffix, const Options& options) {
-  const std::filesystem::path target = destination ? *destination : default_destination(source);
-  sfnt::Font font = _open_font(source);
-  ConversionResult result = build_turkish_letters(font, only_missing, rename, suffix, options);
-  if (result.form != ConversionResult::Form::success) {
-    return result;
-  }
-  create_destination_folder(target);
-  _save_font(font, target);
-  written_to(result, target);
-  return result;
+  return convert_file(source, destination, only_missing, rename, suffix, options).result;
 }
 
 ConvertedFont convert(sfnt::Font font, const std::filesystem::path& output, bool only_missing,

@@ -136,6 +136,13 @@ void patch_other_records(sfnt::Font& font, const std::vector<sfnt::NameRecord>& 
 
 } // namespace
 
+std::string _face_style(const sfnt::Font& font) {
+  constexpr std::uint16_t NAME_SUBFAMILY = 2;
+  constexpr std::uint16_t NAME_TYPOGRAPHIC_SUBFAMILY = 17;
+  std::string style = _name_string(font, NAME_TYPOGRAPHIC_SUBFAMILY);
+  return style.empty() ? _name_string(font, NAME_SUBFAMILY) : style;
+}
+
 std::string _name_string(const sfnt::Font& font, std::uint16_t name_id) {
   try {
     const std::vector<sfnt::NameRecord> records = _name_records(font);

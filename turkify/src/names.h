@@ -23,6 +23,8 @@ inline constexpr std::size_t POSTSCRIPT_NAME_LIMIT = 63;
 // when there is none or on any error.
 std::string _name_string(const sfnt::Font& font, std::uint16_t name_id);
 inline constexpr std::uint16_t NAME_WWS_FAMILY = 21;
+// A face's subfamily ("Bold"): the typographic one where there is one.
+std::string _face_style(const sfnt::Font& font);
 
 // Appends the suffix to family, full and PostScript names and sets the
 // typographic family, in the Windows and Macintosh English records: to the

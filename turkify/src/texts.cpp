@@ -120,4 +120,56 @@ std::string folder_not_created(std::string_view path, std::string_view reason) {
   return fmt::format("Klasör oluşturulamadı: {} ({})", path, reason);
 }
 
+namespace {
+
+std::string container_noun(const sfnt::ContainerError& error) {
+  switch (error.compression()) {
+  case sfnt::Compression::woff:
+    return "WOFF dosyası";
+  case sfnt::Compression::woff2:
+    return error.collection() ? "WOFF2 koleksiyonu" : "WOFF2 dosyası";
+  case sfnt::Compression::none:
+    break;
+  }
+  return "Font koleksiyonu";
+}
+
+} // namespace
+
+std::string container_refusal(const sfnt::ContainerError& error) {
+  using Kind = sfnt::ContainerError::Kind;
+  const std::string noun = container_noun(error);
+  switch (error.kind()) {
+  case Kind::truncated:
+    return noun + " eksik: dosya yarıda kesilmiş";
+  case Kind::bad_header:
+    return noun + " bozuk: başlığı geçersiz";
+  case Kind::outside:
+    return noun + " bozuk: bir tablo ya da blok dosyanın dışını gösteriyor";
+  case Kind::overlap:
+    return noun + " bozuk: tablolar ya da yüz dizinleri üst üste biniyor";
+  case Kind::bad_length:
+    return noun + " bozuk: belirtilen uzunluklar tutmuyor";
+  case Kind::bad_checksum:
+    return noun + " bozuk: bir tablonun sağlama toplamı tutmuyor";
+  case Kind::too_large:
+    return noun + " açıldığında izin verilen boyutu (64 MB ya da dosyanın 40 katı) aşıyor";
+  case Kind::decompression:
+    return noun + " bozuk: sıkıştırılmış veri açılamadı";
+  case Kind::compression:
+    return noun + " yeniden sıkıştırılamadı";
+  case Kind::unavailable:
+    break;
+  }
+  return "WOFF2 dosyaları bu sürümde açılamaz ve yazılamaz: WOFF2 kitaplığı (Brotli) bu yapıda "
+         "yok";
+}
+
+std::string collection_summary(std::size_t faces, std::size_t convertible) {
+  if (convertible == 0) {
+    return fmt::format("Koleksiyonda {} yüz var; hiçbiri dönüştürülemiyor.", faces);
+  }
+  return fmt::format("Koleksiyonda {} yüz var; {} yüz dönüştürülebilir.", faces, convertible);
+}
+
 } // namespace turkify::texts

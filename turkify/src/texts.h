@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "sfnt/container.h"
+
 namespace turkify::texts {
 
 // Analysis: per-letter details.
@@ -32,6 +34,10 @@ inline constexpr std::string_view UNSUPPORTED_OUTLINES_MESSAGE =
     "Bu fontun çizimleri (CFF2 ya da okunamayan CFF) desteklenmiyor; yalnızca TrueType (.ttf) ve "
     "CFF çizimli OpenType (.otf) fontlar dönüştürülebilir.";
 inline constexpr std::string_view ALL_PRESENT_MESSAGE = "Tüm Türkçe karakterler zaten mevcut.";
+inline constexpr std::string_view NO_GLYPH_ROOM =
+    "Fontta yeni glif için yer yok (en çok 65535 glif)";
+inline constexpr std::string_view NO_GLYPH_ROOM_MESSAGE =
+    "Fontta yeni harfler için yer yok: bir fontta en çok 65535 glif olabilir.";
 inline constexpr std::string_view MISSING_DEPS_MESSAGE =
     "Eksik karakterler için gerekli işaret/taban glifleri bulunamadı.";
 
@@ -96,6 +102,12 @@ std::string mark_from_letter(std::string_view mark_kind, std::string_view letter
 std::string breve_from_ring(std::string_view ring); // "breve å halkasından türetildi"
 // The "how" of a letter whose mark was taken from the outlines.
 std::string how_derived(std::string_view how, std::string_view source); // "… (…)"
+
+// A container the font library refused, worded by its kind: "WOFF2
+// dosyası bozuk: …".
+std::string container_refusal(const sfnt::ContainerError& error);
+// A collection's whole-file message: how many faces, how many convertible.
+std::string collection_summary(std::size_t faces, std::size_t convertible);
 
 // Errors of the engine's own making.
 std::string no_file_name(std::string_view path);

@@ -277,3 +277,43 @@ TEST(Analyze, NamesTheMarksOfRealFonts) {
 
 } // namespace
 } // namespace turkify
+
+namespace turkify {
+namespace {
+
+// A font filled up to `room` glyphs short of the 65535 a font may hold.
+sfnt::Font font_with_room(std::size_t room) {
+  FontBuilder b = latin_font();
+  add_marks(b).post_format(3); // no room for 65535 stored names
+  const std::size_t count = b.open().glyph_count();
+  for (std::size_t i = count; i < 65535 - room; ++i) {
+    b.empty_glyph("filler" + std::to_string(i));
+  }
+  return b.open();
+}
+
+TEST(Analyze, PromisesNoMoreLettersThanTheFontHasGlyphsLeftFor) {
+  for (const std::size_t room : {std::size_t{0}, std::size_t{2}}) {
+    SCOPED_TRACE(room);
+    sfnt::Font font = font_with_room(room);
+    const Analysis analysis = analyze(font, "Full.ttf");
+    const auto promised = analysis.count(LetterStatus::will_create);
+    EXPECT_EQ(promised, static_cast<std::int64_t>(room));
+    for (const CharStatus& c : analysis.chars) {
+      if (c.status == LetterStatus::missing_deps) {
+        EXPECT_EQ(c.detail, "Fontta yeni glif için yer yok (en çok 65535 glif)") << c.char_;
+      }
+    }
+    EXPECT_EQ(analysis.can_convert, room > 0);
+    if (room == 0) {
+      EXPECT_EQ(analysis.message,
+                "Fontta yeni harfler için yer yok: bir fontta en çok 65535 glif olabilir.");
+    }
+    // The conversion builds what the analysis promised, no more.
+    const ConvertedFont converted = convert(std::move(font), "Full-TR.ttf");
+    EXPECT_EQ(static_cast<std::int64_t>(converted.result.created.size()), promised);
+  }
+}
+
+} // namespace
+} // namespace turkify

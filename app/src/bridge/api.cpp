@@ -21,9 +21,11 @@ namespace app {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> FONT_TYPES = {
-    "Font dosyaları (*.ttf;*.otf)",
+    "Font dosyaları (*.ttf;*.otf;*.ttc;*.otc;*.woff;*.woff2)",
     "TrueType (*.ttf)",
     "OpenType (*.otf)",
+    "Font koleksiyonları (*.ttc;*.otc)",
+    "Web fontları (*.woff;*.woff2)",
     "Tüm Dosyalar (*.*)",
 };
 
@@ -145,7 +147,6 @@ Json analysis_fallback(const Json& path, const std::string& message) {
   item["present"] = 0;
   item["will_create"] = 0;
   item["missing_deps"] = 0;
-  item["shaping"] = Json::array();
   return item;
 }
 

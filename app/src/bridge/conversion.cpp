@@ -220,8 +220,8 @@ Json convert_one(const Json& path, const Json& output_dir, const Json& only_miss
     Destinations::Choice choice = destinations.choose(
         source, requested_destination(source, output_dir), chosen.replace_fonts);
     Json result = write_naming_folder(choice.written, [&] {
-      return conversion_json(turkify::convert(source, choice.passed, truthy(only_missing),
-                                              truthy(rename), " TR", chosen.engine));
+      return conversion_json(turkify::convert_file(source, choice.passed, truthy(only_missing),
+                                                   truthy(rename), " TR", chosen.engine));
     });
     if (succeeded(result)) {
       destinations.mark_written(choice.written);

@@ -20,6 +20,7 @@
 #include "sfnt/path_text.h"
 #include "turkify/analyze.h"
 #include "turkify/convert.h"
+#include "turkify/open.h"
 
 namespace app {
 
@@ -132,6 +133,24 @@ bool has_otf_extension(const fs::path& path) {
   return lower_ascii(turkify::file_extension(detail::file_name_of(path))) == ".otf";
 }
 
+// The source as the page can load it: a plain font or a WOFF/WOFF2 as it
+// is, a collection's face as a font of its own.
+std::string before_uri(const sfnt::FontPackage& package, const sfnt::Font& face,
+                       std::span<const std::uint8_t> file, bool otf) {
+  if (package.is_collection()) {
+    return data_uri(face.to_bytes(), face.has_table("CFF "));
+  }
+  switch (package.compression()) {
+  case sfnt::Compression::woff:
+    return fmt::format("data:font/woff;base64,{}", platform::base64(file));
+  case sfnt::Compression::woff2:
+    return fmt::format("data:font/woff2;base64,{}", platform::base64(file));
+  case sfnt::Compression::none:
+    break;
+  }
+  return data_uri(file, otf);
+}
+
 } // namespace
 
 std::string font_data_uri(const fs::path& path) {
@@ -148,19 +167,21 @@ Json Api::make_preview(const Json& path, const Json& options) {
       return detail::failure("Font bulunamadı.");
     }
     std::vector<std::uint8_t> bytes = read_file(source);
-    std::optional<sfnt::Font> font;
+    std::optional<sfnt::FontPackage> package;
     try {
-      font.emplace(sfnt::Font::from_bytes(bytes));
+      package.emplace(turkify::open_fonts(bytes, chosen));
     } catch (const std::exception& error) {
       // The bytes of a file go to the page only when it is a font: a page
       // that went wrong could otherwise read any file through a preview.
       return detail::failure(fmt::format("Font açılamadı: {}", error.what()));
     }
+    // A collection shows its first face.
+    std::optional<sfnt::Font> font{std::move(package->face(0))};
     const turkify::Analysis analysis = turkify::analyze(*font, source, chosen);
     if (analysis.format.empty()) {
       return detail::failure(analysis.message);
     }
-    const std::string before = data_uri(bytes, has_otf_extension(source));
+    const std::string before = before_uri(*package, *font, bytes, has_otf_extension(source));
     bytes = {};
     if (!analysis.can_convert) {
       return preview_result(before, before, false, analysis.message);

@@ -1,5 +1,6 @@
 #include "app/records_json.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,24 @@ template <typename Entry> Json reason_entries_json(const std::vector<Entry>& ent
   return list;
 }
 
+// "container", a face's "face" and "style", and a collection's "faces".
+void add_container_keys(Json& json, const turkify::Analysis& analysis) {
+  if (!analysis.container.empty()) {
+    json["container"] = analysis.container;
+  }
+  if (analysis.face) {
+    json["face"] = analysis.face->index;
+    json["style"] = analysis.face->style;
+  }
+  if (!analysis.faces.empty()) {
+    Json list = Json::array();
+    for (const turkify::Analysis& face : analysis.faces) {
+      list.push_back(analysis_json(face));
+    }
+    json["faces"] = std::move(list);
+  }
+}
+
 } // namespace
 
 std::string_view status_name(turkify::LetterStatus status) {
@@ -65,7 +84,11 @@ Json analysis_json(const turkify::Analysis& analysis) {
   json["present"] = analysis.count(turkify::LetterStatus::present);
   json["will_create"] = analysis.count(turkify::LetterStatus::will_create);
   json["missing_deps"] = analysis.count(turkify::LetterStatus::missing_deps);
-  json["shaping"] = analysis.shaping;
+  // Only where the font's own shaping breaks Turkish (which only the
+  // designer layout looks for), so that a plain result keeps its keys.
+  if (!analysis.shaping.empty()) {
+    json["shaping"] = analysis.shaping;
+  }
   // Asked for by the options only: the twelve-letter result keeps its keys.
   if (!analysis.circumflex_chars.empty()) {
     json["circumflex_chars"] = Json::array();
@@ -77,6 +100,8 @@ Json analysis_json(const turkify::Analysis& analysis) {
     json["circumflex_missing_deps"] =
         analysis.circumflex_count(turkify::LetterStatus::missing_deps);
   }
+  // A container's keys follow, so that a plain font's object is as it was.
+  add_container_keys(json, analysis);
   return json;
 }
 
@@ -84,22 +109,42 @@ Json conversion_json(const turkify::ConversionResult& result) {
   using Form = turkify::ConversionResult::Form;
   switch (result.form) {
   case Form::refusal:
-    return Json{{"success", false}, {"error", result.message}};
-  case Form::empty:
-    return Json{{"success", false},
-                {"error", result.message},
-                {"failed", reason_entries_json(result.failed)},
-                {"skipped", reason_entries_json(result.skipped)}};
+  case Form::empty: {
+    Json json{{"success", false}, {"error", result.message}};
+    if (result.form == Form::empty) {
+      json["failed"] = reason_entries_json(result.failed);
+      json["skipped"] = reason_entries_json(result.skipped);
+    }
+    return json;
+  }
   case Form::success:
     break;
   }
-  return Json{{"success", true},
-              {"output", result.output},
-              {"created", created_json(result.created)},
-              {"skipped", reason_entries_json(result.skipped)},
-              {"failed", reason_entries_json(result.failed)},
-              {"message", result.message},
-              {"mended", created_json(result.mended)}};
+  Json json{{"success", true},
+            {"output", result.output},
+            {"created", created_json(result.created)},
+            {"skipped", reason_entries_json(result.skipped)},
+            {"failed", reason_entries_json(result.failed)},
+            {"message", result.message}};
+  if (!result.mended.empty()) {
+    json["mended"] = created_json(result.mended);
+  }
+  return json;
+}
+
+Json conversion_json(const turkify::FileConversion& conversion) {
+  Json json = conversion_json(conversion.result);
+  if (conversion.faces.empty()) {
+    return json;
+  }
+  Json faces = Json::array();
+  for (const turkify::FaceConversion& face : conversion.faces) {
+    Json item{{"face", face.face.index}, {"family", face.family}, {"style", face.face.style}};
+    item.update(conversion_json(face.result));
+    faces.push_back(std::move(item));
+  }
+  json["faces"] = std::move(faces);
+  return json;
 }
 
 } // namespace app

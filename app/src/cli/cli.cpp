@@ -222,7 +222,22 @@ void print_letter_rows(std::ostream& out, const Json& chars, std::string_view in
   print_letter_group(out, "Desteklenmiyor", chars, "unsupported");
 }
 
+// A collection's face as its own block: "{path} #{face} ({style})".
+Json face_item(const Json& item, const Json& face) {
+  Json shown = face;
+  shown["path"] = fmt::format("{} #{} ({})", text_of(item, "path"), face.value("face", 0),
+                              text_of(face, "style"));
+  return shown;
+}
+
 void print_analysis(std::ostream& out, const Json& item) {
+  if (const auto faces = item.find("faces"); faces != item.end()) {
+    for (const Json& face : *faces) {
+      print_analysis(out, face_item(item, face));
+    }
+    fmt::print(out, "  {}\n", text_of(item, "message"));
+    return;
+  }
   if (!analysis_opened(item)) {
     fmt::print(out, "{}\n  {}\n", text_of(item, "path"), text_of(item, "message"));
     return;
@@ -306,6 +321,15 @@ bool needs_nothing(const Json& entry) {
 }
 
 void print_conversion(std::ostream& out, const Json& entry) {
+  if (const auto faces = entry.find("faces"); faces != entry.end()) {
+    for (const Json& face : *faces) {
+      print_conversion(out, face_item(entry, face));
+    }
+    if (entry.value("success", false)) {
+      fmt::print(out, "  {}\n", text_of(entry, "message"));
+    }
+    return;
+  }
   const std::string path = text_of(entry, "path");
   if (needs_nothing(entry)) {
     fmt::print(out, "{}\n  {}\n", path, ALL_THERE);

@@ -18,7 +18,9 @@ bool is_font_name(const fs::path& path) {
   std::string extension = sfnt::utf8_of(path.extension());
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".ttf" || extension == ".otf";
+  // Fonts, collections and web fonts: the window opens every container.
+  return extension == ".ttf" || extension == ".otf" || extension == ".ttc" || extension == ".otc" ||
+         extension == ".woff" || extension == ".woff2";
 }
 
 // The font files under `folder`, in name order; a folder that cannot be

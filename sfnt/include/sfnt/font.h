@@ -212,6 +212,7 @@ public:
   void set_glyph_variations(const std::string& name, std::vector<GlyphVariation> variations);
 
 private:
+  friend class FontPackage; // opens a container's faces and writes them back
   explicit Font(std::unique_ptr<FontData> data);
   std::unique_ptr<FontData> m;
 };

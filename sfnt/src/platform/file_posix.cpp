@@ -175,7 +175,7 @@ int create_temporary(const std::filesystem::path& folder, const std::string& fil
 
 } // namespace
 
-FileBlock read_font_file(const std::filesystem::path& path) {
+FileBlock read_font_file(const std::filesystem::path& path, SignatureCheck check) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0)
     read_failed(errno);
@@ -187,7 +187,7 @@ FileBlock read_font_file(const std::filesystem::path& path) {
 
   std::uint8_t head[12];
   const std::size_t head_size = read_some(fd.get(), head, sizeof head);
-  check_font_signature(ByteView(head, head_size));
+  check(ByteView(head, head_size));
 
   // A regular file is read in one piece of its size; anything else, and
   // whatever a file gained meanwhile, in blocks until its end.

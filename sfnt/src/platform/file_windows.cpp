@@ -203,7 +203,7 @@ Pages map_pages(std::size_t capacity) {
   return pages;
 }
 
-FileBlock read_font_file(const std::filesystem::path& path) {
+FileBlock read_font_file(const std::filesystem::path& path, SignatureCheck check) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     read_failed(::GetLastError());
@@ -218,7 +218,7 @@ FileBlock read_font_file(const std::filesystem::path& path) {
 
   std::uint8_t head[12];
   const std::size_t head_size = read_some(file.get(), head, sizeof head);
-  check_font_signature(ByteView(head, head_size));
+  check(ByteView(head, head_size));
 
   LARGE_INTEGER size{};
   const bool sized = ::GetFileSizeEx(file.get(), &size) != 0 && size.QuadPart > 0;

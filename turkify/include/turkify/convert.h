@@ -9,6 +9,7 @@
 
 #include "sfnt/font.h"
 #include "turkify/options.h"
+#include "turkify/records.h"
 
 namespace turkify {
 
@@ -63,6 +64,26 @@ ConversionResult convert(const std::filesystem::path& source,
                          const std::optional<std::filesystem::path>& destination = std::nullopt,
                          bool only_missing = true, bool rename = true,
                          const std::string& suffix = " TR", const Options& options = {});
+
+// One face of a collection converted: which face, its family, its result
+// (the face is written as it was where that is not the success form).
+struct FaceConversion {
+  FaceInfo face;
+  std::string family;
+  ConversionResult result;
+};
+// The conversion of a file: for a collection, `result` holds the entries of
+// all the faces together and is the success form when any face's is, and
+// `faces` each face's own; empty for a single font.
+struct FileConversion {
+  ConversionResult result;
+  std::vector<FaceConversion> faces;
+};
+// As convert, with each face's result of a collection.
+FileConversion convert_file(const std::filesystem::path& source,
+                            const std::optional<std::filesystem::path>& destination = std::nullopt,
+                            bool only_missing = true, bool rename = true,
+                            const std::string& suffix = " TR", const Options& options = {});
 
 // A conversion in memory: the result `convert` gives for a font written to
 // `output`, and in its success form the converted font's bytes (empty

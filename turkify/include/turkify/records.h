@@ -35,6 +35,13 @@ struct CharStatus {
   bool operator==(const CharStatus&) const = default;
 };
 
+// Which face of a collection a record is about.
+struct FaceInfo {
+  std::uint32_t index = 0;
+  std::string style; // the face's subfamily name
+  bool operator==(const FaceInfo&) const = default;
+};
+
 // The analysis of one font file.
 struct Analysis {
   std::string path;
@@ -49,6 +56,14 @@ struct Analysis {
   std::vector<std::string> shaping;
   // Â â Î î Û û, when the options ask for them; counted apart.
   std::vector<CharStatus> circumflex_chars;
+  // The container the font came in: "" for a plain font, "woff", "woff2"
+  // (a font or a collection) or "collection".
+  std::string container;
+  // A collection's own analysis is that of its first face, can_convert when
+  // any face can, with every face's analysis in `faces`; a face's analysis
+  // says which face it is.
+  std::optional<FaceInfo> face;
+  std::vector<Analysis> faces;
 
   // How many of the twelve letters have the status; how many circumflexed.
   std::int64_t count(LetterStatus status) const;

@@ -28,7 +28,8 @@ std::optional<sfnt::Font> font_with_planned_dotless_i(const sfnt::Font& font,
 } // namespace
 
 std::vector<CharStatus> circumflex_statuses(const sfnt::Font& font, WorkingSet& working,
-                                            bool builds, const Options& options) {
+                                            bool builds, const Options& options,
+                                            std::size_t& glyph_room) {
   std::optional<sfnt::Font> with_dotless;
   try {
     with_dotless = font_with_planned_dotless_i(font, working);
@@ -38,7 +39,7 @@ std::vector<CharStatus> circumflex_statuses(const sfnt::Font& font, WorkingSet& 
   const sfnt::Font& measured = with_dotless ? *with_dotless : font;
   std::vector<CharStatus> statuses;
   for (const TurkishChar& letter : CIRCUMFLEX_CHARS) {
-    statuses.push_back(letter_status(measured, working, builds, letter, options));
+    statuses.push_back(letter_status(measured, working, builds, letter, options, glyph_room));
   }
   return statuses;
 }

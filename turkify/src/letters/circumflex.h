@@ -4,6 +4,7 @@
 // conversion may have just cut from i, so it is decided on a copy of the
 // font that holds that ı, as the conversion decides it.
 
+#include <cstddef>
 #include <vector>
 
 #include "conversion.h"
@@ -12,6 +13,7 @@
 namespace turkify {
 
 std::vector<CharStatus> circumflex_statuses(const sfnt::Font& font, WorkingSet& working,
-                                            bool builds, const Options& options);
+                                            bool builds, const Options& options,
+                                            std::size_t& glyph_room);
 
 } // namespace turkify

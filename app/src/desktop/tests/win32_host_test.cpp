@@ -579,9 +579,12 @@ TEST(Win32Dialogs, TheFontFiltersKeepTheirLabelsAndOrderWithTheSystemsPatterns) 
     types.emplace_back(type.label, type.patterns);
   }
   EXPECT_EQ(types, (std::vector<std::pair<std::wstring, std::wstring>>{
-                       {L"Font dosyaları (*.ttf;*.otf)", L"*.ttf;*.otf"},
+                       {L"Font dosyaları (*.ttf;*.otf;*.ttc;*.otc;*.woff;*.woff2)",
+                        L"*.ttf;*.otf;*.ttc;*.otc;*.woff;*.woff2"},
                        {L"TrueType (*.ttf)", L"*.ttf"},
                        {L"OpenType (*.otf)", L"*.otf"},
+                       {L"Font koleksiyonları (*.ttc;*.otc)", L"*.ttc;*.otc"},
+                       {L"Web fontları (*.woff;*.woff2)", L"*.woff;*.woff2"},
                        {L"Tüm Dosyalar (*.*)", L"*"},
                    }));
 }
