@@ -23,6 +23,8 @@
     waiting: [], // dropped paths that came while the page was busy
     observer: null,
     nearObserver: null,
+    restoring: false, // what the window kept is being shown again
+    keepQueued: false,
   };
 
   // ---- small DOM helpers -------------------------------------------------
@@ -110,6 +112,85 @@
     $("fonts-section").hidden = state.fonts.length === 0;
     $("drop-zone").classList.toggle("compact", state.fonts.length > 0);
     $("font-count").textContent = state.fonts.length ? `(${state.fonts.length})` : "";
+    keepState();
+  }
+
+  // ---- what the window keeps ---------------------------------------------
+  // The window keeps an account of what the page shows, handed over after
+  // each change (at most once a turn); a page loaded again after its
+  // process ended shows it again.
+
+  function snapshot() {
+    const checks = {};
+    for (const box of document.querySelectorAll(".sidebar input[type=checkbox]")) {
+      checks[box.id] = box.checked;
+    }
+    const summary = $("batch-summary");
+    return L.pageSnapshot({
+      fonts: state.fonts.map((font) => ({ path: font.path, result: font.lastResult })),
+      checks,
+      outputFolder: state.outputFolder,
+      summary: summary.hidden ? null : { text: summary.textContent, tone: summary.dataset.tone || "" },
+    });
+  }
+
+  function keepState() {
+    if (state.restoring || state.keepQueued) {
+      return;
+    }
+    state.keepQueued = true;
+    setTimeout(() => {
+      state.keepQueued = false;
+      window.ketrilo.keep_page_state(snapshot()).catch(() => {});
+    }, 0);
+  }
+
+  function showSummary(text, tone) {
+    const summary = $("batch-summary");
+    summary.textContent = text;
+    summary.className = `batch-summary ${tone}`;
+    summary.dataset.tone = tone;
+    summary.hidden = false;
+  }
+
+  // Shows again what the window kept, if it kept anything: the options
+  // first, as the cards are made with them, then the cards, their results
+  // and the summary.
+  async function restore() {
+    let saved = null;
+    try {
+      saved = L.restoredState(await window.ketrilo.page_state());
+    } catch (_error) {
+      saved = null;
+    }
+    if (!saved) {
+      return;
+    }
+    state.restoring = true;
+    try {
+      for (const [id, checked] of Object.entries(saved.checks)) {
+        const box = $(id);
+        if (box && box.type === "checkbox") {
+          box.checked = checked;
+        }
+      }
+      state.outputFolder = saved.outputFolder;
+      showOutputFolder();
+      await addFonts(saved.fonts.map((font) => font.path));
+      const byPath = new Map(state.fonts.map((font) => [font.path, font]));
+      for (const { path, result } of saved.fonts) {
+        if (result && byPath.has(path)) {
+          showResult(byPath.get(path), result);
+        }
+      }
+      if (saved.summary) {
+        showSummary(saved.summary.text, saved.summary.tone);
+      }
+      document.body.dataset.restored = "true";
+    } finally {
+      state.restoring = false;
+    }
+    keepState();
   }
 
   // ---- font cards --------------------------------------------------------
@@ -206,6 +287,7 @@
     // the user looks for.
     font.result = el("section", "result");
     font.result.hidden = true;
+    font.lastResult = null;
 
     const card = el("article", "font-card", null, [head, font.result, body]);
     card.dataset.path = font.path;
@@ -577,6 +659,7 @@
     $("output-folder").textContent = folder || "Her font kendi klasörüne yazılır.";
     $("output-folder").classList.toggle("chosen", Boolean(folder));
     $("reset-output").hidden = !folder;
+    keepState();
   }
 
   async function chooseOutputFolder() {
@@ -639,6 +722,7 @@
   }
 
   function showResult(font, result) {
+    font.lastResult = result;
     const kind = L.resultKind(result);
     const written = kind === "created" || kind === "partial"; // a new file is there
     const box = font.result;
@@ -764,6 +848,7 @@
     const byPath = new Map(fonts.map((f) => [f.path, f]));
     for (const font of fonts) {
       font.result.hidden = true;
+      font.lastResult = null;
     }
     setBusy(true);
     state.converting = true; // previews wait: the conversion goes first
@@ -801,11 +886,11 @@
       done += group.length;
       showProgress(done, fonts.length);
     }
-    const summary = $("batch-summary");
-    summary.textContent = L.batchSummary(converted, partial, fonts.length);
-    summary.className = `batch-summary ${converted === 0 ? "none" : partial > 0 ? "partial" : "ok"}`;
-    summary.hidden = false;
-    summary.scrollIntoView({ block: "nearest" });
+    showSummary(
+      L.batchSummary(converted, partial, fonts.length),
+      converted === 0 ? "none" : partial > 0 ? "partial" : "ok",
+    );
+    $("batch-summary").scrollIntoView({ block: "nearest" });
     state.converting = false;
     delete document.body.dataset.converting;
     setBusy(false);
@@ -859,7 +944,7 @@
     });
   }
 
-  function start() {
+  async function start() {
     if (!window.ketrilo) {
       showAlert("Bu sayfa yalnızca Ketrilo penceresinde çalışır.");
       return;
@@ -877,8 +962,11 @@
     // Loaded now, so that the first preview's missing letters show as boxes
     // at once and are not invisible while it loads.
     document.fonts.load(`1em ${PLACEHOLDER_FAMILY}`).catch(() => {});
+    // Every option a user changes is kept with the window.
+    document.querySelector(".sidebar").addEventListener("change", keepState);
     showOutputFolder();
     refreshControls();
+    await restore();
     document.body.dataset.ready = "true";
   }
 

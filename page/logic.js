@@ -353,7 +353,58 @@
     return { placement: placementOf(fontPlacement), outlines: "any" };
   }
 
+  // ---- what the window keeps for the page ---------------------------------
+  // After each change the page hands the window an account of what it shows;
+  // a page loaded again (its process ended) asks for it and shows the same.
+
+  const STATE_VERSION = 1;
+
+  // The account: the fonts in their order, each with the result it was last
+  // given (null before), the options' boxes by id, the output folder (null:
+  // beside each source) and the batch summary shown (null: none).
+  function pageSnapshot({ fonts, checks, outputFolder, summary }) {
+    return {
+      version: STATE_VERSION,
+      fonts: (fonts || []).map((font) => ({ path: font.path, result: font.result || null })),
+      checks: { ...(checks || {}) },
+      output_folder: outputFolder || null,
+      summary: summary || null,
+    };
+  }
+
+  // The account as the page can use it, or null for none (a first start, an
+  // account of another version or shape): nothing in it is taken on trust
+  // but the paths, which the program checks on each call.
+  function restoredState(saved) {
+    if (!saved || typeof saved !== "object" || saved.version !== STATE_VERSION) {
+      return null;
+    }
+    const fonts = [];
+    const seen = new Set();
+    for (const font of Array.isArray(saved.fonts) ? saved.fonts : []) {
+      if (font && typeof font.path === "string" && font.path !== "" && !seen.has(font.path)) {
+        seen.add(font.path);
+        const result = font.result && typeof font.result === "object" ? font.result : null;
+        fonts.push({ path: font.path, result });
+      }
+    }
+    const checks = {};
+    for (const [id, value] of Object.entries(saved.checks && typeof saved.checks === "object" ? saved.checks : {})) {
+      if (typeof value === "boolean") {
+        checks[id] = value;
+      }
+    }
+    const summary =
+      saved.summary && typeof saved.summary.text === "string"
+        ? { text: saved.summary.text, tone: String(saved.summary.tone || "") }
+        : null;
+    const outputFolder = typeof saved.output_folder === "string" && saved.output_folder !== "" ? saved.output_folder : null;
+    return { fonts, checks, outputFolder, summary };
+  }
+
   const api = Object.freeze({
+    pageSnapshot,
+    restoredState,
     dropReportTexts,
     dropStatusText,
     replaceTitle,

@@ -325,11 +325,17 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
       "sayfa hazır",
       "return document.body && document.body.dataset.ready === 'true';",
     );
+    const log = () => fs.readFileSync(path.join(sandbox.root, "driver.log"), "utf8");
     return {
       session,
       display: x.display,
       env: childEnv,
+      // What the program and the driver wrote to their standard outputs.
+      log,
+      // The ids of the program's page processes (WebKit's web processes).
+      pageProcesses: () => descendants(driver.pid).filter((pid) => commandOf(pid).startsWith("WebKitWebProces")),
       async close() {
+        const opened = log().length;
         await session.close();
         // The program ends when its window closes; wait for that before
         // taking the display away.
@@ -337,6 +343,15 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
           timeout: 5000,
         }).catch(() => {});
         stop();
+        // A GTK or GLib critical while the window closes is a fault of the
+        // program's teardown. (GTK's own file chooser logs one when Return in
+        // its location field changes the folder, so earlier ones are not
+        // counted here.)
+        const criticals = log()
+          .slice(opened)
+          .split("\n")
+          .filter((line) => /(Gtk|Gdk|GLib|GLib-GObject)-CRITICAL/.test(line));
+        assert.deepEqual(criticals, [], "programın uyarıları");
       },
     };
   } catch (error) {
@@ -344,6 +359,40 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
     const log = fs.readFileSync(path.join(sandbox.root, "driver.log"), "utf8");
     throw new Error(`${error.message}\n--- driver.log ---\n${log.slice(-4000)}`);
   }
+}
+
+function commandOf(pid) {
+  try {
+    return fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch (_error) {
+    return "";
+  }
+}
+
+// Every process below `root`, from the parent ids in /proc.
+function descendants(root) {
+  const children = new Map();
+  for (const name of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) {
+      continue;
+    }
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      children.set(parent, [...(children.get(parent) || []), Number(name)]);
+    } catch (_error) {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  const walk = [root];
+  while (walk.length) {
+    for (const child of children.get(walk.pop()) || []) {
+      found.push(child);
+      walk.push(child);
+    }
+  }
+  return found;
 }
 
 function withTimeout(promise, ms, what) {

@@ -182,3 +182,47 @@ test("the placement box asks for the font's own mark positions, else the fixed r
   assert.deepEqual(L.optionsOf(true), { placement: "font", outlines: "any" });
   assert.deepEqual(L.optionsOf(false), { placement: "rules", outlines: "any" });
 });
+
+test("what the page keeps with the window comes back as it was", () => {
+  const result = { success: true, output: "/çıktı/Ağır-TR.ttf", created: [{ char: "ş" }] };
+  const snapshot = L.pageSnapshot({
+    fonts: [{ path: "/a/Ağır.ttf", result }, { path: "/b/İnce.otf" }],
+    checks: { "only-missing": false, rename: true },
+    outputFolder: "/çıktı",
+    summary: { text: "1 font dönüştürüldü.", tone: "ok" },
+  });
+  // It crosses the bridge as JSON.
+  const back = L.restoredState(JSON.parse(JSON.stringify(snapshot)));
+  assert.deepEqual(back, {
+    fonts: [
+      { path: "/a/Ağır.ttf", result },
+      { path: "/b/İnce.otf", result: null },
+    ],
+    checks: { "only-missing": false, rename: true },
+    outputFolder: "/çıktı",
+    summary: { text: "1 font dönüştürüldü.", tone: "ok" },
+  });
+  assert.deepEqual(L.restoredState(L.pageSnapshot({})), { fonts: [], checks: {}, outputFolder: null, summary: null });
+});
+
+test("an account the page cannot use restores nothing, and its broken parts are left out", () => {
+  for (const saved of [null, undefined, "metin", 3, [], {}, { version: 2, fonts: [] }]) {
+    assert.equal(L.restoredState(saved), null, JSON.stringify(saved));
+  }
+  const back = L.restoredState({
+    version: 1,
+    fonts: [{ path: "/a.ttf", result: "bozuk" }, { path: "" }, null, { path: 7 }, { path: "/a.ttf" }, { path: "/b.ttf" }],
+    checks: { rename: "evet", "only-missing": true },
+    output_folder: 12,
+    summary: { text: 5 },
+  });
+  assert.deepEqual(back, {
+    fonts: [
+      { path: "/a.ttf", result: null },
+      { path: "/b.ttf", result: null },
+    ],
+    checks: { "only-missing": true },
+    outputFolder: null,
+    summary: null,
+  });
+});

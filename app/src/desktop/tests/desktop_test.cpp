@@ -22,6 +22,7 @@
 #include "glib_ptr.h"
 #include "main_loop_drops.h"
 #include "navigation.h"
+#include "page_keeper.h"
 #include "walk_gate.h"
 
 namespace app::desktop {
@@ -600,6 +601,50 @@ TEST(BridgeGuard, RefusesWithATurkishMessageNamingThePath) {
     EXPECT_EQ(std::string(e.what()),
               "Bu dosya ya da klasör bu oturumda seçilmedi ya da bırakılmadı: /etc/shadow");
   }
+}
+
+// ---- the page's state and its reloads ----
+
+TEST(PageState, GivesBackWhatThePageLastKept) {
+  PageState state;
+  EXPECT_TRUE(PageState::is_state_method("keep_page_state"));
+  EXPECT_TRUE(PageState::is_state_method("page_state"));
+  EXPECT_FALSE(PageState::is_state_method("analyze_fonts"));
+  EXPECT_TRUE(state.answer("page_state", Json::array()).is_null()); // a first start
+  const Json first = {{"fonts", {{{"path", "/a/Ağır.ttf"}}}}, {"output_folder", nullptr}};
+  const Json second = {{"fonts", Json::array()}, {"output_folder", "/çıktı"}};
+  EXPECT_EQ(state.answer("keep_page_state", Json::array({first})), true);
+  EXPECT_EQ(state.answer("page_state", Json::array()), first);
+  state.answer("keep_page_state", Json::array({second}));
+  EXPECT_EQ(state.answer("page_state", Json::array()), second);
+  state.answer("keep_page_state", Json::array({nullptr}));
+  EXPECT_TRUE(state.answer("page_state", Json::array()).is_null());
+}
+
+TEST(PageState, RefusesAStateThatIsNoObjectAndKeepsTheLastOne) {
+  PageState state;
+  const Json kept = {{"fonts", Json::array()}};
+  state.answer("keep_page_state", Json::array({kept}));
+  for (const Json& args : {Json::array(), Json::array({"metin"}), Json::array({1, 2}),
+                           Json::array({Json::array()}), Json::object()}) {
+    EXPECT_THROW(state.answer("keep_page_state", args), CallError) << args.dump();
+  }
+  EXPECT_EQ(state.answer("page_state", Json::array()), kept);
+}
+
+TEST(PageRecovery, ReloadsOnceThenGivesUpWhileThePageKeepsEnding) {
+  using namespace std::chrono_literals;
+  using Verdict = PageRecovery::Verdict;
+  PageRecovery recovery;
+  const auto start = PageRecovery::Clock::now();
+  EXPECT_EQ(recovery.ended(start), Verdict::Reload);
+  EXPECT_EQ(recovery.ended(start + 5s), Verdict::GiveUp);
+  // Long after the last end, a page that ended is loaded again.
+  EXPECT_EQ(recovery.ended(start + 5s + PageRecovery::SHORT_WHILE), Verdict::Reload);
+  EXPECT_EQ(recovery.ended(start + 6s + PageRecovery::SHORT_WHILE), Verdict::GiveUp);
+  // The user's own retry starts afresh.
+  recovery.retried();
+  EXPECT_EQ(recovery.ended(start + 7s + PageRecovery::SHORT_WHILE), Verdict::Reload);
 }
 
 } // namespace
