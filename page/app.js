@@ -450,7 +450,8 @@
           }
           runPreviews();
         },
-        { rootMargin: "200px 0px" },
+        // The list scrolls in its own box, not the document.
+        { root: $("main"), rootMargin: "200px 0px" },
       );
     }
     return state.observer;
@@ -480,7 +481,7 @@
         },
         // Wider than the margin at which the browser stops laying a card
         // out, so a card is shortened only once it is skipped.
-        { rootMargin: "150% 0px" },
+        { root: $("main"), rootMargin: "150% 0px" },
       );
     }
     return state.nearObserver;

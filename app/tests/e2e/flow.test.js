@@ -233,7 +233,7 @@ test("converting shows progress font by font and each font's result", async () =
   for (const [name, digest] of digests) {
     assert.equal(sha(path.join(fontsDir, name)), digest, `${name} değişmemeli`);
   }
-  await s.exec("window.scrollTo(0, 0);");
+  await s.exec("document.getElementById('main').scrollTo(0, 0);");
   await s.screenshot(h.artifactPath("window-after-conversion.png"));
 });
 

@@ -560,7 +560,7 @@ async function previewAll(session, { timeout = 15000 } = {}) {
       { timeout },
     );
   }
-  await session.exec("window.scrollTo(0, 0);");
+  await session.exec("document.getElementById('main').scrollTo(0, 0);");
 }
 
 // A card far out of view shows nothing: brings the card that `css` names

@@ -142,7 +142,7 @@ test("at the window's smallest size the summary is in view after a conversion", 
   const s = app.session;
   await s.command("POST", "/window/rect", { width: 880, height: 580 });
   await h.waitFor("en küçük boyut", async () => (await s.exec("return innerHeight;")) <= 580);
-  await s.exec("window.scrollTo(0, 0);");
+  await s.exec("document.getElementById('main').scrollTo(0, 0);");
   await s.click("#convert");
   await s.waitForScript("soru", "return document.getElementById('replace-dialog').open;");
   await s.click("#replace-confirm");
