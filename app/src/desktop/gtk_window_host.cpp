@@ -683,6 +683,15 @@ private:
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
+    if (event == WEBKIT_LOAD_STARTED) {
+      // A page loaded again (the page's own reload, or after its process
+      // ended) gets no answers to the calls of the one before, and the files
+      // handed over meanwhile wait for it.
+      ++host->m_page_serial;
+      host->m_page_loaded = false;
+      host->m_told_searching = 0;
+      return;
+    }
     if (event != WEBKIT_LOAD_FINISHED || host->m_page_loaded) {
       return;
     }
@@ -772,7 +781,6 @@ private:
     }
     ++m_page_serial; // the calls still pending belong to the page that ended
     m_page_loaded = false;
-    m_told_searching = 0;
     if (m_recovery.ended(PageRecovery::Clock::now()) == PageRecovery::Verdict::Reload) {
       load_page();
       return;
@@ -884,7 +892,7 @@ private:
   bool m_automation;
   GObjectPtr<GtkApplication> m_app;
   bool m_page_loaded = false;
-  unsigned m_page_serial = 0; // raised each time the page's process ends
+  unsigned m_page_serial = 0; // raised at each load of the page and when its process ends
   PageState m_page_state;
   PageRecovery m_recovery;
   int m_engine_calls = 0; // made and not yet answered on the main loop

@@ -332,7 +332,9 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
       env: childEnv,
       // What the program and the driver wrote to their standard outputs.
       log,
-      // The ids of the program's page processes (WebKit's web processes).
+      // The ids of the processes the driver started (the program and its
+      // helpers), and of the program's page processes (WebKit's web processes).
+      processes: () => descendants(driver.pid),
       pageProcesses: () => descendants(driver.pid).filter((pid) => commandOf(pid).startsWith("WebKitWebProces")),
       async close() {
         const opened = log().length;
@@ -575,6 +577,8 @@ async function showCard(session, css) {
     `const e = document.querySelector(${JSON.stringify(css)});
      return [e, e.closest('.font-card').firstElementChild].every((n) => n.getClientRects().length > 0);`,
   );
+  // A card can be taller than the list's box: the element itself in view.
+  await session.exec("document.querySelector(arguments[0]).scrollIntoView({ block: 'nearest' });", css);
 }
 
 // ---- fonts made for a test ----------------------------------------------------------
@@ -614,6 +618,7 @@ print(TTFont(sys.argv[1])["name"].getDebugName(1))
 
 module.exports = {
   requireEnvironment,
+  commandOf,
   makeSandbox,
   launch,
   startXvfb,
