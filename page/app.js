@@ -270,9 +270,12 @@
 
     const body = el("div", "card-body", null, [countsRow(a)]);
     if (a.message) {
-      const message = el("p", a.can_convert ? "message" : "message message-warn", L.peopleText(a.message));
+      // A font that has every letter is told so calmly, not as a warning.
+      const calm = a.can_convert || L.isComplete(a);
+      const message = el("p", calm ? "message" : "message message-warn", L.peopleText(a.message));
       message.title = a.message;
       body.appendChild(message);
+      font.message = message;
     }
     font.preview = el("section", "preview", null, [
       el("h4", null, "Önizleme"),
@@ -643,9 +646,12 @@
     }
     box.appendChild(sampleRow("Önce", result.sample, before));
     box.appendChild(sampleRow("Sonra", result.sample, result.changed ? after : before));
-    const note = el("p", result.changed ? "note" : "note note-muted", L.peopleText(result.note));
-    note.title = result.note;
-    box.appendChild(note);
+    // A complete font's card says so once, above.
+    if (!L.isComplete(font.analysis)) {
+      const note = el("p", result.changed ? "note" : "note note-muted", L.peopleText(result.note));
+      note.title = result.note;
+      box.appendChild(note);
+    }
     const lacking = L.lackingAfterAnalysis(font.analysis);
     if (result.changed && lacking.length > 0) {
       box.appendChild(el("p", "note lacking", L.lackingText(lacking)));
@@ -714,7 +720,7 @@
       case "partial":
         return L.peopleText(result.message);
       case "complete":
-        return "Tüm Türkçe harfler zaten var.";
+        return "";
       case "unchanged":
         return L.peopleText(result.error);
       default:
@@ -730,9 +736,17 @@
     box.className = `result result-${kind}`;
     box.dataset.kind = kind;
     box.replaceChildren(el("h4", "result-title", L.resultTitle(kind)));
-    const message = el("p", "result-message", null, [el("bdi", null, resultMessage(kind, result))]);
-    message.title = String((written ? result.message : result.error) || "");
-    box.appendChild(message);
+    const text = resultMessage(kind, result);
+    if (text) {
+      const message = el("p", "result-message", null, [el("bdi", null, text)]);
+      message.title = String((written ? result.message : result.error) || "");
+      box.appendChild(message);
+    }
+    // The result's line says it for a complete font; the analysis' does not
+    // say it again.
+    if (font.message) {
+      font.message.hidden = kind === "complete";
+    }
     const lacking = L.stillLacking(result);
     if (kind === "partial") {
       box.appendChild(el("p", "lacking", L.lackingText(lacking)));
@@ -770,6 +784,9 @@
   function askReplace(fonts, others) {
     const dialog = $("replace-dialog");
     $("replace-title").textContent = L.replaceTitle(fonts.length);
+    // The example name is kept on one line.
+    const [head, tail] = L.replaceText(fonts.length).split(L.BESIDE_EXAMPLE);
+    $("replace-text").replaceChildren(head, el("span", "nowrap", L.BESIDE_EXAMPLE), tail);
     $("replace-list").replaceChildren(
       ...fonts.map((item) => {
         const entry = el("li", null, null, [el("bdi", "replace-name", L.fileName(item.output))]);
@@ -836,11 +853,13 @@
       return;
     }
     hideAlert();
-    $("batch-summary").hidden = true;
     state.busy = true; // no second conversion while the question is open
     const replaceExisting = await replaceDecision(fonts.map((f) => f.path));
     state.busy = false;
     if (replaceExisting === null) {
+      // Nothing runs: no progress of an earlier batch is left showing.
+      $("progress-block").hidden = true;
+      showProgress(0, 0);
       return;
     }
     const onlyMissing = $("only-missing").checked;
@@ -858,8 +877,7 @@
     $("progress-block").hidden = false;
 
     let done = 0;
-    let converted = 0;
-    let partial = 0;
+    const outcomes = [];
     for (const group of L.batchCalls(fonts.map((f) => f.path))) {
       showProgress(done, fonts.length, L.fileName(group[0]));
       let results;
@@ -877,20 +895,13 @@
       }
       group.forEach((path, index) => {
         const result = results[index] || { success: false, error: "Sonuç alınamadı." };
-        if (result.success === true) {
-          converted += 1;
-        }
-        if (showResult(byPath.get(path), result) === "partial") {
-          partial += 1;
-        }
+        const kind = showResult(byPath.get(path), result);
+        outcomes.push({ kind, reason: resultMessage(kind, result) });
       });
       done += group.length;
       showProgress(done, fonts.length);
     }
-    showSummary(
-      L.batchSummary(converted, partial, fonts.length),
-      converted === 0 ? "none" : partial > 0 ? "partial" : "ok",
-    );
+    showSummary(L.batchSummary(outcomes), L.batchTone(outcomes));
     $("batch-summary").scrollIntoView({ block: "nearest" });
     state.converting = false;
     delete document.body.dataset.converting;

@@ -142,7 +142,7 @@
   const RESULT_TITLES = Object.freeze({
     created: "Dönüştürüldü",
     partial: "Dönüştürüldü, harfler eksik",
-    complete: "Zaten tamam",
+    complete: "Zaten tamam: tüm Türkçe harfler var.",
     unchanged: "Değişiklik yapılmadı",
     failed: "Dönüştürülemedi",
   });
@@ -151,11 +151,43 @@
     return RESULT_TITLES[kind];
   }
 
-  // The batch's summary: how many were converted, and how many of those
+  // The batch's summary from each font's outcome ({kind, reason}): counts
+  // that add up to the batch (converted, already complete, not converted
+  // with its reason when all share one), then how many converted fonts
   // still lack letters.
-  function batchSummary(converted, partial, total) {
-    const text = batchMessage(converted, total);
+  function batchSummary(outcomes) {
+    const count = (...kinds) => outcomes.filter((o) => kinds.includes(o.kind)).length;
+    const converted = count("created", "partial");
+    const complete = count("complete");
+    const notConverted = outcomes.filter((o) => o.kind === "unchanged" || o.kind === "failed");
+    const parts = [];
+    if (converted > 0) {
+      parts.push(`${converted} font dönüştürüldü`);
+    }
+    if (complete > 0) {
+      parts.push(`${complete} font zaten tamamdı`);
+    }
+    if (notConverted.length > 0) {
+      const reasons = [...new Set(notConverted.map((o) => String(o.reason || "").replace(/\.$/, "")))];
+      const why = reasons.length === 1 && reasons[0] ? ` — neden: ${reasons[0]}` : " (nedenleri kartlarında)";
+      parts.push(`${notConverted.length} font dönüştürülemedi${why}`);
+    }
+    if (parts.length === 0) {
+      return "Dönüştürülecek font yoktu.";
+    }
+    const partial = count("partial");
+    const text = `${parts.join(", ")}.`;
     return partial > 0 ? `${text} ${partial} fontta Türkçe harfler hâlâ eksik.` : text;
+  }
+
+  // The summary's colour: amber when a font could not be converted or still
+  // lacks letters, grey when nothing was converted nor complete.
+  function batchTone(outcomes) {
+    const has = (...kinds) => outcomes.some((o) => kinds.includes(o.kind));
+    if (has("partial", "unchanged", "failed")) {
+      return has("created", "partial", "complete") ? "partial" : "none";
+    }
+    return "ok";
   }
 
   // ---- words for people ---------------------------------------------------
@@ -336,6 +368,19 @@
     return parts.join(" ");
   }
 
+  // A font that already has all twelve letters.
+  function isComplete(analysis) {
+    return countsOf(analysis).present === TURKISH_LETTERS.length;
+  }
+
+  // What the question says of the fonts in the way, in the singular for one.
+  const BESIDE_EXAMPLE = "“-TR-2”";
+  function replaceText(count) {
+    return count === 1
+      ? `Bu adda bir font zaten var. Yerine yeni font yazılabilir ya da yeni font ${BESIDE_EXAMPLE} gibi bir adla yanına yazılabilir.`
+      : `Bu adlarda fontlar zaten var. Yerlerine yeni fontlar yazılabilir ya da yeni fontlar ${BESIDE_EXAMPLE} gibi bir adla yanlarına yazılabilir.`;
+  }
+
   // The heading of the question asked before fonts are replaced.
   function replaceTitle(count) {
     return count === 1 ? "Şu font dosyası değiştirilecek" : `Şu ${count} font dosyası değiştirilecek`;
@@ -408,6 +453,9 @@
     dropReportTexts,
     dropStatusText,
     replaceTitle,
+    replaceText,
+    BESIDE_EXAMPLE,
+    isComplete,
     othersKeptText,
     statusLabel,
     fileName,
@@ -419,6 +467,7 @@
     resultKind,
     resultTitle,
     batchSummary,
+    batchTone,
     stillLacking,
     lackingAfterAnalysis,
     lackingText,

@@ -165,7 +165,7 @@ test("converting shows progress font by font and each font's result", async () =
     "return !document.getElementById('batch-summary').hidden;",
     { timeout: 60000 },
   );
-  assert.equal(await s.text("#batch-summary"), "4/4 font dönüştürüldü. 2 fontta Türkçe harfler hâlâ eksik.");
+  assert.equal(await s.text("#batch-summary"), "4 font dönüştürüldü. 2 fontta Türkçe harfler hâlâ eksik.");
   assert.equal(await s.exec("return document.getElementById('batch-summary').className;"), "batch-summary partial");
 
   const progress = await s.exec("return window.__progress;");

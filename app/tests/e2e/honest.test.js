@@ -68,7 +68,7 @@ test("an incomplete font is amber and names the letters it still lacks, in card,
   assert.match(partial.previewNote, /^Önizleme: \d+ harf eklendi \(geçici dosya\)\.$/);
   assert.equal(
     await s.text("#batch-summary"),
-    "1/2 font dönüştürüldü. 1 fontta Türkçe harfler hâlâ eksik.",
+    "1 font dönüştürüldü, 1 font zaten tamamdı. 1 fontta Türkçe harfler hâlâ eksik.",
   );
   const failed = await s.exec(
     "return [...document.querySelectorAll(arguments[0] + ' .changes.failed li')].map((li) => [li.textContent, li.title]);",
@@ -85,9 +85,18 @@ test("a font that has all twelve says so instead of 'nothing could be built'", a
   const s = app.session;
   const full = await view(s, "Tam-TR.ttf");
   assert.equal(full.kind, "complete");
-  assert.equal(full.title, "Zaten tamam");
-  assert.equal(full.message, "Tüm Türkçe harfler zaten var.");
-  assert.equal(full.previewNote, "Tüm Türkçe harfler zaten var.");
+  // Said once, in the result's own line, in a calm colour.
+  assert.equal(full.title, "Zaten tamam: tüm Türkçe harfler var.");
+  assert.equal(full.message ?? null, null); // undefined in the page is null here
+  assert.equal(full.previewNote ?? null, null);
+  await h.showCard(s, `${card("Tam-TR.ttf")} .result`);
+  const said = await s.exec(
+    `const c = document.querySelector(arguments[0]);
+     return { text: c.innerText, warned: c.querySelectorAll('.message-warn:not([hidden]), .note-warn').length };`,
+    card("Tam-TR.ttf"),
+  );
+  assert.equal(said.text.match(/zaten|tüm türkçe harfler/gi).length, 2, said.text); // "Zaten tamam: tüm Türkçe harfler"
+  assert.equal(said.warned, 0);
   const texts = await s.exec("return document.body.innerText;");
   assert.ok(!texts.includes("Hiçbir karakter"), texts);
   assert.ok(!/karakter (eklendi|eşlenmiş)/.test(texts), texts);

@@ -65,8 +65,30 @@ test("a conversion result is read as created, partial, complete, unchanged or fa
   // The letters still lacking, in the alphabet's order whatever the result's.
   assert.deepEqual(L.stillLacking({ failed: [{ char: "ğ" }, { char: "Ğ" }] }), ["Ğ", "ğ"]);
   assert.equal(L.lackingText(["Ğ", "ğ"]), "Türkçe için hâlâ eksik: Ğ ğ");
-  assert.equal(L.batchSummary(3, 1, 4), "3/4 font dönüştürüldü. 1 fontta Türkçe harfler hâlâ eksik.");
-  assert.equal(L.batchSummary(3, 0, 4), "3/4 font dönüştürüldü.");
+  const outcomes = (spec) =>
+    Object.entries(spec).flatMap(([kind, n]) => Array.from({ length: n }, () => ({ kind, reason: `neden ${kind}` })));
+  const summaries = [
+    [{ created: 3, partial: 1 }, "4 font dönüştürüldü. 1 fontta Türkçe harfler hâlâ eksik.", "partial"],
+    [{ created: 1, complete: 299 }, "1 font dönüştürüldü, 299 font zaten tamamdı.", "ok"],
+    [{ complete: 2 }, "2 font zaten tamamdı.", "ok"],
+    [
+      { created: 3, complete: 296, failed: 1 },
+      "3 font dönüştürüldü, 296 font zaten tamamdı, 1 font dönüştürülemedi — neden: neden failed.",
+      "partial",
+    ],
+    [
+      { created: 210, partial: 3, failed: 80, unchanged: 7 },
+      "213 font dönüştürüldü, 87 font dönüştürülemedi (nedenleri kartlarında). 3 fontta Türkçe harfler hâlâ eksik.",
+      "partial",
+    ],
+    [{ failed: 2 }, "2 font dönüştürülemedi — neden: neden failed.", "none"],
+    [{}, "Dönüştürülecek font yoktu.", "ok"],
+  ];
+  for (const [spec, text, tone] of summaries) {
+    const list = outcomes(spec);
+    assert.equal(L.batchSummary(list), text, JSON.stringify(spec));
+    assert.equal(L.batchTone(list), tone, JSON.stringify(spec));
+  }
 });
 
 test("a drop's folders and files that are not fonts are told in one message each", () => {
@@ -181,6 +203,17 @@ test("the placement box asks for the font's own mark positions, else the fixed r
   assert.equal(L.placementOf(false), "rules");
   assert.deepEqual(L.optionsOf(true), { placement: "font", outlines: "any" });
   assert.deepEqual(L.optionsOf(false), { placement: "rules", outlines: "any" });
+});
+
+test("the replace question is singular for one font, and a complete font is told apart", () => {
+  assert.match(L.replaceText(1), /^Bu adda bir font zaten var\. Yerine yeni font .*yanına yazılabilir\.$/);
+  assert.match(L.replaceText(3), /^Bu adlarda fontlar zaten var\. Yerlerine yeni fontlar .*yanlarına yazılabilir\.$/);
+  for (const count of [1, 3]) {
+    assert.equal(L.replaceText(count).split(L.BESIDE_EXAMPLE).length, 2);
+  }
+  assert.equal(L.isComplete({ present: 12, chars: [] }), true);
+  assert.equal(L.isComplete({ present: 11, will_create: 1, chars: [] }), false);
+  assert.equal(L.isComplete({}), false);
 });
 
 test("what the page keeps with the window comes back as it was", () => {
