@@ -24,6 +24,7 @@
     observer: null,
     nearObserver: null,
     restoring: false, // what the window kept is being shown again
+    installing: false, // "install all" runs
     keepQueued: false,
   };
 
@@ -112,7 +113,72 @@
     $("fonts-section").hidden = state.fonts.length === 0;
     $("drop-zone").classList.toggle("compact", state.fonts.length > 0);
     $("font-count").textContent = state.fonts.length ? `(${state.fonts.length})` : "";
+    refreshInstallAll();
     keepState();
+  }
+
+  // ---- installing ----------------------------------------------------------
+  // A converted font is installed for the user (the program copies it into
+  // the user's fonts folder); the card then says "Yüklendi".
+
+  function showInstalled(font) {
+    const button = font.installButton;
+    if (!button) {
+      return;
+    }
+    const done = L.installed(font.lastResult);
+    button.textContent = done ? "Yüklendi" : "Yükle";
+    button.disabled = done || state.installing;
+    button.classList.toggle("installed", done);
+    button.title = done ? font.lastResult.installed : "Fontu bu kullanıcı için yükler";
+  }
+
+  function refreshInstallAll() {
+    const written = state.fonts.filter((font) => L.installable(font.lastResult));
+    const waiting = written.filter((font) => !L.installed(font.lastResult));
+    const all = $("install-all");
+    all.hidden = written.length === 0;
+    all.textContent = L.installAllText(waiting.length);
+    all.disabled = waiting.length === 0 || state.installing || state.busy;
+  }
+
+  async function installFont(font) {
+    const result = font.lastResult;
+    if (!L.installable(result) || L.installed(result)) {
+      return;
+    }
+    font.installButton.disabled = true;
+    font.installButton.textContent = "Yükleniyor…";
+    let answer = null;
+    try {
+      answer = await call("install_font", result.output);
+    } catch (_error) {
+      answer = null; // shown by call()
+    }
+    if (answer && answer.success) {
+      result.installed = answer.installed;
+    } else if (answer) {
+      showAlert(`Font yüklenemedi: ${answer.error}`);
+    }
+    showInstalled(font);
+    refreshInstallAll();
+    keepState();
+  }
+
+  async function installAll() {
+    state.installing = true;
+    refreshInstallAll();
+    try {
+      for (const font of state.fonts.filter((f) => L.installable(f.lastResult) && !L.installed(f.lastResult))) {
+        await installFont(font);
+      }
+    } finally {
+      state.installing = false;
+      for (const font of state.fonts) {
+        showInstalled(font);
+      }
+      refreshInstallAll();
+    }
   }
 
   // ---- what the window keeps ---------------------------------------------
@@ -730,6 +796,7 @@
 
   function showResult(font, result) {
     font.lastResult = result;
+    font.installButton = null;
     const kind = L.resultKind(result);
     const written = kind === "created" || kind === "partial"; // a new file is there
     const box = font.result;
@@ -757,8 +824,10 @@
           el("span", "output-label", "Yeni dosya"),
           el("code", "output-path", null, [el("bdi", null, result.output)]),
           button("Klasörü aç", "small open-folder", () => openFolderOf(result.output)),
+          (font.installButton = button("Yükle", "small install", () => installFont(font))),
         ]),
       );
+      showInstalled(font);
       if (result.note) {
         box.appendChild(el("p", "result-note", null, [el("bdi", null, result.note)]));
       }
@@ -966,6 +1035,7 @@
     $("choose-output").addEventListener("click", chooseOutputFolder);
     $("reset-output").addEventListener("click", resetOutputFolder);
     $("convert").addEventListener("click", convertAll);
+    $("install-all").addEventListener("click", installAll);
     $("alert-close").addEventListener("click", hideAlert);
     // The cards name the marks a conversion with the placement uses.
     $("font-placement").addEventListener("change", analyzeAgain);

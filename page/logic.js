@@ -368,6 +368,21 @@
     return parts.join(" ");
   }
 
+  // Whether a conversion's result wrote a font that can be installed, and
+  // whether it was.
+  function installable(result) {
+    return Boolean(result && result.success === true && typeof result.output === "string" && result.output);
+  }
+  function installed(result) {
+    return installable(result) && typeof result.installed === "string";
+  }
+
+  // The "install all" button's label: how many written fonts are still to
+  // be installed, or that all are.
+  function installAllText(waiting) {
+    return waiting === 0 ? "Tümü yüklendi" : waiting === 1 ? "Yükle (1 font)" : `Tümünü yükle (${waiting} font)`;
+  }
+
   // A font that already has all twelve letters.
   function isComplete(analysis) {
     return countsOf(analysis).present === TURKISH_LETTERS.length;
@@ -456,6 +471,9 @@
     replaceText,
     BESIDE_EXAMPLE,
     isComplete,
+    installable,
+    installed,
+    installAllText,
     othersKeptText,
     statusLabel,
     fileName,

@@ -373,8 +373,8 @@ private:
   // tenth of a second and more); the reply is made back on the main loop.
   static bool runs_on_engine_thread(const std::string& method) {
     static const std::set<std::string> METHODS = {
-        "analyze_font", "analyze_fonts",    "convert_font",  "convert_fonts",
-        "make_preview", "existing_outputs", "forget_preview"};
+        "analyze_font", "analyze_fonts",    "convert_font",   "convert_fonts",
+        "make_preview", "existing_outputs", "forget_preview", "install_font"};
     return METHODS.contains(method);
   }
 

@@ -582,6 +582,15 @@ TEST(BridgeGuard, LetsCallsActOnlyOnWhatTheUserHandedOverOrTheBridgeWrote) {
       {"select_fonts", Json::array(), true},
       // Wrong kinds are the method's to refuse, with its own message.
       {"analyze_font", Json::array({7}), true},
+      // Only what a conversion wrote in this run is installed: not a font the
+      // user picked, nor the output of a conversion that failed.
+      {"install_font", Json::array({"/out/a-TR.ttf"}), true},
+      {"install_font", Json::array({"/out/../out/a-TR.ttf"}), true},
+      {"install_font", Json::array({"/fonts/b-TR.ttf"}), true},
+      {"install_font", Json::array({"/fonts/a.ttf"}), false},
+      {"install_font", Json::array({"/out/x-TR.ttf"}), false},
+      {"install_font", Json::array({7}), false},
+      {"install_font", Json::array(), false},
   };
   for (const Case& c : cases) {
     if (c.allowed) {
