@@ -288,6 +288,12 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
     NO_AT_BRIDGE: "1",
     MESA_SHADER_CACHE_DISABLE: "true",
     KETRILO_AUTOMATION: "1",
+    // A sanitizer build's settings reach the program.
+    ...Object.fromEntries(
+      ["ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS"]
+        .filter((name) => process.env[name])
+        .map((name) => [name, process.env[name]]),
+    ),
     ...env,
   };
   fs.chmodSync(sandbox.root, 0o700);

@@ -259,3 +259,17 @@ test("an account the page cannot use restores nothing, and its broken parts are 
     summary: null,
   });
 });
+
+test("only a written result can be installed, and the install-all button counts what is left", () => {
+  const written = { success: true, output: "/o/A-TR.ttf" };
+  assert.equal(L.installable(written), true);
+  assert.equal(L.installed(written), false);
+  assert.equal(L.installed({ ...written, installed: "/home/u/.local/share/fonts/A-TR.ttf" }), true);
+  for (const result of [null, { success: false, output: "/o/A-TR.ttf" }, { success: true }, { success: true, output: "" }]) {
+    assert.equal(L.installable(result), false, JSON.stringify(result));
+    assert.equal(L.installed(result), false, JSON.stringify(result));
+  }
+  assert.equal(L.installAllText(0), "Tümü yüklendi");
+  assert.equal(L.installAllText(1), "Yükle (1 font)");
+  assert.equal(L.installAllText(3), "Tümünü yükle (3 font)");
+});
