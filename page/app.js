@@ -23,6 +23,7 @@
     waiting: [], // dropped paths that came while the page was busy
     observer: null,
     nearObserver: null,
+    cleared: null, // the list "Listeyi temizle" took away, while it can be undone
     restoring: false, // what the window kept is being shown again
     installing: false, // "install all" runs
     keepQueued: false,
@@ -433,6 +434,7 @@
     if (fresh.length === 0 || state.busy) {
       return;
     }
+    finishClearing(); // a new list: the cleared one is gone for good
     hideAlert();
     setBusy(true, analyzingText(fresh.length));
     try {
@@ -486,15 +488,61 @@
     }
   }
 
+  // "Listeyi temizle" can be undone for a few seconds: the cards are only
+  // taken out of the list meanwhile, and let go of (faces, preview files)
+  // when the time is up or the list changes again.
+  const UNDO_SECONDS = 10;
+
   function clearFonts() {
-    const fonts = state.fonts;
+    finishClearing();
+    const summary = $("batch-summary");
+    state.cleared = {
+      fonts: state.fonts,
+      summary: summary.hidden ? null : { text: summary.textContent, tone: summary.dataset.tone || "" },
+      timer: setTimeout(finishClearing, UNDO_SECONDS * 1000),
+    };
     state.fonts = [];
-    for (const font of fonts) {
-      releaseFont(font);
+    for (const font of state.cleared.fonts) {
+      unwatch(font);
+      font.card.remove();
     }
-    $("batch-summary").hidden = true;
+    $("undo-text").textContent = L.clearedText(state.cleared.fonts.length);
+    $("undo-bar").hidden = false;
+    summary.hidden = true;
     $("progress-block").hidden = true;
     refreshControls();
+  }
+
+  function undoClear() {
+    const cleared = state.cleared;
+    if (!cleared || state.busy) {
+      return;
+    }
+    clearTimeout(cleared.timer);
+    state.cleared = null;
+    $("undo-bar").hidden = true;
+    state.fonts = cleared.fonts;
+    $("font-list").append(...state.fonts.map((font) => font.card));
+    for (const font of state.fonts) {
+      watchPreview(font);
+    }
+    if (cleared.summary) {
+      showSummary(cleared.summary.text, cleared.summary.tone);
+    }
+    refreshControls();
+  }
+
+  function finishClearing() {
+    const cleared = state.cleared;
+    if (!cleared) {
+      return;
+    }
+    clearTimeout(cleared.timer);
+    state.cleared = null;
+    $("undo-bar").hidden = true;
+    for (const font of cleared.fonts) {
+      releaseFont(font);
+    }
   }
 
   // ---- preview -----------------------------------------------------------
@@ -1032,6 +1080,7 @@
     }
     $("pick-fonts").addEventListener("click", pickFonts);
     $("clear-fonts").addEventListener("click", clearFonts);
+    $("undo-clear").addEventListener("click", undoClear);
     $("choose-output").addEventListener("click", chooseOutputFolder);
     $("reset-output").addEventListener("click", resetOutputFolder);
     $("convert").addEventListener("click", convertAll);

@@ -383,6 +383,11 @@
     return waiting === 0 ? "Tümü yüklendi" : waiting === 1 ? "Yükle (1 font)" : `Tümünü yükle (${waiting} font)`;
   }
 
+  // The line that offers to undo "Listeyi temizle".
+  function clearedText(count) {
+    return `Liste temizlendi (${count} font).`;
+  }
+
   // A font that already has all twelve letters.
   function isComplete(analysis) {
     return countsOf(analysis).present === TURKISH_LETTERS.length;
@@ -471,6 +476,7 @@
     replaceText,
     BESIDE_EXAMPLE,
     isComplete,
+    clearedText,
     installable,
     installed,
     installAllText,

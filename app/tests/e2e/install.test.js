@@ -85,3 +85,21 @@ test("a fonts folder that cannot be written is a Turkish error on the page", asy
   assert.match(await s.text("#alert-text"), /^Font yüklenemedi: Font klasörü oluşturulamadı: .*fonts — .* \(hata kodu \d+\)$/);
   assert.equal(await s.text(`${card("Serif.ttf")} .install`), "Yükle");
 });
+
+test("Listeyi temizle can be undone: the cards, their results and the summary come back", async () => {
+  const s = app.session;
+  const shown = () =>
+    s.exec(`return {
+      cards: [...document.querySelectorAll(".font-card")].map((c) => c.dataset.path),
+      kinds: [...document.querySelectorAll(".font-card .result")].map((r) => r.dataset.kind),
+      summary: document.getElementById("batch-summary").hidden ? null : document.getElementById("batch-summary").textContent,
+    };`);
+  const before = await shown();
+  assert.equal(before.cards.length, 2);
+  await s.click("#clear-fonts");
+  assert.deepEqual(await shown(), { cards: [], kinds: [], summary: null });
+  assert.equal(await s.text("#undo-text"), "Liste temizlendi (2 font).");
+  await s.click("#undo-clear");
+  assert.deepEqual(await shown(), before);
+  assert.equal(await s.exec("return document.getElementById('undo-bar').hidden;"), true);
+});
