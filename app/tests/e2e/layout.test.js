@@ -1,7 +1,7 @@
 // "Dönüştür", the progress and the batch summary stay in view and clickable at
 // the window's smallest size and a little above it, whatever sans-serif
-// font the desktop gives the page: each run sees only the one family its
-// private fontconfig lists.
+// font the desktop gives the page (each run sees only the one family its
+// private fontconfig lists), in a light and in a dark desktop theme.
 "use strict";
 
 const assert = require("node:assert/strict");
@@ -15,8 +15,13 @@ h.requireEnvironment();
 // Tall (Noto Sans) and wide (DejaVu Sans) interface fonts, from the Debian
 // packages the tests install (scripts/deps.sh test).
 const FAMILIES = [
-  { family: "Noto Sans", dir: "/usr/share/fonts/truetype/noto", files: /^NotoSans-(Regular|Bold|SemiBold|Medium)\.ttf$/ },
-  { family: "DejaVu Sans", dir: "/usr/share/fonts/truetype/dejavu", files: /^DejaVuSans(-Bold)?\.ttf$/ },
+  {
+    family: "Noto Sans",
+    dir: "/usr/share/fonts/truetype/noto",
+    files: /^NotoSans-(Regular|Bold|SemiBold|Medium)\.ttf$/,
+    dark: false,
+  },
+  { family: "DejaVu Sans", dir: "/usr/share/fonts/truetype/dejavu", files: /^DejaVuSans(-Bold)?\.ttf$/, dark: true },
 ];
 const SIZES = [
   [880, 580],
@@ -70,7 +75,8 @@ async function assertInReach(s, css, what) {
 const widths = new Map();
 
 for (const face of FAMILIES) {
-  test(`with ${face.family} as the only interface font, the main action is in reach at every small size`, async () => {
+  const theme = face.dark ? "dark" : "light";
+  test(`with ${face.family} as the only interface font, ${theme}, the main action is in reach at every small size`, async () => {
     const sandbox = h.makeSandbox({ recorder: false });
     sandboxes.push(sandbox);
     const fontconfig = privateFontconfig(sandbox, face);
@@ -84,9 +90,15 @@ for (const face of FAMILIES) {
     ]) {
       fs.copyFileSync(h.testdata(source), path.join(fontsDir, name));
     }
-    const app = await h.launch({ sandbox, env: { FONTCONFIG_FILE: fontconfig.config } });
+    const env = { FONTCONFIG_FILE: fontconfig.config, ...(face.dark ? { GTK_THEME: "Adwaita:dark" } : {}) };
+    const app = await h.launch({ sandbox, env });
     const s = app.session;
     try {
+      // The page follows the desktop's theme.
+      const scheme = await s.exec(
+        "return [matchMedia('(prefers-color-scheme: dark)').matches, getComputedStyle(document.body).backgroundColor];",
+      );
+      assert.deepEqual(scheme, face.dark ? [true, "rgb(15, 23, 42)"] : [false, "rgb(248, 250, 252)"]);
       // The page's text is set in that family (and in no other: the
       // families the page names first are not there).
       const measured = await s.exec(`
@@ -119,7 +131,7 @@ for (const face of FAMILIES) {
       // Scrolling the list to its end moves neither.
       await s.exec("const m = document.getElementById('main'); m.scrollTo(0, m.scrollHeight);");
       await assertInReach(s, "#convert", `${width}×${height}, liste sonunda`);
-      await s.screenshot(h.artifactPath(`layout-${face.family.replace(/ /g, "-")}-${width}x${height}.png`));
+      await s.screenshot(h.artifactPath(`layout-${face.family.replace(/ /g, "-")}-${theme}-${width}x${height}.png`));
 
       for (const [w, ht] of SIZES.slice(1)) {
         await s.command("POST", "/window/rect", { width: w, height: ht });
