@@ -88,10 +88,6 @@
     return joined;
   }
 
-  function batchMessage(converted, total) {
-    return `${converted}/${total} font dönüştürüldü.`;
-  }
-
   function progressText(done, total) {
     return `${done} / ${total} font`;
   }
@@ -486,7 +482,6 @@
     newPaths,
     batchGroups,
     batchCalls,
-    batchMessage,
     progressText,
     resultKind,
     resultTitle,
