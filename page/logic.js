@@ -334,16 +334,18 @@
     return fontPlacement ? "font" : "rules";
   }
 
-  // What a drop held besides fonts: how many fonts each folder gave, and
-  // the files that are not fonts, named in one message.
+  // What a drop held besides fonts: how many fonts each folder gave and how
+  // many copies this program wrote it left out, and the files that are not
+  // fonts, named in one message.
   function dropReportTexts(report, shown = 8) {
-    const folders = (report && Array.isArray(report.folders) ? report.folders : []).map(
-      (folder) => `“${fileName(folder.path)}” klasöründen ${folder.fonts} font`,
-    );
+    const list = report && Array.isArray(report.folders) ? report.folders : [];
+    const folders = list.map((folder) => `“${fileName(folder.path)}” klasöründen ${folder.fonts} font`);
+    const copies = list.reduce((sum, folder) => sum + (Number.isInteger(folder.copies) ? folder.copies : 0), 0);
     const skipped = report && Array.isArray(report.skipped) ? report.skipped.map(fileName) : [];
     const more = skipped.length > shown ? ` ve ${skipped.length - shown} dosya daha` : "";
+    const copiesText = copies > 0 ? ` Ketrilo'nun daha önce yazdığı ${copies} kopya atlandı.` : "";
     return {
-      folders: folders.length ? `${folders.join(", ")} eklendi.` : "",
+      folders: folders.length ? `${folders.join(", ")} eklendi.${copiesText}` : "",
       skipped: skipped.length
         ? `Font olmadığı için eklenmedi: ${skipped.slice(0, shown).join(", ")}${more}.`
         : "",

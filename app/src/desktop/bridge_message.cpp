@@ -108,7 +108,8 @@ std::string files_dropped_script(const Dropped& dropped) {
   Json report = Json::object();
   report["folders"] = Json::array();
   for (const auto& folder : dropped.folders) {
-    report["folders"].push_back({{"path", folder.path}, {"fonts", folder.fonts}});
+    report["folders"].push_back(
+        {{"path", folder.path}, {"fonts", folder.fonts}, {"copies", folder.copies}});
   }
   report["skipped"] = dropped.skipped;
   return files_dropped_script(dropped.fonts, report);

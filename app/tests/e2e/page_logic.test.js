@@ -97,6 +97,11 @@ test("a drop's folders and files that are not fonts are told in one message each
     skipped: ["/a/not.txt", "/a/b.pdf"],
   });
   assert.equal(texts.folders, "“Fontlar” klasöründen 12 font, “Boş” klasöründen 0 font eklendi.");
+  // The copies this program wrote, left out of the folders, are counted.
+  assert.equal(
+    L.dropReportTexts({ folders: [{ path: "/a/Fontlar", fonts: 3, copies: 2 }, { path: "/b", fonts: 1, copies: 1 }] }).folders,
+    "“Fontlar” klasöründen 3 font, “b” klasöründen 1 font eklendi. Ketrilo'nun daha önce yazdığı 3 kopya atlandı.",
+  );
   assert.equal(texts.skipped, "Font olmadığı için eklenmedi: not.txt, b.pdf.");
   const many = L.dropReportTexts({ skipped: Array.from({ length: 11 }, (_, i) => `/x/${i}.txt`) }, 8);
   assert.match(many.skipped, /7\.txt ve 3 dosya daha\.$/);

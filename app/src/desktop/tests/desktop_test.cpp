@@ -308,6 +308,29 @@ TEST_F(DroppedFiles, AFolderAddsTheFontsInsideItAndItsSubfoldersWithACount) {
   EXPECT_TRUE(dropped.skipped.empty()); // files inside folders are not listed
 }
 
+TEST_F(DroppedFiles, TheCopiesThisProgramWroteBesideTheirSourcesAreCountedNotListed) {
+  const fs::path folder = m_dir / "klasör";
+  fs::copy_file(fs::path(KETRILO_TESTDATA_DIR) / "fonts" / "AtariSmall.ttf", folder / "Ağır.ttf");
+  const Json written = Api().convert_font((folder / "Ağır.ttf").string());
+  ASSERT_EQ(written["output"], (folder / "Ağır-TR.ttf").string()) << written.dump();
+  fs::copy_file(folder / "Ağır-TR.ttf", folder / "Ağır-TR-2.ttf");
+  // Named like a copy, but no family ending in " TR" or no source beside it:
+  // the user's own fonts.
+  fs::copy_file(folder / "Ağır.ttf", folder / "Ağır-TR-3.ttf");
+  fs::copy_file(folder / "Ağır-TR.ttf", folder / "Yalnız-TR.ttf");
+  std::ofstream(folder / "Başka-TR.ttf") << "x";
+  const auto dropped = dropped_paths({folder.string()});
+  EXPECT_EQ(dropped.fonts, (std::vector<std::string>{(folder / "Ağır-TR-3.ttf").string(),
+                                                     (folder / "Ağır.ttf").string(),
+                                                     (folder / "Başka-TR.ttf").string(),
+                                                     (folder / "Yalnız-TR.ttf").string()}));
+  ASSERT_EQ(dropped.folders.size(), 1U);
+  EXPECT_EQ(dropped.folders[0].fonts, 4);
+  EXPECT_EQ(dropped.folders[0].copies, 2);
+  // The drop's report tells the page.
+  EXPECT_NE(files_dropped_script(dropped).find("\"copies\":2"), std::string::npos);
+}
+
 TEST_F(DroppedFiles, NothingUsableGivesNothing) {
   EXPECT_TRUE(dropped_paths(local_paths({})).fonts.empty());
   const auto dropped = dropped_paths(local_paths({uri(m_dir / "klasör"), "file:///yok/yok.ttf"}));
