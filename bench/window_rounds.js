@@ -62,11 +62,16 @@ async function round(sandbox, fontsDir) {
 (async () => {
   h.requireEnvironment();
   const sandbox = h.makeSandbox({ recorder: false });
-  const fontsDir = path.join(sandbox.work, "Fontlar");
-  fs.mkdirSync(fontsDir);
-  for (const name of ["AtariSmall.ttf", "FreeSerif-ascii-marks.ttf", "Humor-Sans.ttf", "Prociono.otf"]) {
-    fs.copyFileSync(h.testdata(name), path.join(fontsDir, name));
-  }
+  // Each round picks four fresh fonts, as a new user would: a folder of its
+  // own, without the copies the rounds before wrote.
+  const fontsFor = (n) => {
+    const dir = path.join(sandbox.work, `Fontlar ${n}`);
+    fs.mkdirSync(dir);
+    for (const name of ["AtariSmall.ttf", "FreeSerif-ascii-marks.ttf", "Humor-Sans.ttf", "Prociono.otf"]) {
+      fs.copyFileSync(h.testdata(name), path.join(dir, name));
+    }
+    return dir;
+  };
   const totals = { rounds: 0, clean: 0, notEnded: 0, faults: 0, criticals: 0, closingCriticals: 0, chooserCriticals: 0, failed: 0 };
   const started = Date.now();
   for (let n = 1; n <= ROUNDS; n += 1) {
@@ -75,7 +80,7 @@ async function round(sandbox, fontsDir) {
       // A round that hangs (the page no longer answering the driver) counts
       // as failed after a minute.
       const r = await Promise.race([
-        round(sandbox, fontsDir),
+        round(sandbox, fontsFor(n)),
         h.sleep(60000).then(() => {
           throw new Error("bir dakikada bitmedi");
         }),

@@ -196,6 +196,7 @@
     return L.pageSnapshot({
       fonts: state.fonts.map((font) => ({ path: font.path, result: font.lastResult })),
       checks,
+      sample: $("sample-text").value,
       outputFolder: state.outputFolder,
       summary: summary.hidden ? null : { text: summary.textContent, tone: summary.dataset.tone || "" },
     });
@@ -243,6 +244,7 @@
       }
       state.outputFolder = saved.outputFolder;
       showOutputFolder();
+      $("sample-text").value = saved.sample;
       await addFonts(saved.fonts.map((font) => font.path));
       const byPath = new Map(state.fonts.map((font) => [font.path, font]));
       for (const { path, result } of saved.fonts) {
@@ -702,8 +704,21 @@
     });
   }
 
+  // The sample the previews show: the user's own text, or the program's.
+  function sampleText(fallback) {
+    const typed = $("sample-text").value;
+    return typed.trim() === "" ? fallback : typed;
+  }
+
+  function showSampleEverywhere() {
+    for (const span of document.querySelectorAll(".preview .sample")) {
+      span.textContent = sampleText(span.dataset.sample);
+    }
+  }
+
   function sampleRow(label, sample, family) {
-    const text = el("span", "sample", sample);
+    const text = el("span", "sample", sampleText(sample));
+    text.dataset.sample = sample; // the program's own, for an emptied field
     // A letter the font lacks shows as an empty box, not in another font.
     text.style.fontFamily = `"${family}", ${PLACEHOLDER_FAMILY}`;
     return el("div", "sample-row", null, [el("span", "sample-label", label), text]);
@@ -1085,6 +1100,10 @@
     $("reset-output").addEventListener("click", resetOutputFolder);
     $("convert").addEventListener("click", convertAll);
     $("install-all").addEventListener("click", installAll);
+    $("sample-text").addEventListener("input", () => {
+      showSampleEverywhere();
+      keepState();
+    });
     $("alert-close").addEventListener("click", hideAlert);
     // The cards name the marks a conversion with the placement uses.
     $("font-placement").addEventListener("change", analyzeAgain);

@@ -423,13 +423,15 @@
   const STATE_VERSION = 1;
 
   // The account: the fonts in their order, each with the result it was last
-  // given (null before), the options' boxes by id, the output folder (null:
+  // given (null before), the options' boxes by id, the preview's own text
+  // (empty: the program's sample), the output folder (null:
   // beside each source) and the batch summary shown (null: none).
-  function pageSnapshot({ fonts, checks, outputFolder, summary }) {
+  function pageSnapshot({ fonts, checks, sample, outputFolder, summary }) {
     return {
       version: STATE_VERSION,
       fonts: (fonts || []).map((font) => ({ path: font.path, result: font.result || null })),
       checks: { ...(checks || {}) },
+      sample: typeof sample === "string" ? sample : "",
       output_folder: outputFolder || null,
       summary: summary || null,
     };
@@ -462,7 +464,8 @@
         ? { text: saved.summary.text, tone: String(saved.summary.tone || "") }
         : null;
     const outputFolder = typeof saved.output_folder === "string" && saved.output_folder !== "" ? saved.output_folder : null;
-    return { fonts, checks, outputFolder, summary };
+    const sample = typeof saved.sample === "string" ? saved.sample : "";
+    return { fonts, checks, sample, outputFolder, summary };
   }
 
   const api = Object.freeze({

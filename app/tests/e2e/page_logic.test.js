@@ -226,6 +226,7 @@ test("what the page keeps with the window comes back as it was", () => {
   const snapshot = L.pageSnapshot({
     fonts: [{ path: "/a/Ağır.ttf", result }, { path: "/b/İnce.otf" }],
     checks: { "only-missing": false, rename: true },
+    sample: "Ağaç ılık İstanbul",
     outputFolder: "/çıktı",
     summary: { text: "1 font dönüştürüldü.", tone: "ok" },
   });
@@ -237,10 +238,17 @@ test("what the page keeps with the window comes back as it was", () => {
       { path: "/b/İnce.otf", result: null },
     ],
     checks: { "only-missing": false, rename: true },
+    sample: "Ağaç ılık İstanbul",
     outputFolder: "/çıktı",
     summary: { text: "1 font dönüştürüldü.", tone: "ok" },
   });
-  assert.deepEqual(L.restoredState(L.pageSnapshot({})), { fonts: [], checks: {}, outputFolder: null, summary: null });
+  assert.deepEqual(L.restoredState(L.pageSnapshot({})), {
+    fonts: [],
+    checks: {},
+    sample: "",
+    outputFolder: null,
+    summary: null,
+  });
 });
 
 test("an account the page cannot use restores nothing, and its broken parts are left out", () => {
@@ -260,6 +268,7 @@ test("an account the page cannot use restores nothing, and its broken parts are 
       { path: "/b.ttf", result: null },
     ],
     checks: { "only-missing": true },
+    sample: "",
     outputFolder: null,
     summary: null,
   });
