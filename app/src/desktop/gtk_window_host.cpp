@@ -24,6 +24,7 @@
 #include "main_loop_drops.h"
 #include "navigation.h"
 #include "page_keeper.h"
+#include "thread_handoff.h"
 
 namespace app::desktop {
 
@@ -432,6 +433,7 @@ private:
     auto call = std::make_unique<EngineCall>(
         EngineCall{this, std::make_unique<PendingReply>(this, reply, context), json, {}});
     ++m_engine_calls;
+    handing_over(call.get());
     g_thread_pool_push(m_engine, call.release(), nullptr);
   }
 
@@ -442,12 +444,15 @@ private:
   // thread-safe.
   static void on_engine_call(gpointer data, gpointer) {
     auto* call = static_cast<EngineCall*>(data);
+    taken_over(call);
     call->answer = answer_bridge_message(call->host->m_bridge, call->json); // never throws
+    handing_over(call);
     g_idle_add(on_engine_answer, call);
   }
 
   static gboolean on_engine_answer(gpointer data) {
     std::unique_ptr<EngineCall> call(static_cast<EngineCall*>(data));
+    taken_over(call.get());
     --call->host->m_engine_calls;
     call->reply->settle(call->answer);
     return G_SOURCE_REMOVE;
