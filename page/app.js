@@ -55,6 +55,21 @@
     return node;
   }
 
+  // The engine's own texts (glyph names, its wording) are tooltips only
+  // while "Teknik ayrıntıları göster" is ticked; the page's words are shown
+  // either way.
+  function technicalTitle(node, text) {
+    node.dataset.technical = text;
+    node.title = $("show-details").checked ? text : "";
+  }
+
+  function showTechnicalTitles() {
+    const shown = $("show-details").checked;
+    for (const node of document.querySelectorAll("[data-technical]")) {
+      node.title = shown ? node.dataset.technical : "";
+    }
+  }
+
   function errorText(error) {
     if (error && typeof error.message === "string" && error.message !== "") {
       return error.message;
@@ -304,7 +319,7 @@
         el("td", "col-status", null, [el("span", "status-dot"), el("span", null, L.statusLabel(entry.status))]),
         el("td", "col-detail", L.statusSentence(entry)),
       ]);
-      row.title = `${entry.glyph_name} · ${entry.detail}`;
+      technicalTitle(row, `${entry.glyph_name} · ${entry.detail}`);
       row.dataset.cp = String(entry.cp);
       row.dataset.glyph = String(entry.glyph_name);
       row.dataset.detail = String(entry.detail);
@@ -342,7 +357,7 @@
       // A font that has every letter is told so calmly, not as a warning.
       const calm = a.can_convert || L.isComplete(a);
       const message = el("p", calm ? "message" : "message message-warn", L.peopleText(a.message));
-      message.title = a.message;
+      technicalTitle(message, a.message);
       body.appendChild(message);
       font.message = message;
     }
@@ -778,7 +793,7 @@
     // A complete font's card says so once, above.
     if (!L.isComplete(font.analysis)) {
       const note = el("p", result.changed ? "note" : "note note-muted", L.peopleText(result.note));
-      note.title = result.note;
+      technicalTitle(note, result.note);
       box.appendChild(note);
     }
     const lacking = L.lackingAfterAnalysis(font.analysis);
@@ -825,8 +840,7 @@
     const list = el("ul", "change-list");
     for (const entry of entries) {
       const item = el("li", null, null, [el("span", "change-text", describe(entry))]);
-      item.title = technical(entry);
-      item.dataset.technical = technical(entry);
+      technicalTitle(item, technical(entry));
       list.appendChild(item);
     }
     return el("div", `changes ${className}`, null, [el("h5", null, title), list]);
@@ -869,7 +883,7 @@
     const text = resultMessage(kind, result);
     if (text) {
       const message = el("p", "result-message", null, [el("bdi", null, text)]);
-      message.title = String((written ? result.message : result.error) || "");
+      technicalTitle(message, String((written ? result.message : result.error) || ""));
       box.appendChild(message);
     }
     // The result's line says it for a complete font; the analysis' does not
@@ -1100,6 +1114,7 @@
     $("reset-output").addEventListener("click", resetOutputFolder);
     $("convert").addEventListener("click", convertAll);
     $("install-all").addEventListener("click", installAll);
+    $("show-details").addEventListener("change", showTechnicalTitles);
     $("sample-text").addEventListener("input", () => {
       showSampleEverywhere();
       keepState();

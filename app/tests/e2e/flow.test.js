@@ -106,7 +106,7 @@ test("fonts picked in the native dialog appear as cards that show the bridge's a
          family: c.querySelector('.family').textContent,
          format: c.querySelector('.badge.format').textContent,
          counts: [...c.querySelectorAll('.pill')].map((p) => p.textContent),
-         message: c.querySelector('.message')?.title ?? '',
+         message: c.querySelector('.message')?.dataset.technical ?? '',
          rows: [...c.querySelectorAll('tr.letter')].map((r) =>
            [r.cells[0].textContent, r.className.replace('letter status-', ''),
             r.dataset.glyph, r.dataset.detail]),
@@ -185,7 +185,7 @@ test("converting shows progress font by font and each font's result", async () =
                 background: getComputedStyle(r).backgroundColor,
                 created: [...r.querySelectorAll('.changes.created li')].map((li) => li.textContent),
                 failed: [...r.querySelectorAll('.changes.failed li')]
-                          .map((li) => [li.textContent, li.title]) };`,
+                          .map((li) => [li.textContent, li.dataset.technical]) };`,
       card(name),
     );
 

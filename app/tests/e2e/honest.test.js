@@ -71,7 +71,7 @@ test("an incomplete font is amber and names the letters it still lacks, in card,
     "1 font dönüştürüldü, 1 font zaten tamamdı. 1 fontta Türkçe harfler hâlâ eksik.",
   );
   const failed = await s.exec(
-    "return [...document.querySelectorAll(arguments[0] + ' .changes.failed li')].map((li) => [li.textContent, li.title]);",
+    "return [...document.querySelectorAll(arguments[0] + ' .changes.failed li')].map((li) => [li.textContent, li.dataset.technical]);",
     card("Eksik.ttf"),
   );
   assert.deepEqual(failed[0], ["Ğ: fontta kısalık işareti yok", "breve işareti yok"]);
@@ -102,14 +102,24 @@ test("a font that has all twelve says so instead of 'nothing could be built'", a
   assert.ok(!/karakter (eklendi|eşlenmiş)/.test(texts), texts);
 });
 
-test("the engine's technical text stays in the tooltips; the rename option reads “TR”", async () => {
+test("the engine's technical text is a tooltip only with the details switch; the rename option reads “TR”", async () => {
   const s = app.session;
-  const row = await s.exec(
-    "const r = document.querySelector(arguments[0] + ' tr.letter[data-cp=\"350\"]'); return [r.cells[2].textContent, r.title];",
-    card("Eksik.ttf"),
-  );
+  const read = () =>
+    s.exec(
+      "const r = document.querySelector(arguments[0] + ' tr.letter[data-cp=\"350\"]'); return [r.cells[2].textContent, r.title];",
+      card("Eksik.ttf"),
+    );
+  // In words by default: no glyph names in any tooltip.
+  let row = await read();
   assert.equal(row[0], "S ve fonttaki çengel ile eklenecek");
+  assert.equal(row[1], "");
+  const titles = await s.exec("return [...document.querySelectorAll('[title]')].map((e) => e.title).join(' | ');");
+  assert.doesNotMatch(titles, /Scedilla|cedilla|breve|dieresis/);
+  await s.click("#show-details");
+  row = await read();
   assert.match(row[1], /^Scedilla · işaret: /);
+  await s.click("#show-details");
+  assert.equal((await read())[1], "");
   const label = await s.exec("return document.getElementById('rename').parentElement.textContent.trim();");
   assert.equal(label, "Font adlarına “TR” ekle");
 });
