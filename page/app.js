@@ -4,101 +4,11 @@
 // name is put into the document as text, never as markup.
 (() => {
   "use strict";
-  const L = window.KetriloLogic;
-  const $ = (id) => document.getElementById(id);
+  const P = window.KetriloPage;
+  const { L, $, state, el, button, technicalTitle, showTechnicalTitles, errorText, showAlert, hideAlert, call } = P;
+  const { keepState, showSummary, restore, showInstalled, refreshInstallAll, installFont, installAll } = P;
   const PLACEHOLDER_FAMILY = '"Ketrilo Yer Tutucu"';
   const CARDS_AT_ONCE = 20;
-
-  const state = {
-    fonts: [], // {id, path, analysis, card, preview, result}
-    outputFolder: null,
-    busy: false,
-    jobStatus: "", // what the running job says under the drop zone
-    dropsSearching: 0, // drops whose folders the program still searches
-    nextId: 1,
-    previewCount: 0, // each preview's faces get names of their own
-    previewRound: 1, // raised when the options change: older previews are stale
-    previewsRunning: 0,
-    converting: false,
-    waiting: [], // dropped paths that came while the page was busy
-    observer: null,
-    nearObserver: null,
-    cleared: null, // the list "Listeyi temizle" took away, while it can be undone
-    restoring: false, // what the window kept is being shown again
-    installing: false, // "install all" runs
-    keepQueued: false,
-  };
-
-  // ---- small DOM helpers -------------------------------------------------
-
-  // An element with a class, a text (as text) and children.
-  function el(tag, className, text, children) {
-    const node = document.createElement(tag);
-    if (className) {
-      node.className = className;
-    }
-    if (text !== undefined && text !== null) {
-      node.textContent = String(text);
-    }
-    for (const child of children || []) {
-      if (child) {
-        node.appendChild(child);
-      }
-    }
-    return node;
-  }
-
-  function button(label, className, onClick) {
-    const node = el("button", `button ${className || ""}`.trim(), label);
-    node.type = "button";
-    node.addEventListener("click", onClick);
-    return node;
-  }
-
-  // The engine's own texts (glyph names, its wording) are tooltips only
-  // while "Teknik ayrıntıları göster" is ticked; the page's words are shown
-  // either way.
-  function technicalTitle(node, text) {
-    node.dataset.technical = text;
-    node.title = $("show-details").checked ? text : "";
-  }
-
-  function showTechnicalTitles() {
-    const shown = $("show-details").checked;
-    for (const node of document.querySelectorAll("[data-technical]")) {
-      node.title = shown ? node.dataset.technical : "";
-    }
-  }
-
-  function errorText(error) {
-    if (error && typeof error.message === "string" && error.message !== "") {
-      return error.message;
-    }
-    return String(error);
-  }
-
-  // ---- messages to the user ----------------------------------------------
-
-  function showAlert(message) {
-    $("alert-text").textContent = message;
-    $("alert").hidden = false;
-  }
-
-  function hideAlert() {
-    $("alert").hidden = true;
-    $("alert-text").textContent = "";
-  }
-
-  // A bridge call; an error the program did not turn into a result is shown
-  // to the user and passed on.
-  async function call(method, ...args) {
-    try {
-      return await window.ketrilo[method](...args);
-    } catch (error) {
-      showAlert(`İşlem tamamlanamadı: ${errorText(error)}`);
-      throw error;
-    }
-  }
 
   function setBusy(busy, status) {
     state.busy = busy;
@@ -130,150 +40,6 @@
     $("drop-zone").classList.toggle("compact", state.fonts.length > 0);
     $("font-count").textContent = state.fonts.length ? `(${state.fonts.length})` : "";
     refreshInstallAll();
-    keepState();
-  }
-
-  // ---- installing ----------------------------------------------------------
-  // A converted font is installed for the user (the program copies it into
-  // the user's fonts folder); the card then says "Yüklendi".
-
-  function showInstalled(font) {
-    const button = font.installButton;
-    if (!button) {
-      return;
-    }
-    const done = L.installed(font.lastResult);
-    button.textContent = done ? "Yüklendi" : "Yükle";
-    button.disabled = done || state.installing;
-    button.classList.toggle("installed", done);
-    button.title = done ? font.lastResult.installed : "Fontu bu kullanıcı için yükler";
-  }
-
-  function refreshInstallAll() {
-    const written = state.fonts.filter((font) => L.installable(font.lastResult));
-    const waiting = written.filter((font) => !L.installed(font.lastResult));
-    const all = $("install-all");
-    all.hidden = written.length === 0;
-    all.textContent = L.installAllText(waiting.length);
-    all.disabled = waiting.length === 0 || state.installing || state.busy;
-  }
-
-  async function installFont(font) {
-    const result = font.lastResult;
-    if (!L.installable(result) || L.installed(result)) {
-      return;
-    }
-    font.installButton.disabled = true;
-    font.installButton.textContent = "Yükleniyor…";
-    let answer = null;
-    try {
-      answer = await call("install_font", result.output);
-    } catch (_error) {
-      answer = null; // shown by call()
-    }
-    if (answer && answer.success) {
-      result.installed = answer.installed;
-    } else if (answer) {
-      showAlert(`Font yüklenemedi: ${answer.error}`);
-    }
-    showInstalled(font);
-    refreshInstallAll();
-    keepState();
-  }
-
-  async function installAll() {
-    state.installing = true;
-    refreshInstallAll();
-    try {
-      for (const font of state.fonts.filter((f) => L.installable(f.lastResult) && !L.installed(f.lastResult))) {
-        await installFont(font);
-      }
-    } finally {
-      state.installing = false;
-      for (const font of state.fonts) {
-        showInstalled(font);
-      }
-      refreshInstallAll();
-    }
-  }
-
-  // ---- what the window keeps ---------------------------------------------
-  // The window keeps an account of what the page shows, handed over after
-  // each change (at most once a turn); a page loaded again after its
-  // process ended shows it again.
-
-  function snapshot() {
-    const checks = {};
-    for (const box of document.querySelectorAll(".sidebar input[type=checkbox]")) {
-      checks[box.id] = box.checked;
-    }
-    const summary = $("batch-summary");
-    return L.pageSnapshot({
-      fonts: state.fonts.map((font) => ({ path: font.path, result: font.lastResult })),
-      checks,
-      sample: $("sample-text").value,
-      outputFolder: state.outputFolder,
-      summary: summary.hidden ? null : { text: summary.textContent, tone: summary.dataset.tone || "" },
-    });
-  }
-
-  function keepState() {
-    if (state.restoring || state.keepQueued) {
-      return;
-    }
-    state.keepQueued = true;
-    setTimeout(() => {
-      state.keepQueued = false;
-      window.ketrilo.keep_page_state(snapshot()).catch(() => {});
-    }, 0);
-  }
-
-  function showSummary(text, tone) {
-    const summary = $("batch-summary");
-    summary.textContent = text;
-    summary.className = `batch-summary ${tone}`;
-    summary.dataset.tone = tone;
-    summary.hidden = false;
-  }
-
-  // Shows again what the window kept, if it kept anything: the options
-  // first, as the cards are made with them, then the cards, their results
-  // and the summary.
-  async function restore() {
-    let saved = null;
-    try {
-      saved = L.restoredState(await window.ketrilo.page_state());
-    } catch (_error) {
-      saved = null;
-    }
-    if (!saved) {
-      return;
-    }
-    state.restoring = true;
-    try {
-      for (const [id, checked] of Object.entries(saved.checks)) {
-        const box = $(id);
-        if (box && box.type === "checkbox") {
-          box.checked = checked;
-        }
-      }
-      state.outputFolder = saved.outputFolder;
-      showOutputFolder();
-      $("sample-text").value = saved.sample;
-      await addFonts(saved.fonts.map((font) => font.path));
-      const byPath = new Map(state.fonts.map((font) => [font.path, font]));
-      for (const { path, result } of saved.fonts) {
-        if (result && byPath.has(path)) {
-          showResult(byPath.get(path), result);
-        }
-      }
-      if (saved.summary) {
-        showSummary(saved.summary.text, saved.summary.tone);
-      }
-      document.body.dataset.restored = "true";
-    } finally {
-      state.restoring = false;
-    }
     keepState();
   }
 
@@ -1134,6 +900,9 @@
     await restore();
     document.body.dataset.ready = "true";
   }
+
+  // What the other concerns' scripts call back.
+  Object.assign(P, { addFonts, showResult, showOutputFolder });
 
   start();
 })();

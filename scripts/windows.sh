@@ -50,7 +50,8 @@ x86_64-w64-mingw32-strip -o "$packages/stage/ketrilo-cli.exe" "$build/app/ketril
 x86_64-w64-mingw32-strip -o "$packages/stage/Ketrilo.exe" "$build/app/src/desktop/Ketrilo.exe"
 # The window program's page, as the build put it beside Ketrilo.exe (the
 # installer's PAGE_FILES names the same files).
-page_files=(index.html style.css logic.js app.js bridge.js webview2_shim.js icon.svg placeholder.ttf)
+page_files=(index.html style.css logic.js page.js keeping.js installing.js app.js bridge.js
+  webview2_shim.js icon.svg placeholder.ttf)
 for file in "${page_files[@]}"; do
   cp "$build/app/src/desktop/$file" "$packages/stage/"
 done

@@ -95,8 +95,9 @@ test("a sample typed above the list is shown in every card's before and after, i
   const texts = await s.exec("return [...document.querySelectorAll('.preview .sample')].map((e) => e.textContent);");
   assert.ok(texts.length >= 2);
   assert.deepEqual(new Set(texts), new Set([typed]));
-  // The same faces (more previews may have come meanwhile).
-  assert.deepEqual((await s.exec(faceOf)).slice(0, before.length), before);
+  // The same faces (more previews may have come meanwhile, in between).
+  const now = await s.exec(faceOf);
+  assert.deepEqual(before.filter((face) => !now.includes(face)), []);
   // Emptied, the field gives the program's own sample back.
   await s.exec("const f = document.getElementById('sample-text'); f.value = ''; f.dispatchEvent(new Event('input'));");
   const back = await s.exec("return [...document.querySelectorAll('.preview .sample')].map((e) => e.textContent);");
