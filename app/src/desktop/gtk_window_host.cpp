@@ -405,7 +405,6 @@ private:
         webkit_script_message_reply_return_error_message(m_reply, valid_utf8(e.what()).c_str());
       }
     }
-    JSCContext* context() const { return m_context; }
 
   private:
     GtkWindowHost* m_host;
