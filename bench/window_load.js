@@ -103,7 +103,7 @@ async function main() {
 
     // Scroll through the list while previews are made, clicking meanwhile.
     for (let step = 1; step <= 5; step += 1) {
-      await s.exec("window.scrollBy(0, innerHeight * 3);");
+      await s.exec("document.getElementById('main').scrollBy(0, innerHeight * 3);");
       await h.sleep(150);
       await click();
     }

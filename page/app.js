@@ -4,82 +4,11 @@
 // name is put into the document as text, never as markup.
 (() => {
   "use strict";
-  const L = window.KetriloLogic;
-  const $ = (id) => document.getElementById(id);
+  const P = window.KetriloPage;
+  const { L, $, state, el, button, technicalTitle, showTechnicalTitles, errorText, showAlert, hideAlert, call } = P;
+  const { keepState, showSummary, restore, showInstalled, refreshInstallAll, installFont, installAll } = P;
   const PLACEHOLDER_FAMILY = '"Ketrilo Yer Tutucu"';
   const CARDS_AT_ONCE = 20;
-
-  const state = {
-    fonts: [], // {id, path, analysis, card, preview, result}
-    outputFolder: null,
-    busy: false,
-    jobStatus: "", // what the running job says under the drop zone
-    dropsSearching: 0, // drops whose folders the program still searches
-    nextId: 1,
-    previewCount: 0, // each preview's faces get names of their own
-    previewRound: 1, // raised when the options change: older previews are stale
-    previewsRunning: 0,
-    converting: false,
-    waiting: [], // dropped paths that came while the page was busy
-    observer: null,
-    nearObserver: null,
-  };
-
-  // ---- small DOM helpers -------------------------------------------------
-
-  // An element with a class, a text (as text) and children.
-  function el(tag, className, text, children) {
-    const node = document.createElement(tag);
-    if (className) {
-      node.className = className;
-    }
-    if (text !== undefined && text !== null) {
-      node.textContent = String(text);
-    }
-    for (const child of children || []) {
-      if (child) {
-        node.appendChild(child);
-      }
-    }
-    return node;
-  }
-
-  function button(label, className, onClick) {
-    const node = el("button", `button ${className || ""}`.trim(), label);
-    node.type = "button";
-    node.addEventListener("click", onClick);
-    return node;
-  }
-
-  function errorText(error) {
-    if (error && typeof error.message === "string" && error.message !== "") {
-      return error.message;
-    }
-    return String(error);
-  }
-
-  // ---- messages to the user ----------------------------------------------
-
-  function showAlert(message) {
-    $("alert-text").textContent = message;
-    $("alert").hidden = false;
-  }
-
-  function hideAlert() {
-    $("alert").hidden = true;
-    $("alert-text").textContent = "";
-  }
-
-  // A bridge call; an error the program did not turn into a result is shown
-  // to the user and passed on.
-  async function call(method, ...args) {
-    try {
-      return await window.ketrilo[method](...args);
-    } catch (error) {
-      showAlert(`İşlem tamamlanamadı: ${errorText(error)}`);
-      throw error;
-    }
-  }
 
   function setBusy(busy, status) {
     state.busy = busy;
@@ -110,6 +39,8 @@
     $("fonts-section").hidden = state.fonts.length === 0;
     $("drop-zone").classList.toggle("compact", state.fonts.length > 0);
     $("font-count").textContent = state.fonts.length ? `(${state.fonts.length})` : "";
+    refreshInstallAll();
+    keepState();
   }
 
   // ---- font cards --------------------------------------------------------
@@ -165,7 +96,7 @@
         el("td", "col-status", null, [el("span", "status-dot"), el("span", null, L.statusLabel(entry.status))]),
         el("td", "col-detail", L.statusSentence(entry)),
       ]);
-      row.title = `${entry.glyph_name} · ${entry.detail}`;
+      technicalTitle(row, `${entry.glyph_name} · ${entry.detail}`);
       row.dataset.cp = String(entry.cp);
       row.dataset.glyph = String(entry.glyph_name);
       row.dataset.detail = String(entry.detail);
@@ -230,9 +161,12 @@
       body.appendChild(faceRows(a.faces));
     }
     if (a.message) {
-      const message = el("p", a.can_convert ? "message" : "message message-warn", L.peopleText(a.message));
-      message.title = a.message;
+      // A font that has every letter is told so calmly, not as a warning.
+      const calm = a.can_convert || L.isComplete(a);
+      const message = el("p", calm ? "message" : "message message-warn", L.peopleText(a.message));
+      technicalTitle(message, a.message);
       body.appendChild(message);
+      font.message = message;
     }
     // The font's own substitutions that break Turkish text, which a conversion mends.
     for (const fault of a.shaping || []) {
@@ -251,6 +185,7 @@
     // the user looks for.
     font.result = el("section", "result");
     font.result.hidden = true;
+    font.lastResult = null;
 
     const card = el("article", "font-card", null, [head, font.result, body]);
     card.dataset.path = font.path;
@@ -327,6 +262,7 @@
     if (fresh.length === 0 || state.busy) {
       return;
     }
+    finishClearing(); // a new list: the cleared one is gone for good
     hideAlert();
     setBusy(true, analyzingText(fresh.length));
     try {
@@ -380,15 +316,61 @@
     }
   }
 
+  // "Listeyi temizle" can be undone for a few seconds: the cards are only
+  // taken out of the list meanwhile, and let go of (faces, preview files)
+  // when the time is up or the list changes again.
+  const UNDO_SECONDS = 10;
+
   function clearFonts() {
-    const fonts = state.fonts;
+    finishClearing();
+    const summary = $("batch-summary");
+    state.cleared = {
+      fonts: state.fonts,
+      summary: summary.hidden ? null : { text: summary.textContent, tone: summary.dataset.tone || "" },
+      timer: setTimeout(finishClearing, UNDO_SECONDS * 1000),
+    };
     state.fonts = [];
-    for (const font of fonts) {
-      releaseFont(font);
+    for (const font of state.cleared.fonts) {
+      unwatch(font);
+      font.card.remove();
     }
-    $("batch-summary").hidden = true;
+    $("undo-text").textContent = L.clearedText(state.cleared.fonts.length);
+    $("undo-bar").hidden = false;
+    summary.hidden = true;
     $("progress-block").hidden = true;
     refreshControls();
+  }
+
+  function undoClear() {
+    const cleared = state.cleared;
+    if (!cleared || state.busy) {
+      return;
+    }
+    clearTimeout(cleared.timer);
+    state.cleared = null;
+    $("undo-bar").hidden = true;
+    state.fonts = cleared.fonts;
+    $("font-list").append(...state.fonts.map((font) => font.card));
+    for (const font of state.fonts) {
+      watchPreview(font);
+    }
+    if (cleared.summary) {
+      showSummary(cleared.summary.text, cleared.summary.tone);
+    }
+    refreshControls();
+  }
+
+  function finishClearing() {
+    const cleared = state.cleared;
+    if (!cleared) {
+      return;
+    }
+    clearTimeout(cleared.timer);
+    state.cleared = null;
+    $("undo-bar").hidden = true;
+    for (const font of cleared.fonts) {
+      releaseFont(font);
+    }
   }
 
   // ---- preview -----------------------------------------------------------
@@ -413,7 +395,8 @@
           }
           runPreviews();
         },
-        { rootMargin: "200px 0px" },
+        // The list scrolls in its own box, not the document.
+        { root: $("main"), rootMargin: "200px 0px" },
       );
     }
     return state.observer;
@@ -448,7 +431,7 @@
         },
         // Wider than the margin at which the browser stops laying a card
         // out, so a card is shortened only once it is skipped.
-        { rootMargin: "150% 0px" },
+        { root: $("main"), rootMargin: "150% 0px" },
       );
     }
     return state.nearObserver;
@@ -552,8 +535,21 @@
     });
   }
 
+  // The sample the previews show: the user's own text, or the program's.
+  function sampleText(fallback) {
+    const typed = $("sample-text").value;
+    return typed.trim() === "" ? fallback : typed;
+  }
+
+  function showSampleEverywhere() {
+    for (const span of document.querySelectorAll(".preview .sample")) {
+      span.textContent = sampleText(span.dataset.sample);
+    }
+  }
+
   function sampleRow(label, sample, family) {
-    const text = el("span", "sample", sample);
+    const text = el("span", "sample", sampleText(sample));
+    text.dataset.sample = sample; // the program's own, for an emptied field
     // A letter the font lacks shows as an empty box, not in another font.
     text.style.fontFamily = `"${family}", ${PLACEHOLDER_FAMILY}`;
     return el("div", "sample-row", null, [el("span", "sample-label", label), text]);
@@ -610,9 +606,12 @@
     }
     box.appendChild(sampleRow("Önce", result.sample, before));
     box.appendChild(sampleRow("Sonra", result.sample, result.changed ? after : before));
-    const note = el("p", result.changed ? "note" : "note note-muted", L.peopleText(result.note));
-    note.title = result.note;
-    box.appendChild(note);
+    // A complete font's card says so once, above.
+    if (!L.isComplete(font.analysis)) {
+      const note = el("p", result.changed ? "note" : "note note-muted", L.peopleText(result.note));
+      technicalTitle(note, result.note);
+      box.appendChild(note);
+    }
     const lacking = L.lackingAfterAnalysis(font.analysis);
     if (result.changed && lacking.length > 0) {
       box.appendChild(el("p", "note lacking", L.lackingText(lacking)));
@@ -627,6 +626,7 @@
     $("output-folder").textContent = folder || "Her font kendi klasörüne yazılır.";
     $("output-folder").classList.toggle("chosen", Boolean(folder));
     $("reset-output").hidden = !folder;
+    keepState();
   }
 
   async function chooseOutputFolder() {
@@ -656,8 +656,7 @@
     const list = el("ul", "change-list");
     for (const entry of entries) {
       const item = el("li", null, null, [el("span", "change-text", describe(entry))]);
-      item.title = technical(entry);
-      item.dataset.technical = technical(entry);
+      technicalTitle(item, technical(entry));
       list.appendChild(item);
     }
     return el("div", `changes ${className}`, null, [el("h5", null, title), list]);
@@ -680,7 +679,7 @@
       case "partial":
         return L.peopleText(result.message);
       case "complete":
-        return "Tüm Türkçe harfler zaten var.";
+        return "";
       case "unchanged":
         return L.peopleText(result.error);
       default:
@@ -689,15 +688,25 @@
   }
 
   function showResult(font, result) {
+    font.lastResult = result;
+    font.installButton = null;
     const kind = L.resultKind(result);
     const written = kind === "created" || kind === "partial"; // a new file is there
     const box = font.result;
     box.className = `result result-${kind}`;
     box.dataset.kind = kind;
     box.replaceChildren(el("h4", "result-title", L.resultTitle(kind)));
-    const message = el("p", "result-message", null, [el("bdi", null, resultMessage(kind, result))]);
-    message.title = String((written ? result.message : result.error) || "");
-    box.appendChild(message);
+    const text = resultMessage(kind, result);
+    if (text) {
+      const message = el("p", "result-message", null, [el("bdi", null, text)]);
+      technicalTitle(message, String((written ? result.message : result.error) || ""));
+      box.appendChild(message);
+    }
+    // The result's line says it for a complete font; the analysis' does not
+    // say it again.
+    if (font.message) {
+      font.message.hidden = kind === "complete";
+    }
     const lacking = L.stillLacking(result);
     if (kind === "partial") {
       box.appendChild(el("p", "lacking", L.lackingText(lacking)));
@@ -708,8 +717,10 @@
           el("span", "output-label", "Yeni dosya"),
           el("code", "output-path", null, [el("bdi", null, result.output)]),
           button("Klasörü aç", "small open-folder", () => openFolderOf(result.output)),
+          (font.installButton = button("Yükle", "small install", () => installFont(font))),
         ]),
       );
+      showInstalled(font);
       if (result.note) {
         box.appendChild(el("p", "result-note", null, [el("bdi", null, result.note)]));
       }
@@ -735,6 +746,9 @@
   function askReplace(fonts, others) {
     const dialog = $("replace-dialog");
     $("replace-title").textContent = L.replaceTitle(fonts.length);
+    // The example name is kept on one line.
+    const [head, tail] = L.replaceText(fonts.length).split(L.BESIDE_EXAMPLE);
+    $("replace-text").replaceChildren(head, el("span", "nowrap", L.BESIDE_EXAMPLE), tail);
     $("replace-list").replaceChildren(
       ...fonts.map((item) => {
         const entry = el("li", null, null, [el("bdi", "replace-name", L.fileName(item.output))]);
@@ -801,11 +815,13 @@
       return;
     }
     hideAlert();
-    $("batch-summary").hidden = true;
     state.busy = true; // no second conversion while the question is open
     const replaceExisting = await replaceDecision(fonts.map((f) => f.path));
     state.busy = false;
     if (replaceExisting === null) {
+      // Nothing runs: no progress of an earlier batch is left showing.
+      $("progress-block").hidden = true;
+      showProgress(0, 0);
       return;
     }
     const onlyMissing = $("only-missing").checked;
@@ -814,6 +830,7 @@
     const byPath = new Map(fonts.map((f) => [f.path, f]));
     for (const font of fonts) {
       font.result.hidden = true;
+      font.lastResult = null;
     }
     setBusy(true);
     state.converting = true; // previews wait: the conversion goes first
@@ -822,8 +839,7 @@
     $("progress-block").hidden = false;
 
     let done = 0;
-    let converted = 0;
-    let partial = 0;
+    const outcomes = [];
     for (const group of L.batchCalls(fonts.map((f) => f.path))) {
       showProgress(done, fonts.length, L.fileName(group[0]));
       let results;
@@ -841,21 +857,14 @@
       }
       group.forEach((path, index) => {
         const result = results[index] || { success: false, error: "Sonuç alınamadı." };
-        if (result.success === true) {
-          converted += 1;
-        }
-        if (showResult(byPath.get(path), result) === "partial") {
-          partial += 1;
-        }
+        const kind = showResult(byPath.get(path), result);
+        outcomes.push({ kind, reason: resultMessage(kind, result) });
       });
       done += group.length;
       showProgress(done, fonts.length);
     }
-    const summary = $("batch-summary");
-    summary.textContent = L.batchSummary(converted, partial, fonts.length);
-    summary.className = `batch-summary ${converted === 0 ? "none" : partial > 0 ? "partial" : "ok"}`;
-    summary.hidden = false;
-    summary.scrollIntoView({ block: "nearest" });
+    showSummary(L.batchSummary(outcomes), L.batchTone(outcomes));
+    $("batch-summary").scrollIntoView({ block: "nearest" });
     state.converting = false;
     delete document.body.dataset.converting;
     setBusy(false);
@@ -909,16 +918,23 @@
     });
   }
 
-  function start() {
+  async function start() {
     if (!window.ketrilo) {
       showAlert("Bu sayfa yalnızca Ketrilo penceresinde çalışır.");
       return;
     }
     $("pick-fonts").addEventListener("click", pickFonts);
     $("clear-fonts").addEventListener("click", clearFonts);
+    $("undo-clear").addEventListener("click", undoClear);
     $("choose-output").addEventListener("click", chooseOutputFolder);
     $("reset-output").addEventListener("click", resetOutputFolder);
     $("convert").addEventListener("click", convertAll);
+    $("install-all").addEventListener("click", installAll);
+    $("show-details").addEventListener("change", showTechnicalTitles);
+    $("sample-text").addEventListener("input", () => {
+      showSampleEverywhere();
+      keepState();
+    });
     $("alert-close").addEventListener("click", hideAlert);
     // The cards name the marks a conversion with the placement uses.
     $("font-placement").addEventListener("change", analyzeAgain);
@@ -927,10 +943,16 @@
     // Loaded now, so that the first preview's missing letters show as boxes
     // at once and are not invisible while it loads.
     document.fonts.load(`1em ${PLACEHOLDER_FAMILY}`).catch(() => {});
+    // Every option a user changes is kept with the window.
+    document.querySelector(".sidebar").addEventListener("change", keepState);
     showOutputFolder();
     refreshControls();
+    await restore();
     document.body.dataset.ready = "true";
   }
+
+  // What the other concerns' scripts call back.
+  Object.assign(P, { addFonts, showResult, showOutputFolder });
 
   start();
 })();

@@ -88,10 +88,6 @@
     return joined;
   }
 
-  function batchMessage(converted, total) {
-    return `${converted}/${total} font dönüştürüldü.`;
-  }
-
   function progressText(done, total) {
     return `${done} / ${total} font`;
   }
@@ -144,7 +140,7 @@
   const RESULT_TITLES = Object.freeze({
     created: "Dönüştürüldü",
     partial: "Dönüştürüldü, harfler eksik",
-    complete: "Zaten tamam",
+    complete: "Zaten tamam: tüm Türkçe harfler var.",
     unchanged: "Değişiklik yapılmadı",
     failed: "Dönüştürülemedi",
   });
@@ -153,11 +149,43 @@
     return RESULT_TITLES[kind];
   }
 
-  // The batch's summary: how many were converted, and how many of those
+  // The batch's summary from each font's outcome ({kind, reason}): counts
+  // that add up to the batch (converted, already complete, not converted
+  // with its reason when all share one), then how many converted fonts
   // still lack letters.
-  function batchSummary(converted, partial, total) {
-    const text = batchMessage(converted, total);
+  function batchSummary(outcomes) {
+    const count = (...kinds) => outcomes.filter((o) => kinds.includes(o.kind)).length;
+    const converted = count("created", "partial");
+    const complete = count("complete");
+    const notConverted = outcomes.filter((o) => o.kind === "unchanged" || o.kind === "failed");
+    const parts = [];
+    if (converted > 0) {
+      parts.push(`${converted} font dönüştürüldü`);
+    }
+    if (complete > 0) {
+      parts.push(`${complete} font zaten tamamdı`);
+    }
+    if (notConverted.length > 0) {
+      const reasons = [...new Set(notConverted.map((o) => String(o.reason || "").replace(/\.$/, "")))];
+      const why = reasons.length === 1 && reasons[0] ? ` — neden: ${reasons[0]}` : " (nedenleri kartlarında)";
+      parts.push(`${notConverted.length} font dönüştürülemedi${why}`);
+    }
+    if (parts.length === 0) {
+      return "Dönüştürülecek font yoktu.";
+    }
+    const partial = count("partial");
+    const text = `${parts.join(", ")}.`;
     return partial > 0 ? `${text} ${partial} fontta Türkçe harfler hâlâ eksik.` : text;
+  }
+
+  // The summary's colour: amber when a font could not be converted or still
+  // lacks letters, grey when nothing was converted nor complete.
+  function batchTone(outcomes) {
+    const has = (...kinds) => outcomes.some((o) => kinds.includes(o.kind));
+    if (has("partial", "unchanged", "failed")) {
+      return has("created", "partial", "complete") ? "partial" : "none";
+    }
+    return "ok";
   }
 
   // ---- words for people ---------------------------------------------------
@@ -353,16 +381,18 @@
     return fontPlacement ? "font" : "rules";
   }
 
-  // What a drop held besides fonts: how many fonts each folder gave, and
-  // the files that are not fonts, named in one message.
+  // What a drop held besides fonts: how many fonts each folder gave and how
+  // many copies this program wrote it left out, and the files that are not
+  // fonts, named in one message.
   function dropReportTexts(report, shown = 8) {
-    const folders = (report && Array.isArray(report.folders) ? report.folders : []).map(
-      (folder) => `“${fileName(folder.path)}” klasöründen ${folder.fonts} font`,
-    );
+    const list = report && Array.isArray(report.folders) ? report.folders : [];
+    const folders = list.map((folder) => `“${fileName(folder.path)}” klasöründen ${folder.fonts} font`);
+    const copies = list.reduce((sum, folder) => sum + (Number.isInteger(folder.copies) ? folder.copies : 0), 0);
     const skipped = report && Array.isArray(report.skipped) ? report.skipped.map(fileName) : [];
     const more = skipped.length > shown ? ` ve ${skipped.length - shown} dosya daha` : "";
+    const copiesText = copies > 0 ? ` Ketrilo'nun daha önce yazdığı ${copies} kopya atlandı.` : "";
     return {
-      folders: folders.length ? `${folders.join(", ")} eklendi.` : "",
+      folders: folders.length ? `${folders.join(", ")} eklendi.${copiesText}` : "",
       skipped: skipped.length
         ? `Font olmadığı için eklenmedi: ${skipped.slice(0, shown).join(", ")}${more}.`
         : "",
@@ -381,6 +411,39 @@
       parts.push("Bırakılan klasörler taranıyor…");
     }
     return parts.join(" ");
+  }
+
+  // Whether a conversion's result wrote a font that can be installed, and
+  // whether it was.
+  function installable(result) {
+    return Boolean(result && result.success === true && typeof result.output === "string" && result.output);
+  }
+  function installed(result) {
+    return installable(result) && typeof result.installed === "string";
+  }
+
+  // The "install all" button's label: how many written fonts are still to
+  // be installed, or that all are.
+  function installAllText(waiting) {
+    return waiting === 0 ? "Tümü yüklendi" : waiting === 1 ? "Yükle (1 font)" : `Tümünü yükle (${waiting} font)`;
+  }
+
+  // The line that offers to undo "Listeyi temizle".
+  function clearedText(count) {
+    return `Liste temizlendi (${count} font).`;
+  }
+
+  // A font that already has all twelve letters.
+  function isComplete(analysis) {
+    return countsOf(analysis).present === TURKISH_LETTERS.length;
+  }
+
+  // What the question says of the fonts in the way, in the singular for one.
+  const BESIDE_EXAMPLE = "“-TR-2”";
+  function replaceText(count) {
+    return count === 1
+      ? `Bu adda bir font zaten var. Yerine yeni font yazılabilir ya da yeni font ${BESIDE_EXAMPLE} gibi bir adla yanına yazılabilir.`
+      : `Bu adlarda fontlar zaten var. Yerlerine yeni fontlar yazılabilir ya da yeni fontlar ${BESIDE_EXAMPLE} gibi bir adla yanlarına yazılabilir.`;
   }
 
   // The heading of the question asked before fonts are replaced.
@@ -408,21 +471,82 @@
     };
   }
 
+  // ---- what the window keeps for the page ---------------------------------
+  // After each change the page hands the window an account of what it shows;
+  // a page loaded again (its process ended) asks for it and shows the same.
+
+  const STATE_VERSION = 1;
+
+  // The account: the fonts in their order, each with the result it was last
+  // given (null before), the options' boxes by id, the preview's own text
+  // (empty: the program's sample), the output folder (null:
+  // beside each source) and the batch summary shown (null: none).
+  function pageSnapshot({ fonts, checks, sample, outputFolder, summary }) {
+    return {
+      version: STATE_VERSION,
+      fonts: (fonts || []).map((font) => ({ path: font.path, result: font.result || null })),
+      checks: { ...(checks || {}) },
+      sample: typeof sample === "string" ? sample : "",
+      output_folder: outputFolder || null,
+      summary: summary || null,
+    };
+  }
+
+  // The account as the page can use it, or null for none (a first start, an
+  // account of another version or shape): nothing in it is taken on trust
+  // but the paths, which the program checks on each call.
+  function restoredState(saved) {
+    if (!saved || typeof saved !== "object" || saved.version !== STATE_VERSION) {
+      return null;
+    }
+    const fonts = [];
+    const seen = new Set();
+    for (const font of Array.isArray(saved.fonts) ? saved.fonts : []) {
+      if (font && typeof font.path === "string" && font.path !== "" && !seen.has(font.path)) {
+        seen.add(font.path);
+        const result = font.result && typeof font.result === "object" ? font.result : null;
+        fonts.push({ path: font.path, result });
+      }
+    }
+    const checks = {};
+    for (const [id, value] of Object.entries(saved.checks && typeof saved.checks === "object" ? saved.checks : {})) {
+      if (typeof value === "boolean") {
+        checks[id] = value;
+      }
+    }
+    const summary =
+      saved.summary && typeof saved.summary.text === "string"
+        ? { text: saved.summary.text, tone: String(saved.summary.tone || "") }
+        : null;
+    const outputFolder = typeof saved.output_folder === "string" && saved.output_folder !== "" ? saved.output_folder : null;
+    const sample = typeof saved.sample === "string" ? saved.sample : "";
+    return { fonts, checks, sample, outputFolder, summary };
+  }
+
   const api = Object.freeze({
+    pageSnapshot,
+    restoredState,
     dropReportTexts,
     dropStatusText,
     replaceTitle,
+    replaceText,
+    BESIDE_EXAMPLE,
+    isComplete,
+    clearedText,
+    installable,
+    installed,
+    installAllText,
     othersKeptText,
     statusLabel,
     fileName,
     newPaths,
     batchGroups,
     batchCalls,
-    batchMessage,
     progressText,
     resultKind,
     resultTitle,
     batchSummary,
+    batchTone,
     stillLacking,
     lackingAfterAnalysis,
     lackingText,

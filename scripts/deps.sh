@@ -6,10 +6,12 @@ set -euo pipefail
 # zlib for WOFF, Google's woff2 with Brotli for WOFF2.
 build_pkgs=(g++ cmake make pkg-config nlohmann-json3-dev libfmt-dev libglib2.0-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev zlib1g-dev libwoff-dev libbrotli-dev)
+# The window's layout is tested under two interface fonts (fonts-noto-core,
+# fonts-dejavu-core) through a private fontconfig.
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev
   python3 python3-fonttools python3-pil opentype-sanitizer libharfbuzz-bin
   xvfb xdotool xclip x11-utils libx11-dev webkit2gtk-driver nodejs desktop-file-utils dbus-daemon
-  clang-14 libclang-rt-14-dev)
+  clang-14 libclang-rt-14-dev fonts-noto-core fonts-dejavu-core fontconfig)
 # The benchmarks (bench/): Google Benchmark, fontTools and Pillow for the
 # scripts, GNU time for peak memory, and the Debian font packages the
 # placement and derived-mark figures were measured on (fonts-noto-cjk makes

@@ -119,7 +119,8 @@ if [ -n "$webview2_sdk" ]; then
 fi
 # The window program's page, as the build put it beside Ketrilo.exe (the
 # installer's PAGE_FILES names the same files).
-page_files=(index.html style.css logic.js app.js bridge.js webview2_shim.js icon.svg placeholder.ttf)
+page_files=(index.html style.css logic.js page.js keeping.js installing.js app.js bridge.js
+  webview2_shim.js icon.svg placeholder.ttf)
 for file in "${page_files[@]}"; do
   cp "$build/app/src/desktop/$file" "$packages/stage/"
 done

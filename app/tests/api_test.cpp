@@ -266,7 +266,7 @@ TEST(Dispatcher, ListsTheMethodsInOrder) {
             (std::vector<std::string>{"select_fonts", "select_output_folder", "analyze_font",
                                       "analyze_fonts", "convert_font", "convert_fonts",
                                       "existing_outputs", "open_folder", "open_path", "open_url",
-                                      "make_preview", "forget_preview"}));
+                                      "make_preview", "forget_preview", "install_font"}));
 }
 
 TEST(Dispatcher, CallsMethodsByNameWithPositionalArguments) {

@@ -99,12 +99,12 @@ TEST_F(GioLauncher, ReportsAPathWithoutAProgramAsATurkishError) {
     Api().open_folder(file.string());
     FAIL() << "no program should open " << file;
   } catch (const std::runtime_error& error) {
-    // Our own Turkish sentence, whatever language GIO's part is in.
+    // Our own Turkish sentence with GIO's code, never GIO's own text (which
+    // follows the system's language).
     const std::string text = error.what();
-    EXPECT_TRUE(
-        text.starts_with(fmt::format("“{}” açılamadı: bunu açacak bir uygulama", file.string())))
-        << text;
-    EXPECT_NE(text.find("(sistemin iletisi: "), std::string::npos) << text;
+    EXPECT_EQ(text, fmt::format("“{}” açılamadı: bunu açacak bir uygulama bulunamadı (GIO hata "
+                                "kodu {}).",
+                                file.string(), 15 /* G_IO_ERROR_NOT_SUPPORTED */));
   }
 }
 

@@ -95,6 +95,11 @@ public:
   // Deletes the preview file made for the font at `path`, when there is
   // one; true when a file was deleted. The page calls it when a card goes.
   Json forget_preview(const Json& path);
+  // Installs the font file at `path` for the current user (the user's fonts
+  // folder, made known to the system): {"success": true, "installed": the
+  // copy's path, "folder"}, or the failure object with a Turkish reason. The
+  // window allows it only on fonts it wrote in this run.
+  Json install_font(const Json& path);
 
   // Calls a method by name with positional arguments (missing trailing ones
   // take their defaults). Throws CallError for an unknown method or a JSON

@@ -263,6 +263,21 @@ Json Api::open_path(const Json& path) {
   return false;
 }
 
+Json Api::install_font(const Json& path) {
+  return detail::failure_on_error([&] {
+    const fs::path font = detail::path_arg(path);
+    if (!fs::is_regular_file(font)) {
+      throw std::runtime_error(fmt::format("Yüklenecek font bulunamadı: {}", sfnt::utf8_of(font)));
+    }
+    const fs::path installed = platform::install_user_font(font);
+    Json result;
+    result["success"] = true;
+    result["installed"] = sfnt::utf8_of(installed);
+    result["folder"] = sfnt::utf8_of(installed.parent_path());
+    return result;
+  });
+}
+
 Json Api::open_url(const Json& url) {
   if (!is_nonempty_text(url) || !starts_with_web_scheme(url.get<std::string>())) {
     return false;
@@ -323,6 +338,7 @@ const std::vector<Method>& methods() {
        {nullptr},
        [](Api& api, const Args& a) { return api.make_preview(a[0], a[1]); }},
       {"forget_preview", 1, {}, [](Api& api, const Args& a) { return api.forget_preview(a[0]); }},
+      {"install_font", 1, {}, [](Api& api, const Args& a) { return api.install_font(a[0]); }},
   };
   return METHODS;
 }

@@ -76,7 +76,23 @@ void BridgeGuard::require_folder(const Json& folder) const {
   }
 }
 
+bool BridgeGuard::wrote(const std::string& path) const {
+  return m_written.contains(path) || m_written.contains(canonical_of(path));
+}
+
+// Anything but a text is refused too: installing acts on a file or not at all.
+void BridgeGuard::require_written(const Json& path) const {
+  if (!is_text(path) || !wrote(path.get_ref<const std::string&>())) {
+    throw CallError(fmt::format("Yalnızca bu oturumda dönüştürülen fontlar yüklenebilir: {}",
+                                is_text(path) ? valid_utf8(path.get<std::string>()) : path.dump()));
+  }
+}
+
 void BridgeGuard::check(const std::string& method, const Json& args) const {
+  if (method == "install_font") {
+    require_written(args.is_array() && !args.empty() ? args[0] : Json());
+    return;
+  }
   if (!args.is_array() || args.empty()) {
     return;
   }
@@ -100,7 +116,10 @@ void BridgeGuard::note(const std::string& method, const Json& result) {
   const auto note_output = [this](const Json& entry) {
     if (entry.is_object() && entry.value("success", false) == true && entry.contains("output") &&
         entry["output"].is_string()) {
-      allow(entry["output"].get<std::string>());
+      const std::string output = entry["output"].get<std::string>();
+      allow(output);
+      m_written.insert(output);
+      m_written.insert(canonical_of(output));
     }
   };
   if (method == "select_fonts" && result.is_array()) {

@@ -25,13 +25,18 @@ public:
   // Takes note of what a call gave: the paths a dialog returned and the
   // fonts a conversion wrote.
   void note(const std::string& method, const Json& result);
+  // A font a conversion wrote in this run: the only files that may be
+  // installed.
+  bool wrote(const std::string& path) const;
 
 private:
   void require(const Json& path) const;
   void require_list(const Json& paths) const;
   void require_folder(const Json& folder) const;
+  void require_written(const Json& path) const;
 
   std::set<std::string> m_allowed; // as given, and in canonical form
+  std::set<std::string> m_written; // the same for the fonts conversions wrote
 };
 
 } // namespace app::desktop

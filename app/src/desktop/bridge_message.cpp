@@ -1,6 +1,7 @@
 #include "bridge_message.h"
 
 #include <exception>
+#include <utility>
 
 #include <fmt/core.h>
 
@@ -108,7 +109,11 @@ std::string files_dropped_script(const Dropped& dropped) {
   Json report = Json::object();
   report["folders"] = Json::array();
   for (const auto& folder : dropped.folders) {
-    report["folders"].push_back({{"path", folder.path}, {"fonts", folder.fonts}});
+    Json entry = {{"path", folder.path}, {"fonts", folder.fonts}};
+    if (folder.copies > 0) {
+      entry["copies"] = folder.copies; // copies of this program's, left out
+    }
+    report["folders"].push_back(std::move(entry));
   }
   report["skipped"] = dropped.skipped;
   return files_dropped_script(dropped.fonts, report);

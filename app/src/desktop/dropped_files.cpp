@@ -1,10 +1,13 @@
 #include "dropped_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 
+#include "sfnt/font.h"
 #include "sfnt/path_text.h"
 #include "uri_text.h"
 
@@ -23,9 +26,58 @@ bool is_font_name(const fs::path& path) {
          extension == ".woff" || extension == ".woff2";
 }
 
-// The font files under `folder`, in name order; a folder that cannot be
-// read in part gives what could be read.
-std::vector<std::string> fonts_in(const fs::path& folder, const std::atomic<bool>* stop) {
+// The stem of the source a copy's file name names: "{stem}-TR" and
+// "{stem}-TR-{n}" (the names conversions give), else none.
+std::optional<std::string> source_stem_of(const std::string& stem) {
+  const auto mark = stem.rfind("-TR");
+  if (mark == std::string::npos || mark == 0) {
+    return std::nullopt;
+  }
+  const std::string rest = stem.substr(mark + 3);
+  const bool numbered = rest.size() > 1 && rest[0] == '-' &&
+                        std::all_of(rest.begin() + 1, rest.end(),
+                                    [](unsigned char c) { return std::isdigit(c) != 0; });
+  if (!rest.empty() && !numbered) {
+    return std::nullopt;
+  }
+  return stem.substr(0, mark);
+}
+
+bool family_ends_in_tr(const fs::path& file) {
+  try {
+    for (const auto& record : sfnt::Font::open(file).name_records()) {
+      if (record.name_id == 1 || record.name_id == 16) {
+        const std::string family = record.decode();
+        if (family.size() > 3 && family.ends_with(" TR")) {
+          return true;
+        }
+      }
+    }
+  } catch (const std::exception&) {
+    // not a font this program wrote
+  }
+  return false;
+}
+
+// A copy this program wrote: named as a conversion names it, beside its
+// source, with a family that ends in " TR". Dropping the folder again must
+// not list it as a font of its own.
+bool is_own_copy(const fs::path& file) {
+  const auto source = source_stem_of(sfnt::utf8_of(file.stem()));
+  if (!source) {
+    return false;
+  }
+  std::error_code error;
+  const fs::path beside =
+      file.parent_path() / sfnt::path_from_utf8(*source + sfnt::utf8_of(file.extension()));
+  return fs::is_regular_file(beside, error) && family_ends_in_tr(file);
+}
+
+// The font files under `folder`, in name order, without the copies this
+// program wrote (counted in `copies`); a folder that cannot be read in part
+// gives what could be read.
+std::vector<std::string> fonts_in(const fs::path& folder, const std::atomic<bool>* stop,
+                                  int& copies) {
   std::vector<std::string> found;
   std::error_code error;
   const auto options = fs::directory_options::skip_permission_denied;
@@ -33,7 +85,11 @@ std::vector<std::string> fonts_in(const fs::path& folder, const std::atomic<bool
        !error && it != end && !(stop != nullptr && *stop); it.increment(error)) {
     std::error_code ignored;
     if (it->is_regular_file(ignored) && is_font_name(it->path())) {
-      found.push_back(sfnt::utf8_of(it->path()));
+      if (is_own_copy(it->path())) {
+        ++copies;
+      } else {
+        found.push_back(sfnt::utf8_of(it->path()));
+      }
     }
   }
   std::sort(found.begin(), found.end());
@@ -56,8 +112,8 @@ Dropped dropped_paths(const std::vector<std::string>& paths, const std::atomic<b
     const fs::path file = sfnt::path_from_utf8(path);
     std::error_code error;
     if (fs::is_directory(file, error)) {
-      Dropped::Folder folder{path, 0};
-      for (const auto& font : fonts_in(file, stop)) {
+      Dropped::Folder folder{path, 0, 0};
+      for (const auto& font : fonts_in(file, stop, folder.copies)) {
         folder.fonts += add(font) ? 1 : 0;
       }
       dropped.folders.push_back(folder);

@@ -10,7 +10,8 @@ namespace app::desktop {
 struct Dropped {
   struct Folder {
     std::string path;
-    int fonts = 0; // how many of `fonts` were found in it
+    int fonts = 0;  // how many of `fonts` were found in it
+    int copies = 0; // copies this program wrote, found in it and left out
   };
   std::vector<std::string> fonts;   // font files, in the order given, each once
   std::vector<Folder> folders;      // dropped folders, with their font count
@@ -27,7 +28,8 @@ std::vector<std::string> local_paths(const std::vector<std::string>& uris);
 // inside it and its subfolders, in name order; symbolic links to folders
 // inside it are not followed. A font file is one the open-fonts dialog would
 // offer (.ttf or .otf, in any case); other dropped files are listed as
-// skipped, while other files inside folders and missing files are left out.
+// skipped, while other files inside folders and missing files are left out,
+// and so are the copies this program wrote found inside folders (counted).
 // Once `stop` is set, the search of folders ends early with what it found.
 Dropped dropped_paths(const std::vector<std::string>& paths,
                       const std::atomic<bool>* stop = nullptr);

@@ -31,4 +31,16 @@ inline std::string take_string(gchar* text) {
   return owned ? std::string(owned.get()) : std::string();
 }
 
+// Lets go of `object` from the main loop once the event being handled is
+// done with: a dialog finalized inside its own response leaves GTK handing
+// the rest of that key press to widgets that are gone.
+inline void unref_later(gpointer object) {
+  g_idle_add(
+      [](gpointer doomed) -> gboolean {
+        g_object_unref(doomed);
+        return G_SOURCE_REMOVE;
+      },
+      object);
+}
+
 } // namespace app::desktop

@@ -58,7 +58,7 @@ bool GtkDialogHost::open_for(const std::string& method, std::function<void()> cl
 // taken as cancel.
 void GtkDialogHost::on_response(GtkNativeDialog* dialog, gint response, gpointer self) {
   auto* host = static_cast<GtkDialogHost*>(self);
-  // The signal's emission holds its own reference while this runs.
+  // Released once the key press or click that answered it is handled.
   DialogPtr closing = std::move(host->m_dialog);
   if (response == GTK_RESPONSE_ACCEPT) {
     GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
@@ -72,6 +72,7 @@ void GtkDialogHost::on_response(GtkNativeDialog* dialog, gint response, gpointer
   if (closed) {
     closed();
   }
+  unref_later(closing.release());
 }
 
 std::vector<std::string> GtkDialogHost::choose_fonts(const std::vector<std::string>&) {

@@ -1,5 +1,6 @@
 #include "gtk_window_host.h"
 
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <iostream>
@@ -22,6 +23,8 @@
 #include "gtk_dialog_host.h"
 #include "main_loop_drops.h"
 #include "navigation.h"
+#include "page_keeper.h"
+#include "thread_handoff.h"
 
 namespace app::desktop {
 
@@ -57,6 +60,41 @@ std::string read_text_file(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// WebKit composites the page with OpenGL by default. Without a GPU that is
+// Mesa's software renderer, inside whose threads the page's process has
+// crashed; WebKit's own CPU painting draws this page as well and is stable.
+// A GPU shows as a DRM render node.
+bool has_gpu() {
+  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+  if (dir == nullptr) {
+    return false;
+  }
+  bool found = false;
+  while (const gchar* name = g_dir_read_name(dir)) {
+    found = found || g_str_has_prefix(name, "renderD");
+  }
+  g_dir_close(dir);
+  return found;
+}
+
+WebKitHardwareAccelerationPolicy acceleration_policy() {
+  const char* software = g_getenv("LIBGL_ALWAYS_SOFTWARE");
+  const bool forced_software = software != nullptr && g_strcmp0(software, "0") != 0;
+  return has_gpu() && !forced_software ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                       : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+}
+
+// Destroys a window of GTK's own from the main loop, once the event being
+// handled (the key press on its button) is done with.
+void destroy_later(GtkWidget* window) {
+  g_idle_add(
+      [](gpointer doomed) -> gboolean {
+        gtk_widget_destroy(GTK_WIDGET(doomed));
+        return G_SOURCE_REMOVE;
+      },
+      window);
 }
 
 // The faces of a preview go to the page as addresses of the program's own
@@ -175,6 +213,11 @@ public:
       throw std::runtime_error("Arayüz dosyası bulunamadı: " + settings.page);
     }
     m_bridge_source = read_text_file(settings.bridge_script);
+    // A driven run may watch the page through a script of its own: a
+    // WebDriver session does not outlive the page's process.
+    if (const char* probe = g_getenv("KETRILO_E2E_PROBE"); m_automation && probe != nullptr) {
+      m_probe_source = read_text_file(probe);
+    }
     m_page_dir = take_string(g_path_get_dirname(settings.page.c_str()));
     register_page_scheme();
     if (m_automation) {
@@ -189,11 +232,11 @@ public:
     g_signal_connect(m_app.get(), "open", G_CALLBACK(on_open), this);
   }
 
-  ~GtkWindowHost() override { stop_engine_thread(); }
+  ~GtkWindowHost() override { finish_engine_calls(); }
 
   int run(int argc, char** argv) override {
     const int status = g_application_run(G_APPLICATION(m_app.get()), argc, argv);
-    stop_engine_thread(); // before the bridge it calls goes
+    finish_engine_calls(); // before the bridge they call goes
     return status;
   }
 
@@ -205,6 +248,13 @@ private:
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(m_content.get(), script);
     webkit_user_script_unref(script);
+    if (!m_probe_source.empty()) {
+      WebKitUserScript* probe =
+          webkit_user_script_new(m_probe_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+      webkit_user_content_manager_add_script(m_content.get(), probe);
+      webkit_user_script_unref(probe);
+    }
     webkit_user_content_manager_register_script_message_handler_with_reply(m_content.get(),
                                                                            BRIDGE_CHANNEL, nullptr);
     g_signal_connect(m_content.get(), "script-message-with-reply-received::ketrilo",
@@ -218,6 +268,7 @@ private:
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     // Console and CSP reports on stdout help when a driven run fails in CI.
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, m_automation);
+    webkit_settings_set_hardware_acceleration_policy(settings, acceleration_policy());
 
     GdkRGBA background;
     if (gdk_rgba_parse(&background, m_settings.background.c_str())) {
@@ -249,6 +300,29 @@ private:
     return window;
   }
 
+  // Shown in place of the page when its process ended twice in a short
+  // while: reloading it at once again could only loop.
+  GtkWidget* make_page_lost() {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+    gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+    GtkWidget* title = gtk_label_new(nullptr);
+    gtk_label_set_markup(GTK_LABEL(title), "<big><b>Pencerenin sayfası kapandı</b></big>");
+    GtkWidget* text = gtk_label_new(
+        "Sayfa kısa süre içinde iki kez beklenmedik biçimde kapandı. Fontlarınız, seçenekleriniz "
+        "ve sonuçlarınız saklandı; sayfa yeniden yüklenince geri gelir.");
+    gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(text), 60);
+    gtk_label_set_justify(GTK_LABEL(text), GTK_JUSTIFY_CENTER);
+    m_reload_button = gtk_button_new_with_mnemonic("_Yeniden yükle");
+    gtk_widget_set_halign(m_reload_button, GTK_ALIGN_CENTER);
+    g_signal_connect(m_reload_button, "clicked", G_CALLBACK(on_reload_clicked), this);
+    gtk_box_pack_start(GTK_BOX(box), title, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), text, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), m_reload_button, FALSE, FALSE, 0);
+    return box;
+  }
+
   WebKitWebView* build_window() {
     if (m_view != nullptr) {
       return m_view;
@@ -258,11 +332,15 @@ private:
         webkit_web_context_get_default(), "is-controlled-by-automation", m_automation, nullptr));
     configure_view(m_view);
     m_window = make_window();
-    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    m_stack = gtk_stack_new();
+    gtk_stack_add_named(GTK_STACK(m_stack), GTK_WIDGET(m_view), "page");
+    gtk_stack_add_named(GTK_STACK(m_stack), make_page_lost(), "lost");
+    gtk_container_add(GTK_CONTAINER(m_window), m_stack);
     m_dialogs.set_parent(GTK_WINDOW(m_window));
     g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
     webkit_web_view_load_uri(m_view, PAGE_URI);
     gtk_widget_show_all(m_window);
+    gtk_stack_set_visible_child_name(GTK_STACK(m_stack), "page");
     if (m_automation) {
       g_application_release(G_APPLICATION(m_app.get()));
     }
@@ -274,6 +352,8 @@ private:
     reply_with(reply, context, answer_bridge_message(m_bridge, json));
   }
 
+  // Each reply is answered exactly once, on the main loop, while WebKit
+  // still holds it (during the message's signal, or through a reference).
   static void reply_with(WebKitScriptMessageReply* reply, JSCContext* context,
                          const BridgeReply& answer) {
     if (!answer.ok) {
@@ -294,17 +374,54 @@ private:
   // tenth of a second and more); the reply is made back on the main loop.
   static bool runs_on_engine_thread(const std::string& method) {
     static const std::set<std::string> METHODS = {
-        "analyze_font", "analyze_fonts",    "convert_font",  "convert_fonts",
-        "make_preview", "existing_outputs", "forget_preview"};
+        "analyze_font", "analyze_fonts",    "convert_font",   "convert_fonts",
+        "make_preview", "existing_outputs", "forget_preview", "install_font"};
     return METHODS.contains(method);
+  }
+
+  // A page call answered later: the reply and its context are held, and
+  // touched, on the main loop only. The answer is made only to the page
+  // that asked: a page loaded again since, or a window gone, gets none
+  // (WebKit settles the old promise itself when the reply is let go).
+  class PendingReply {
+  public:
+    PendingReply(GtkWindowHost* host, WebKitScriptMessageReply* reply, JSCContext* context)
+        : m_host(host), m_reply(webkit_script_message_reply_ref(reply)),
+          m_context(JSC_CONTEXT(g_object_ref(context))), m_page(host->m_page_serial) {}
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+    ~PendingReply() {
+      webkit_script_message_reply_unref(m_reply);
+      g_object_unref(m_context);
+    }
+
+    void settle(const BridgeReply& answer) const {
+      if (!m_host->asked_by_this_page(m_page)) {
+        return;
+      }
+      try {
+        reply_with(m_reply, m_context, answer);
+      } catch (const std::exception& e) {
+        webkit_script_message_reply_return_error_message(m_reply, valid_utf8(e.what()).c_str());
+      }
+    }
+
+  private:
+    GtkWindowHost* m_host;
+    WebKitScriptMessageReply* m_reply;
+    JSCContext* m_context;
+    unsigned m_page;
+  };
+
+  bool asked_by_this_page(unsigned page) const {
+    return m_view != nullptr && page == m_page_serial;
   }
 
   struct EngineCall {
     GtkWindowHost* host;
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;
+    std::unique_ptr<PendingReply> reply; // made and let go on the main loop
     std::string json;
-    BridgeReply answer;
+    BridgeReply answer; // made on the engine's thread
   };
 
   void answer_on_engine_thread(WebKitScriptMessageReply* reply, JSCContext* context,
@@ -312,33 +429,42 @@ private:
     if (m_engine == nullptr) {
       m_engine = g_thread_pool_new(on_engine_call, nullptr, 1, FALSE, nullptr);
     }
-    webkit_script_message_reply_ref(reply);
-    g_object_ref(context);
-    g_thread_pool_push(m_engine, new EngineCall{this, reply, context, json, {}}, nullptr);
+    auto call = std::make_unique<EngineCall>(
+        EngineCall{this, std::make_unique<PendingReply>(this, reply, context), json, {}});
+    ++m_engine_calls;
+    handing_over(call.get());
+    g_thread_pool_push(m_engine, call.release(), nullptr);
   }
 
+  // On the engine's thread. The answer goes back through an idle source of
+  // the main loop: g_main_context_invoke would run it right here, off the
+  // main loop, whenever no thread owns the main context (as once the
+  // application has stopped running it), and WebKit's replies are not
+  // thread-safe.
   static void on_engine_call(gpointer data, gpointer) {
     auto* call = static_cast<EngineCall*>(data);
+    taken_over(call);
     call->answer = answer_bridge_message(call->host->m_bridge, call->json); // never throws
-    g_main_context_invoke(nullptr, on_engine_answer, call);
+    handing_over(call);
+    g_idle_add(on_engine_answer, call);
   }
 
   static gboolean on_engine_answer(gpointer data) {
     std::unique_ptr<EngineCall> call(static_cast<EngineCall*>(data));
-    try {
-      reply_with(call->reply, call->context, call->answer);
-    } catch (const std::exception& e) {
-      webkit_script_message_reply_return_error_message(call->reply, valid_utf8(e.what()).c_str());
-    }
-    webkit_script_message_reply_unref(call->reply);
-    g_object_unref(call->context);
+    taken_over(call.get());
+    --call->host->m_engine_calls;
+    call->reply->settle(call->answer);
     return G_SOURCE_REMOVE;
   }
 
-  // Lets the calls already made finish; their answers are not made any more.
-  void stop_engine_thread() {
+  // Lets the calls already made finish on the engine's thread, then lets
+  // go of their replies on this one; no answer goes to a closed window.
+  void finish_engine_calls() {
     if (m_engine != nullptr) {
       g_thread_pool_free(std::exchange(m_engine, nullptr), FALSE, TRUE);
+    }
+    while (m_engine_calls > 0) {
+      g_main_context_iteration(nullptr, TRUE);
     }
   }
 
@@ -349,6 +475,15 @@ private:
     const auto json = take_string(jsc_value_to_json(message, 0));
     const auto method = bridge_method_of(json);
     JSCContext* context = jsc_value_get_context(message);
+    if (PageState::is_state_method(method)) {
+      reply_with(reply, context,
+                 answer_bridge_message(
+                     [this](const std::string& name, const Json& args) {
+                       return m_page_state.answer(name, args);
+                     },
+                     json));
+      return;
+    }
     if (runs_on_engine_thread(method)) {
       answer_on_engine_thread(reply, context, json);
       return;
@@ -357,17 +492,8 @@ private:
       answer(reply, context, json);
       return;
     }
-    webkit_script_message_reply_ref(reply);
-    g_object_ref(context);
-    auto closed = [this, reply, context, json] {
-      try {
-        answer(reply, context, json);
-      } catch (const std::exception& e) {
-        webkit_script_message_reply_return_error_message(reply, valid_utf8(e.what()).c_str());
-      }
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    };
+    auto pending = std::make_shared<PendingReply>(this, reply, context);
+    auto closed = [this, pending, json] { pending->settle(answer_bridge_message(m_bridge, json)); };
     // With a dialog already showing, the second call gets the answer of a
     // cancelled dialog.
     if (!m_dialogs.open_for(method, closed)) {
@@ -405,6 +531,9 @@ private:
 
   // Files handed over before the page has loaded wait for it.
   void hand_over(const Dropped& dropped) {
+    if (m_view == nullptr) {
+      return; // the window has closed
+    }
     if (!m_page_loaded) {
       append_dropped(m_pending, dropped);
       return;
@@ -428,7 +557,7 @@ private:
   // can take seconds before anything else shows.
   void tell_searching() {
     const int searching = m_drops.queue().folder_searches();
-    if (!m_page_loaded || searching == m_told_searching) {
+    if (m_view == nullptr || !m_page_loaded || searching == m_told_searching) {
       return;
     }
     m_told_searching = searching;
@@ -509,10 +638,14 @@ private:
     gtk_widget_show(dialog);
   }
 
+  // The page gets no answer any more from here on; the window itself goes
+  // from the main loop, after the event or signal that closed it (a key
+  // press on the closing question's button, the view's own "close") is done
+  // with.
   void close_now() {
     if (m_window != nullptr) {
       m_view = nullptr;
-      gtk_widget_destroy(std::exchange(m_window, nullptr));
+      destroy_later(std::exchange(m_window, nullptr));
     }
   }
 
@@ -554,6 +687,15 @@ private:
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
+    if (event == WEBKIT_LOAD_STARTED) {
+      // A page loaded again (the page's own reload, or after its process
+      // ended) gets no answers to the calls of the one before, and the files
+      // handed over meanwhile wait for it.
+      ++host->m_page_serial;
+      host->m_page_loaded = false;
+      host->m_told_searching = 0;
+      return;
+    }
     if (event != WEBKIT_LOAD_FINISHED || host->m_page_loaded) {
       return;
     }
@@ -596,7 +738,8 @@ private:
 
   static void on_close_answer(GtkDialog* dialog, gint response, gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
-    gtk_widget_destroy(GTK_WIDGET(dialog));
+    gtk_widget_hide(GTK_WIDGET(dialog));
+    destroy_later(GTK_WIDGET(dialog));
     if (response == GTK_RESPONSE_ACCEPT) {
       host->m_closing_confirmed = true;
       host->close_now();
@@ -629,16 +772,45 @@ private:
   }
 
   static void on_view_close(WebKitWebView*, gpointer self) {
-    auto* host = static_cast<GtkWindowHost*>(self);
-    if (host->m_window != nullptr) {
-      host->m_view = nullptr;
-      gtk_widget_destroy(std::exchange(host->m_window, nullptr));
+    static_cast<GtkWindowHost*>(self)->close_now();
+  }
+
+  // The page's process ended (a crash, memory, or WebKit's own doing): the
+  // page is loaded again and restores what it showed from the state it
+  // kept here; when that keeps happening, the window says so instead.
+  void page_ended(WebKitWebProcessTerminationReason reason) {
+    std::cerr << "Sayfa işlemi sonlandı (neden " << static_cast<int>(reason) << ").\n";
+    if (m_view == nullptr) {
+      return; // closing
     }
+    ++m_page_serial; // the calls still pending belong to the page that ended
+    m_page_loaded = false;
+    if (m_recovery.ended(PageRecovery::Clock::now()) == PageRecovery::Verdict::Reload) {
+      load_page();
+      return;
+    }
+    std::cerr << "Sayfa yeniden yüklenmiyor: kısa sürede ikinci kez kapandı.\n";
+    gtk_stack_set_visible_child_name(GTK_STACK(m_stack), "lost");
+    gtk_widget_grab_focus(m_reload_button);
+  }
+
+  void load_page() {
+    gtk_stack_set_visible_child_name(GTK_STACK(m_stack), "page");
+    webkit_web_view_load_uri(m_view, PAGE_URI);
+    gtk_widget_grab_focus(GTK_WIDGET(m_view));
   }
 
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                        gpointer) {
-    std::cerr << "Sayfa işlemi sonlandı (neden " << static_cast<int>(reason) << ").\n";
+                                        gpointer self) {
+    static_cast<GtkWindowHost*>(self)->page_ended(reason);
+  }
+
+  static void on_reload_clicked(GtkButton*, gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
+    if (host->m_view != nullptr) {
+      host->m_recovery.retried();
+      host->load_page();
+    }
   }
 
   // The default menu offers Back, Forward and Reload, which make no sense for
@@ -724,6 +896,10 @@ private:
   bool m_automation;
   GObjectPtr<GtkApplication> m_app;
   bool m_page_loaded = false;
+  unsigned m_page_serial = 0; // raised at each load of the page and when its process ends
+  PageState m_page_state;
+  PageRecovery m_recovery;
+  int m_engine_calls = 0; // made and not yet answered on the main loop
   bool m_closing_confirmed = false;
   int m_told_searching = 0; // the folder searches the page was last told of
   Dropped m_pending;        // files given before the page had loaded
@@ -733,12 +909,15 @@ private:
   BridgeGuard m_guard;
   GThreadPool* m_engine = nullptr; // one thread, made at the first engine call
   std::string m_bridge_source;
-  std::string m_page_dir; // the folder of the page's files
+  std::string m_probe_source; // a driven run's own script, empty otherwise
+  std::string m_page_dir;     // the folder of the page's files
   GtkDialogHost m_dialogs;
   PreviewFaces m_previews;
   GObjectPtr<WebKitUserContentManager> m_content;
-  GtkWidget* m_window = nullptr;             // owned by GTK's list of toplevels
-  WebKitWebView* m_view = nullptr;           // owned by m_window
+  GtkWidget* m_window = nullptr;   // owned by GTK's list of toplevels
+  WebKitWebView* m_view = nullptr; // owned by m_window
+  GtkWidget* m_stack = nullptr;    // the page, or the page-lost message
+  GtkWidget* m_reload_button = nullptr;
   GObjectPtr<GdkDragContext> m_drag_context; // the drag whose URI list m_drops noted
   // Dropped and given files, searched on a thread of their own rather than
   // the engine's, where a large folder would hold up the page's calls.

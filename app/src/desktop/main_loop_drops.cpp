@@ -6,6 +6,8 @@
 
 #include <glib.h>
 
+#include "thread_handoff.h"
+
 namespace app::desktop {
 
 namespace {
@@ -23,12 +25,13 @@ MainLoopDrops::MainLoopDrops(std::function<void(const Dropped&)> deliver, DropQu
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
+          taken_over(data);
           if (auto drops = static_cast<Link*>(data)->lock()) {
             drops->deliver_finished();
           }
           return G_SOURCE_REMOVE;
         },
-        new Link(link), [](gpointer data) { delete static_cast<Link*>(data); });
+        handed_over(new Link(link)), [](gpointer data) { delete static_cast<Link*>(data); });
   };
   m_queue = std::make_unique<DropQueue>(std::move(wake), std::move(walk));
 }

@@ -29,6 +29,16 @@ std::filesystem::path user_data_dir();
 // The running program's file; empty when the system cannot tell.
 std::filesystem::path program_file();
 
+// The folder of the current user's own fonts, which the desktop's font
+// settings and every program of the user see.
+std::filesystem::path user_fonts_dir();
+// Installs the font file `font` for the current user, as the desktop's own
+// font settings would: copied into user_fonts_dir() (a copy of the same name
+// replaced atomically, never left half written) and made known to the
+// system. Returns the installed copy's path. Throws std::runtime_error with
+// a Turkish text and the system's error code.
+std::filesystem::path install_user_font(const std::filesystem::path& font);
+
 // The launcher that Api uses when it is given none.
 Launcher& default_launcher();
 

@@ -73,8 +73,13 @@ test("a font removed from disk before conversion fails with the reason, the othe
   await s.waitForScript("toplu sonuç", "return !document.getElementById('batch-summary').hidden;", {
     timeout: 60000,
   });
-  // The converted one (AtariSmall) still lacks letters and the summary says so.
-  assert.equal(await s.text("#batch-summary"), "1/3 font dönüştürüldü. 1 fontta Türkçe harfler hâlâ eksik.");
+  // The converted one (AtariSmall) still lacks letters and the summary says
+  // so; the two that could not be converted, for reasons of their own, are
+  // counted too.
+  assert.equal(
+    await s.text("#batch-summary"),
+    "1 font dönüştürüldü, 2 font dönüştürülemedi (nedenleri kartlarında). 1 fontta Türkçe harfler hâlâ eksik.",
+  );
   const gone = await s.exec(
     "const r = document.querySelector(arguments[0] + ' .result'); return [r.dataset.kind, r.querySelector('.result-message').textContent];",
     card("silinecek.ttf"),

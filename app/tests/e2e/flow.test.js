@@ -106,7 +106,7 @@ test("fonts picked in the native dialog appear as cards that show the bridge's a
          family: c.querySelector('.family').textContent,
          format: c.querySelector('.badge.format').textContent,
          counts: [...c.querySelectorAll('.pill')].map((p) => p.textContent),
-         message: c.querySelector('.message')?.title ?? '',
+         message: c.querySelector('.message')?.dataset.technical ?? '',
          rows: [...c.querySelectorAll('tr.letter')].map((r) =>
            [r.cells[0].textContent, r.className.replace('letter status-', ''),
             r.dataset.glyph, r.dataset.detail]),
@@ -165,7 +165,7 @@ test("converting shows progress font by font and each font's result", async () =
     "return !document.getElementById('batch-summary').hidden;",
     { timeout: 60000 },
   );
-  assert.equal(await s.text("#batch-summary"), "4/4 font dönüştürüldü. 2 fontta Türkçe harfler hâlâ eksik.");
+  assert.equal(await s.text("#batch-summary"), "4 font dönüştürüldü. 2 fontta Türkçe harfler hâlâ eksik.");
   assert.equal(await s.exec("return document.getElementById('batch-summary').className;"), "batch-summary partial");
 
   const progress = await s.exec("return window.__progress;");
@@ -185,7 +185,7 @@ test("converting shows progress font by font and each font's result", async () =
                 background: getComputedStyle(r).backgroundColor,
                 created: [...r.querySelectorAll('.changes.created li')].map((li) => li.textContent),
                 failed: [...r.querySelectorAll('.changes.failed li')]
-                          .map((li) => [li.textContent, li.title]) };`,
+                          .map((li) => [li.textContent, li.dataset.technical]) };`,
       card(name),
     );
 
@@ -232,7 +232,7 @@ test("converting shows progress font by font and each font's result", async () =
   for (const [name, digest] of digests) {
     assert.equal(sha(path.join(fontsDir, name)), digest, `${name} değişmemeli`);
   }
-  await s.exec("window.scrollTo(0, 0);");
+  await s.exec("document.getElementById('main').scrollTo(0, 0);");
   await s.screenshot(h.artifactPath("window-after-conversion.png"));
 });
 

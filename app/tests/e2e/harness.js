@@ -288,6 +288,12 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
     NO_AT_BRIDGE: "1",
     MESA_SHADER_CACHE_DISABLE: "true",
     KETRILO_AUTOMATION: "1",
+    // A sanitizer build's settings reach the program.
+    ...Object.fromEntries(
+      ["ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS"]
+        .filter((name) => process.env[name])
+        .map((name) => [name, process.env[name]]),
+    ),
     ...env,
   };
   fs.chmodSync(sandbox.root, 0o700);
@@ -325,11 +331,19 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
       "sayfa hazır",
       "return document.body && document.body.dataset.ready === 'true';",
     );
+    const log = () => fs.readFileSync(path.join(sandbox.root, "driver.log"), "utf8");
     return {
       session,
       display: x.display,
       env: childEnv,
+      // What the program and the driver wrote to their standard outputs.
+      log,
+      // The ids of the processes the driver started (the program and its
+      // helpers), and of the program's page processes (WebKit's web processes).
+      processes: () => descendants(driver.pid),
+      pageProcesses: () => descendants(driver.pid).filter((pid) => commandOf(pid).startsWith("WebKitWebProces")),
       async close() {
+        const opened = log().length;
         await session.close();
         // The program ends when its window closes; wait for that before
         // taking the display away.
@@ -337,6 +351,15 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
           timeout: 5000,
         }).catch(() => {});
         stop();
+        // A GTK or GLib critical while the window closes is a fault of the
+        // program's teardown. (GTK's own file chooser logs one when Return in
+        // its location field changes the folder, so earlier ones are not
+        // counted here.)
+        const criticals = log()
+          .slice(opened)
+          .split("\n")
+          .filter((line) => /(Gtk|Gdk|GLib|GLib-GObject)-CRITICAL/.test(line));
+        assert.deepEqual(criticals, [], "programın uyarıları");
       },
     };
   } catch (error) {
@@ -344,6 +367,40 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
     const log = fs.readFileSync(path.join(sandbox.root, "driver.log"), "utf8");
     throw new Error(`${error.message}\n--- driver.log ---\n${log.slice(-4000)}`);
   }
+}
+
+function commandOf(pid) {
+  try {
+    return fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch (_error) {
+    return "";
+  }
+}
+
+// Every process below `root`, from the parent ids in /proc.
+function descendants(root) {
+  const children = new Map();
+  for (const name of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) {
+      continue;
+    }
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      children.set(parent, [...(children.get(parent) || []), Number(name)]);
+    } catch (_error) {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  const walk = [root];
+  while (walk.length) {
+    for (const child of children.get(walk.pop()) || []) {
+      found.push(child);
+      walk.push(child);
+    }
+  }
+  return found;
 }
 
 function withTimeout(promise, ms, what) {
@@ -511,7 +568,7 @@ async function previewAll(session, { timeout = 15000 } = {}) {
       { timeout },
     );
   }
-  await session.exec("window.scrollTo(0, 0);");
+  await session.exec("document.getElementById('main').scrollTo(0, 0);");
 }
 
 // A card far out of view shows nothing: brings the card that `css` names
@@ -526,6 +583,8 @@ async function showCard(session, css) {
     `const e = document.querySelector(${JSON.stringify(css)});
      return [e, e.closest('.font-card').firstElementChild].every((n) => n.getClientRects().length > 0);`,
   );
+  // A card can be taller than the list's box: the element itself in view.
+  await session.exec("document.querySelector(arguments[0]).scrollIntoView({ block: 'nearest' });", css);
 }
 
 // ---- fonts made for a test ----------------------------------------------------------
@@ -565,6 +624,7 @@ print(TTFont(sys.argv[1])["name"].getDebugName(1))
 
 module.exports = {
   requireEnvironment,
+  commandOf,
   makeSandbox,
   launch,
   startXvfb,

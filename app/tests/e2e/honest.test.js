@@ -68,10 +68,10 @@ test("an incomplete font is amber and names the letters it still lacks, in card,
   assert.match(partial.previewNote, /^Önizleme: \d+ harf eklendi \(geçici dosya\)\.$/);
   assert.equal(
     await s.text("#batch-summary"),
-    "1/2 font dönüştürüldü. 1 fontta Türkçe harfler hâlâ eksik.",
+    "1 font dönüştürüldü, 1 font zaten tamamdı. 1 fontta Türkçe harfler hâlâ eksik.",
   );
   const failed = await s.exec(
-    "return [...document.querySelectorAll(arguments[0] + ' .changes.failed li')].map((li) => [li.textContent, li.title]);",
+    "return [...document.querySelectorAll(arguments[0] + ' .changes.failed li')].map((li) => [li.textContent, li.dataset.technical]);",
     card("Eksik.ttf"),
   );
   assert.deepEqual(failed[0], ["Ğ: fontta kısalık işareti yok", "breve işareti yok"]);
@@ -85,22 +85,41 @@ test("a font that has all twelve says so instead of 'nothing could be built'", a
   const s = app.session;
   const full = await view(s, "Tam-TR.ttf");
   assert.equal(full.kind, "complete");
-  assert.equal(full.title, "Zaten tamam");
-  assert.equal(full.message, "Tüm Türkçe harfler zaten var.");
-  assert.equal(full.previewNote, "Tüm Türkçe harfler zaten var.");
+  // Said once, in the result's own line, in a calm colour.
+  assert.equal(full.title, "Zaten tamam: tüm Türkçe harfler var.");
+  assert.equal(full.message ?? null, null); // undefined in the page is null here
+  assert.equal(full.previewNote ?? null, null);
+  await h.showCard(s, `${card("Tam-TR.ttf")} .result`);
+  const said = await s.exec(
+    `const c = document.querySelector(arguments[0]);
+     return { text: c.innerText, warned: c.querySelectorAll('.message-warn:not([hidden]), .note-warn').length };`,
+    card("Tam-TR.ttf"),
+  );
+  assert.equal(said.text.match(/zaten|tüm türkçe harfler/gi).length, 2, said.text); // "Zaten tamam: tüm Türkçe harfler"
+  assert.equal(said.warned, 0);
   const texts = await s.exec("return document.body.innerText;");
   assert.ok(!texts.includes("Hiçbir karakter"), texts);
   assert.ok(!/karakter (eklendi|eşlenmiş)/.test(texts), texts);
 });
 
-test("the engine's technical text stays in the tooltips; the rename option reads “TR”", async () => {
+test("the engine's technical text is a tooltip only with the details switch; the rename option reads “TR”", async () => {
   const s = app.session;
-  const row = await s.exec(
-    "const r = document.querySelector(arguments[0] + ' tr.letter[data-cp=\"350\"]'); return [r.cells[2].textContent, r.title];",
-    card("Eksik.ttf"),
-  );
+  const read = () =>
+    s.exec(
+      "const r = document.querySelector(arguments[0] + ' tr.letter[data-cp=\"350\"]'); return [r.cells[2].textContent, r.title];",
+      card("Eksik.ttf"),
+    );
+  // In words by default: no glyph names in any tooltip.
+  let row = await read();
   assert.equal(row[0], "S ve fonttaki çengel ile eklenecek");
+  assert.equal(row[1], "");
+  const titles = await s.exec("return [...document.querySelectorAll('[title]')].map((e) => e.title).join(' | ');");
+  assert.doesNotMatch(titles, /Scedilla|cedilla|breve|dieresis/);
+  await s.click("#show-details");
+  row = await read();
   assert.match(row[1], /^Scedilla · işaret: /);
+  await s.click("#show-details");
+  assert.equal((await read())[1], "");
   const label = await s.exec("return document.getElementById('rename').parentElement.textContent.trim();");
   assert.equal(label, "Font adlarına “TR” ekle");
 });
@@ -142,7 +161,7 @@ test("at the window's smallest size the summary is in view after a conversion", 
   const s = app.session;
   await s.command("POST", "/window/rect", { width: 880, height: 580 });
   await h.waitFor("en küçük boyut", async () => (await s.exec("return innerHeight;")) <= 580);
-  await s.exec("window.scrollTo(0, 0);");
+  await s.exec("document.getElementById('main').scrollTo(0, 0);");
   await s.click("#convert");
   await s.waitForScript("soru", "return document.getElementById('replace-dialog').open;");
   await s.click("#replace-confirm");

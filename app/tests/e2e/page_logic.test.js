@@ -75,8 +75,30 @@ test("a conversion result is read as created, partial, complete, unchanged or fa
   // The letters still lacking, in the alphabet's order whatever the result's.
   assert.deepEqual(L.stillLacking({ failed: [{ char: "ğ" }, { char: "Ğ" }] }), ["Ğ", "ğ"]);
   assert.equal(L.lackingText(["Ğ", "ğ"]), "Türkçe için hâlâ eksik: Ğ ğ");
-  assert.equal(L.batchSummary(3, 1, 4), "3/4 font dönüştürüldü. 1 fontta Türkçe harfler hâlâ eksik.");
-  assert.equal(L.batchSummary(3, 0, 4), "3/4 font dönüştürüldü.");
+  const outcomes = (spec) =>
+    Object.entries(spec).flatMap(([kind, n]) => Array.from({ length: n }, () => ({ kind, reason: `neden ${kind}` })));
+  const summaries = [
+    [{ created: 3, partial: 1 }, "4 font dönüştürüldü. 1 fontta Türkçe harfler hâlâ eksik.", "partial"],
+    [{ created: 1, complete: 299 }, "1 font dönüştürüldü, 299 font zaten tamamdı.", "ok"],
+    [{ complete: 2 }, "2 font zaten tamamdı.", "ok"],
+    [
+      { created: 3, complete: 296, failed: 1 },
+      "3 font dönüştürüldü, 296 font zaten tamamdı, 1 font dönüştürülemedi — neden: neden failed.",
+      "partial",
+    ],
+    [
+      { created: 210, partial: 3, failed: 80, unchanged: 7 },
+      "213 font dönüştürüldü, 87 font dönüştürülemedi (nedenleri kartlarında). 3 fontta Türkçe harfler hâlâ eksik.",
+      "partial",
+    ],
+    [{ failed: 2 }, "2 font dönüştürülemedi — neden: neden failed.", "none"],
+    [{}, "Dönüştürülecek font yoktu.", "ok"],
+  ];
+  for (const [spec, text, tone] of summaries) {
+    const list = outcomes(spec);
+    assert.equal(L.batchSummary(list), text, JSON.stringify(spec));
+    assert.equal(L.batchTone(list), tone, JSON.stringify(spec));
+  }
 });
 
 test("a drop's folders and files that are not fonts are told in one message each", () => {
@@ -85,6 +107,11 @@ test("a drop's folders and files that are not fonts are told in one message each
     skipped: ["/a/not.txt", "/a/b.pdf"],
   });
   assert.equal(texts.folders, "“Fontlar” klasöründen 12 font, “Boş” klasöründen 0 font eklendi.");
+  // The copies this program wrote, left out of the folders, are counted.
+  assert.equal(
+    L.dropReportTexts({ folders: [{ path: "/a/Fontlar", fonts: 3, copies: 2 }, { path: "/b", fonts: 1, copies: 1 }] }).folders,
+    "“Fontlar” klasöründen 3 font, “b” klasöründen 1 font eklendi. Ketrilo'nun daha önce yazdığı 3 kopya atlandı.",
+  );
   assert.equal(texts.skipped, "Font olmadığı için eklenmedi: not.txt, b.pdf.");
   const many = L.dropReportTexts({ skipped: Array.from({ length: 11 }, (_, i) => `/x/${i}.txt`) }, 8);
   assert.match(many.skipped, /7\.txt ve 3 dosya daha\.$/);
@@ -225,4 +252,82 @@ test("the placement box asks for the font's own mark positions, else the fixed r
   const rest = { outlines: "any", layout: "designer", containers: "all", circumflex: true };
   assert.deepEqual(L.optionsOf(true), { placement: "font", ...rest });
   assert.deepEqual(L.optionsOf(false), { placement: "rules", ...rest });
+});
+
+test("the replace question is singular for one font, and a complete font is told apart", () => {
+  assert.match(L.replaceText(1), /^Bu adda bir font zaten var\. Yerine yeni font .*yanına yazılabilir\.$/);
+  assert.match(L.replaceText(3), /^Bu adlarda fontlar zaten var\. Yerlerine yeni fontlar .*yanlarına yazılabilir\.$/);
+  for (const count of [1, 3]) {
+    assert.equal(L.replaceText(count).split(L.BESIDE_EXAMPLE).length, 2);
+  }
+  assert.equal(L.isComplete({ present: 12, chars: [] }), true);
+  assert.equal(L.isComplete({ present: 11, will_create: 1, chars: [] }), false);
+  assert.equal(L.isComplete({}), false);
+});
+
+test("what the page keeps with the window comes back as it was", () => {
+  const result = { success: true, output: "/çıktı/Ağır-TR.ttf", created: [{ char: "ş" }] };
+  const snapshot = L.pageSnapshot({
+    fonts: [{ path: "/a/Ağır.ttf", result }, { path: "/b/İnce.otf" }],
+    checks: { "only-missing": false, rename: true },
+    sample: "Ağaç ılık İstanbul",
+    outputFolder: "/çıktı",
+    summary: { text: "1 font dönüştürüldü.", tone: "ok" },
+  });
+  // It crosses the bridge as JSON.
+  const back = L.restoredState(JSON.parse(JSON.stringify(snapshot)));
+  assert.deepEqual(back, {
+    fonts: [
+      { path: "/a/Ağır.ttf", result },
+      { path: "/b/İnce.otf", result: null },
+    ],
+    checks: { "only-missing": false, rename: true },
+    sample: "Ağaç ılık İstanbul",
+    outputFolder: "/çıktı",
+    summary: { text: "1 font dönüştürüldü.", tone: "ok" },
+  });
+  assert.deepEqual(L.restoredState(L.pageSnapshot({})), {
+    fonts: [],
+    checks: {},
+    sample: "",
+    outputFolder: null,
+    summary: null,
+  });
+});
+
+test("an account the page cannot use restores nothing, and its broken parts are left out", () => {
+  for (const saved of [null, undefined, "metin", 3, [], {}, { version: 2, fonts: [] }]) {
+    assert.equal(L.restoredState(saved), null, JSON.stringify(saved));
+  }
+  const back = L.restoredState({
+    version: 1,
+    fonts: [{ path: "/a.ttf", result: "bozuk" }, { path: "" }, null, { path: 7 }, { path: "/a.ttf" }, { path: "/b.ttf" }],
+    checks: { rename: "evet", "only-missing": true },
+    output_folder: 12,
+    summary: { text: 5 },
+  });
+  assert.deepEqual(back, {
+    fonts: [
+      { path: "/a.ttf", result: null },
+      { path: "/b.ttf", result: null },
+    ],
+    checks: { "only-missing": true },
+    sample: "",
+    outputFolder: null,
+    summary: null,
+  });
+});
+
+test("only a written result can be installed, and the install-all button counts what is left", () => {
+  const written = { success: true, output: "/o/A-TR.ttf" };
+  assert.equal(L.installable(written), true);
+  assert.equal(L.installed(written), false);
+  assert.equal(L.installed({ ...written, installed: "/home/u/.local/share/fonts/A-TR.ttf" }), true);
+  for (const result of [null, { success: false, output: "/o/A-TR.ttf" }, { success: true }, { success: true, output: "" }]) {
+    assert.equal(L.installable(result), false, JSON.stringify(result));
+    assert.equal(L.installed(result), false, JSON.stringify(result));
+  }
+  assert.equal(L.installAllText(0), "Tümü yüklendi");
+  assert.equal(L.installAllText(1), "Yükle (1 font)");
+  assert.equal(L.installAllText(3), "Tümünü yükle (3 font)");
 });

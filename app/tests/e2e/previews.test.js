@@ -84,6 +84,26 @@ test("a preview's faces come from the program's own addresses, not inside its an
   assert.deepEqual(await load(before), { value: "loaded" });
 });
 
+test("a sample typed above the list is shown in every card's before and after, in the card's faces", async () => {
+  const s = app.session;
+  await h.waitFor("önizlemeler", async () => (await previewed(s)) > 0);
+  const faceOf = "return [...document.querySelectorAll('.preview .sample')].map((e) => e.style.fontFamily);";
+  const before = await s.exec(faceOf);
+  const field = await s.find("#sample-text");
+  const typed = "Ağaç ılık İstanbul şoför güneş";
+  await s.command("POST", `/element/${field}/value`, { text: typed });
+  const texts = await s.exec("return [...document.querySelectorAll('.preview .sample')].map((e) => e.textContent);");
+  assert.ok(texts.length >= 2);
+  assert.deepEqual(new Set(texts), new Set([typed]));
+  // The same faces (more previews may have come meanwhile, in between).
+  const now = await s.exec(faceOf);
+  assert.deepEqual(before.filter((face) => !now.includes(face)), []);
+  // Emptied, the field gives the program's own sample back.
+  await s.exec("const f = document.getElementById('sample-text'); f.value = ''; f.dispatchEvent(new Event('input'));");
+  const back = await s.exec("return [...document.querySelectorAll('.preview .sample')].map((e) => e.textContent);");
+  assert.deepEqual(new Set(back), new Set(["ÇĞİÖŞÜ çğıöşü"]));
+});
+
 test("removing a card and clearing the list let go of faces and preview files", async () => {
   const s = app.session;
   const last = `document.querySelectorAll('.font-card')[${COUNT - 1}]`;
@@ -104,7 +124,8 @@ test("removing a card and clearing the list let go of faces and preview files", 
   assert.equal(await held(itsFaces), 0);
   assert.ok(previewFiles().length >= 1);
   await s.click("#clear-fonts");
-  await h.waitFor("önizleme dosyaları silindi", () => previewFiles().length === 0);
+  // Once the clearing can no longer be undone (ten seconds).
+  await h.waitFor("önizleme dosyaları silindi", () => previewFiles().length === 0, { timeout: 25000 });
   assert.equal(await faces(s), 0);
   assert.equal(await s.exec("return document.querySelectorAll('.font-card').length;"), 0);
 });

@@ -55,6 +55,7 @@ async function convertAndAnswer(s, button) {
   const shown = await s.exec(
     `return {
        title: document.getElementById('replace-title').textContent,
+       text: document.getElementById('replace-text').textContent,
        names: [...document.querySelectorAll('#replace-list li')].map((li) => li.textContent),
        others: document.getElementById('replace-others').hidden ? '' : document.getElementById('replace-others').textContent,
      };`,
@@ -74,6 +75,8 @@ test("the page lists the fonts to be replaced; writing beside them keeps them an
   const oldFont = sha(at("Atari-TR.ttf"));
   const shown = await convertAndAnswer(s, null);
   assert.equal(shown.title, "Şu font dosyası değiştirilecek");
+  // One font: the question speaks of one, as its title does.
+  assert.match(shown.text, /^Bu adda bir font zaten var\. Yerine yeni font yazılabilir/);
   assert.deepEqual(shown.names, ["Atari-TR.ttf"]);
   assert.match(shown.others, /^Font olmayan 1 dosyaya dokunulmaz/);
   if (process.env.KETRILO_DOC_SHOTS) {
@@ -98,8 +101,11 @@ test("cancelling the question converts nothing; agreeing replaces the font, neve
   const s = app.session;
   const before = fs.readdirSync(dir).sort();
   const oldFont = sha(at("Atari-TR.ttf"));
+  // The earlier batch's progress shows until the question is cancelled.
+  assert.equal(await s.exec("return document.getElementById('progress-block').hidden;"), false);
   await convertAndAnswer(s, "#replace-cancel");
   assert.equal(await dialogOpen(s), false);
+  assert.equal(await s.exec("return document.getElementById('progress-block').hidden;"), true);
   assert.deepEqual(fs.readdirSync(dir).sort(), before);
   assert.equal(sha(at("Atari-TR.ttf")), oldFont);
 

@@ -121,7 +121,7 @@ test("closing during a conversion asks first; “Vazgeç” keeps the window and
   await s.waitForScript("dönüştürme bitti", "return !document.getElementById('batch-summary').hidden;", {
     timeout: 60000,
   });
-  assert.equal(await s.text("#batch-summary"), "300/300 font dönüştürüldü. 300 fontta Türkçe harfler hâlâ eksik.");
+  assert.equal(await s.text("#batch-summary"), "300 font dönüştürüldü. 300 fontta Türkçe harfler hâlâ eksik.");
 });
 
 test("closing during a conversion asks first; “Yine de kapat” ends the program", async () => {

@@ -91,8 +91,9 @@ def main():
     check(run.returncode == 0, f"install: exit status {run.returncode}")
     installed = drive / "users" / os.environ.get("USER", "root") / "AppData" / "Local" / \
         "Programs" / "Ketrilo"
-    for name in ["ketrilo-cli.exe", "Ketrilo.exe", "index.html", "style.css", "logic.js", "app.js",
-                 "bridge.js", "webview2_shim.js", "icon.svg", "placeholder.ttf"]:
+    for name in ["ketrilo-cli.exe", "Ketrilo.exe", "index.html", "style.css", "logic.js", "page.js",
+                 "keeping.js", "installing.js", "app.js", "bridge.js", "webview2_shim.js", "icon.svg",
+                 "placeholder.ttf"]:
         check((installed / name).is_file(), f"install: no {name} in {installed}")
     if args.loader:
         loader = installed / "WebView2Loader.dll"

@@ -22,6 +22,7 @@
 #include "glib_ptr.h"
 #include "main_loop_drops.h"
 #include "navigation.h"
+#include "page_keeper.h"
 #include "walk_gate.h"
 
 namespace app::desktop {
@@ -307,6 +308,29 @@ TEST_F(DroppedFiles, AFolderAddsTheFontsInsideItAndItsSubfoldersWithACount) {
   EXPECT_TRUE(dropped.skipped.empty()); // files inside folders are not listed
 }
 
+TEST_F(DroppedFiles, TheCopiesThisProgramWroteBesideTheirSourcesAreCountedNotListed) {
+  const fs::path folder = m_dir / "klasör";
+  fs::copy_file(fs::path(KETRILO_TESTDATA_DIR) / "fonts" / "AtariSmall.ttf", folder / "Ağır.ttf");
+  const Json written = Api().convert_font((folder / "Ağır.ttf").string());
+  ASSERT_EQ(written["output"], (folder / "Ağır-TR.ttf").string()) << written.dump();
+  fs::copy_file(folder / "Ağır-TR.ttf", folder / "Ağır-TR-2.ttf");
+  // Named like a copy, but no family ending in " TR" or no source beside it:
+  // the user's own fonts.
+  fs::copy_file(folder / "Ağır.ttf", folder / "Ağır-TR-3.ttf");
+  fs::copy_file(folder / "Ağır-TR.ttf", folder / "Yalnız-TR.ttf");
+  std::ofstream(folder / "Başka-TR.ttf") << "x";
+  const auto dropped = dropped_paths({folder.string()});
+  EXPECT_EQ(dropped.fonts, (std::vector<std::string>{(folder / "Ağır-TR-3.ttf").string(),
+                                                     (folder / "Ağır.ttf").string(),
+                                                     (folder / "Başka-TR.ttf").string(),
+                                                     (folder / "Yalnız-TR.ttf").string()}));
+  ASSERT_EQ(dropped.folders.size(), 1U);
+  EXPECT_EQ(dropped.folders[0].fonts, 4);
+  EXPECT_EQ(dropped.folders[0].copies, 2);
+  // The drop's report tells the page.
+  EXPECT_NE(files_dropped_script(dropped).find("\"copies\":2"), std::string::npos);
+}
+
 TEST_F(DroppedFiles, NothingUsableGivesNothing) {
   EXPECT_TRUE(dropped_paths(local_paths({})).fonts.empty());
   const auto dropped = dropped_paths(local_paths({uri(m_dir / "klasör"), "file:///yok/yok.ttf"}));
@@ -581,6 +605,15 @@ TEST(BridgeGuard, LetsCallsActOnlyOnWhatTheUserHandedOverOrTheBridgeWrote) {
       {"select_fonts", Json::array(), true},
       // Wrong kinds are the method's to refuse, with its own message.
       {"analyze_font", Json::array({7}), true},
+      // Only what a conversion wrote in this run is installed: not a font the
+      // user picked, nor the output of a conversion that failed.
+      {"install_font", Json::array({"/out/a-TR.ttf"}), true},
+      {"install_font", Json::array({"/out/../out/a-TR.ttf"}), true},
+      {"install_font", Json::array({"/fonts/b-TR.ttf"}), true},
+      {"install_font", Json::array({"/fonts/a.ttf"}), false},
+      {"install_font", Json::array({"/out/x-TR.ttf"}), false},
+      {"install_font", Json::array({7}), false},
+      {"install_font", Json::array(), false},
   };
   for (const Case& c : cases) {
     if (c.allowed) {
@@ -600,6 +633,50 @@ TEST(BridgeGuard, RefusesWithATurkishMessageNamingThePath) {
     EXPECT_EQ(std::string(e.what()),
               "Bu dosya ya da klasör bu oturumda seçilmedi ya da bırakılmadı: /etc/shadow");
   }
+}
+
+// ---- the page's state and its reloads ----
+
+TEST(PageState, GivesBackWhatThePageLastKept) {
+  PageState state;
+  EXPECT_TRUE(PageState::is_state_method("keep_page_state"));
+  EXPECT_TRUE(PageState::is_state_method("page_state"));
+  EXPECT_FALSE(PageState::is_state_method("analyze_fonts"));
+  EXPECT_TRUE(state.answer("page_state", Json::array()).is_null()); // a first start
+  const Json first = {{"fonts", {{{"path", "/a/Ağır.ttf"}}}}, {"output_folder", nullptr}};
+  const Json second = {{"fonts", Json::array()}, {"output_folder", "/çıktı"}};
+  EXPECT_EQ(state.answer("keep_page_state", Json::array({first})), true);
+  EXPECT_EQ(state.answer("page_state", Json::array()), first);
+  state.answer("keep_page_state", Json::array({second}));
+  EXPECT_EQ(state.answer("page_state", Json::array()), second);
+  state.answer("keep_page_state", Json::array({nullptr}));
+  EXPECT_TRUE(state.answer("page_state", Json::array()).is_null());
+}
+
+TEST(PageState, RefusesAStateThatIsNoObjectAndKeepsTheLastOne) {
+  PageState state;
+  const Json kept = {{"fonts", Json::array()}};
+  state.answer("keep_page_state", Json::array({kept}));
+  for (const Json& args : {Json::array(), Json::array({"metin"}), Json::array({1, 2}),
+                           Json::array({Json::array()}), Json::object()}) {
+    EXPECT_THROW(state.answer("keep_page_state", args), CallError) << args.dump();
+  }
+  EXPECT_EQ(state.answer("page_state", Json::array()), kept);
+}
+
+TEST(PageRecovery, ReloadsOnceThenGivesUpWhileThePageKeepsEnding) {
+  using namespace std::chrono_literals;
+  using Verdict = PageRecovery::Verdict;
+  PageRecovery recovery;
+  const auto start = PageRecovery::Clock::now();
+  EXPECT_EQ(recovery.ended(start), Verdict::Reload);
+  EXPECT_EQ(recovery.ended(start + 5s), Verdict::GiveUp);
+  // Long after the last end, a page that ended is loaded again.
+  EXPECT_EQ(recovery.ended(start + 5s + PageRecovery::SHORT_WHILE), Verdict::Reload);
+  EXPECT_EQ(recovery.ended(start + 6s + PageRecovery::SHORT_WHILE), Verdict::GiveUp);
+  // The user's own retry starts afresh.
+  recovery.retried();
+  EXPECT_EQ(recovery.ended(start + 7s + PageRecovery::SHORT_WHILE), Verdict::Reload);
 }
 
 } // namespace

@@ -26,16 +26,39 @@ struct GFreeDeleter {
 using ErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 using GlibText = std::unique_ptr<char, GFreeDeleter>;
 
+// Why GIO could not open something, in Turkish: its own text follows the
+// system's language, so only its code is shown beside ours.
+std::string launch_failure(const GError* error) {
+  if (error == nullptr) {
+    return "bunu açacak bir uygulama bulunamadı ya da başlatılamadı";
+  }
+  if (error->domain != detail::gio().io_error_quark()) {
+    return fmt::format("bunu açacak uygulama başlatılamadı (sistem hata kodu {})", error->code);
+  }
+  const char* reason = nullptr;
+  switch (error->code) {
+  case G_IO_ERROR_NOT_SUPPORTED:
+    reason = "bunu açacak bir uygulama bulunamadı";
+    break;
+  case G_IO_ERROR_NOT_FOUND:
+    reason = "dosya ya da klasör bulunamadı";
+    break;
+  case G_IO_ERROR_PERMISSION_DENIED:
+    reason = "erişim izni yok";
+    break;
+  default:
+    reason = "bunu açacak bir uygulama bulunamadı ya da başlatılamadı";
+    break;
+  }
+  return fmt::format("{} (GIO hata kodu {})", reason, error->code);
+}
+
 void launch_default_for_uri(const char* uri, const std::string& what) {
   GError* raw_error = nullptr;
   const gboolean launched = detail::gio().app_info_launch_default_for_uri(uri, nullptr, &raw_error);
   ErrorPtr error(raw_error);
   if (!launched) {
-    // GIO's own text follows the system's language; the sentence around it is ours.
-    throw std::runtime_error(fmt::format("“{}” açılamadı: bunu açacak bir uygulama bulunamadı ya "
-                                         "da başlatılamadı (sistemin iletisi: "
-                                         "{})",
-                                         what, error ? error->message : "yok"));
+    throw std::runtime_error(fmt::format("“{}” açılamadı: {}.", what, launch_failure(error.get())));
   }
 }
 

@@ -59,6 +59,7 @@ GioFunctions load_gio() {
   library.bind(f.error_free, "g_error_free");
   library.bind(f.filename_to_uri, "g_filename_to_uri");
   library.bind(f.app_info_launch_default_for_uri, "g_app_info_launch_default_for_uri");
+  library.bind(f.io_error_quark, "g_io_error_quark");
   return f;
 }
 

@@ -21,6 +21,7 @@ struct GioFunctions {
   decltype(&::g_error_free) error_free;
   decltype(&::g_filename_to_uri) filename_to_uri;
   decltype(&::g_app_info_launch_default_for_uri) app_info_launch_default_for_uri;
+  decltype(&::g_io_error_quark) io_error_quark;
 };
 
 // The functions, from the library already in the process or loaded now; the
