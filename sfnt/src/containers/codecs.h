@@ -28,6 +28,12 @@ inline constexpr std::uint32_t WOFF_SIGNATURE = 0x774F4646;       // 'wOFF'
 inline constexpr std::uint32_t WOFF2_SIGNATURE = 0x774F4632;      // 'wOF2'
 inline constexpr std::uint32_t COLLECTION_SIGNATURE = 0x74746366; // 'ttcf'
 
+// The header both WOFF versions begin with, checked: at least `header_size`
+// bytes, the signature, the stated length the file's own, at least one
+// table and the reserved field clear. Returns the number of tables.
+std::uint16_t checked_woff_header(ByteView file, Compression compression, std::size_t header_size,
+                                  std::uint32_t signature);
+
 // WOFF 1 (zlib). decode_woff fills `extras`.
 Bytes decode_woff(ByteView file, WoffExtras& extras);
 Bytes encode_woff(ByteView sfnt, const WoffExtras& extras);

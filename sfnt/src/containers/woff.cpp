@@ -129,20 +129,8 @@ Bytes deflate_table(ByteView data) {
 } // namespace
 
 Bytes decode_woff(ByteView file, WoffExtras& extras) {
-  if (file.size() < HEADER_SIZE)
-    refuse(ContainerError::Kind::truncated, "shorter than the WOFF header");
-  if (load_u32(file, 0) != WOFF_SIGNATURE)
-    refuse(ContainerError::Kind::bad_header, "no WOFF signature");
-  const std::uint32_t length = load_u32(file, 8);
-  if (length > file.size())
-    refuse(ContainerError::Kind::truncated,
-           fmt::format("{} bytes of the {} the header states", file.size(), length));
-  if (length != file.size())
-    refuse(ContainerError::Kind::bad_length,
-           fmt::format("{} bytes, the header states {}", file.size(), length));
-  const std::uint16_t count = load_u16(file, 12);
-  if (count == 0 || load_u16(file, 14) != 0)
-    refuse(ContainerError::Kind::bad_header, "no tables, or a reserved field set");
+  const std::uint16_t count =
+      checked_woff_header(file, Compression::woff, HEADER_SIZE, WOFF_SIGNATURE);
   if (HEADER_SIZE + std::size_t{count} * ENTRY_SIZE > file.size())
     refuse(ContainerError::Kind::truncated, "table directory past the end of the file");
   if (load_u32(file, 16) > decompressed_size_bound(file.size()))

@@ -98,20 +98,8 @@ std::string read_metadata(ByteView file, std::size_t bound) {
 } // namespace
 
 Bytes decode_woff2(ByteView file, std::string& metadata) {
-  if (file.size() < HEADER_SIZE)
-    refuse(ContainerError::Kind::truncated, "shorter than the WOFF2 header");
-  if (load_u32(file, 0) != WOFF2_SIGNATURE)
-    refuse(ContainerError::Kind::bad_header, "no WOFF2 signature");
-  const std::uint32_t length = load_u32(file, 8);
-  if (length > file.size())
-    refuse(ContainerError::Kind::truncated,
-           fmt::format("{} bytes of the {} the header states", file.size(), length));
-  if (length != file.size())
-    refuse(ContainerError::Kind::bad_length,
-           fmt::format("{} bytes, the header states {}", file.size(), length));
-  const std::uint16_t count = load_u16(file, 12);
-  if (count == 0 || load_u16(file, 14) != 0)
-    refuse(ContainerError::Kind::bad_header, "no tables, or a reserved field set");
+  const std::uint16_t count =
+      checked_woff_header(file, Compression::woff2, HEADER_SIZE, WOFF2_SIGNATURE);
   const std::size_t bound = decompressed_size_bound(file.size());
   const std::uint32_t font_size = load_u32(file, 16);
   if (font_size > bound || stated_table_bytes(file, count) > bound)
