@@ -237,6 +237,8 @@ def main():
                 problems.append(f"{face['postscript']} not embedded")
             alone, _ = pdf_fonts(pdfs[f"Face{face['index']}"], env)
             others = sorted({other for other, _ in alone if other != face["postscript"]})
+            if face["postscript"] not in {own for own, _ in alone}:
+                problems.append(f"{face['postscript']} not in its own PDF")
             if others:
                 problems.append("alone, letters taken from " + ", ".join(others))
             verdict = "ok" if not problems else "FAIL: " + "; ".join(problems)
