@@ -18,8 +18,11 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev
 # the large CFF font; fonts-kaushanscript and fonts-urw-base35 give the script
 # faces of the derived-mark picture; the fonts with small capitals, alternates
 # and ligatures and HarfBuzz's hb-shape make the feature figures; chromium
-# loads converted web fonts for tools/chromium_fonts.py).
+# loads converted web fonts for tools/chromium_fonts.py; LibreOffice Writer
+# without its GUI, fontconfig's fc-list and poppler's pdffonts and pdftoppm
+# check a converted collection's faces in tools/libreoffice_collection.py).
 bench_pkgs=(libbenchmark-dev python3 python3-fonttools python3-pil time chromium
+  libreoffice-writer-nogui poppler-utils fontconfig
   fonts-dejavu-core fonts-dejavu-extra fonts-noto-core fonts-liberation2 fonts-freefont-ttf
   fonts-lato fonts-crosextra-carlito fonts-crosextra-caladea fonts-open-sans
   fonts-roboto-unhinted fonts-tuffy fonts-noto-cjk fonts-kaushanscript fonts-urw-base35
