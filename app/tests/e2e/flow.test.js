@@ -309,7 +309,15 @@ test("the placement box, ticked at start, decides where the preview and the conv
     s.exec("return [...document.fonts].map((f) => f.family).filter((f) => f.startsWith('ketrilo-onizleme'));");
   const facesBefore = await faces();
   await s.click("#font-placement");
-  await h.previewAll(s);
+  // The cards are made anew when the new analysis has come, letting go of
+  // their faces; only then is there a new preview to wait for.
+  await s.waitForScript(
+    "kartlar yeniden",
+    `const before = ${JSON.stringify(facesBefore)};` +
+      "return [...document.fonts].every((f) => !before.includes(f.family));",
+    { timeout: 30000 },
+  );
+  await h.previewAll(s, { timeout: 30000 });
   // The previews were made again, and the earlier faces let go.
   const facesAfter = await faces();
   assert.equal(facesAfter.length, facesBefore.length);
