@@ -436,8 +436,26 @@ void FontData::set_cmap_entry(std::size_t index, std::uint32_t code_point,
   changed();
 }
 
+bool FontData::maps_past_glyphs(std::size_t index) const {
+  try {
+    const CmapEntries& entries = source_cmap_entries(index);
+    return std::any_of(entries.begin(), entries.end(),
+                       [this](const auto& entry) { return entry.second >= m_num_glyphs; });
+  } catch (const Error&) {
+    return false; // a subtable that cannot be read is copied as it is
+  }
+}
+
+bool FontData::cmap_needs_rewrite(std::size_t index) const {
+  return m_cmap_edits.contains(index) || cmap_records()[index].offset == LEGACY_UNICODE_OFFSET ||
+         (m_order.size() > m_num_glyphs && maps_past_glyphs(index));
+}
+
 CmapEntries FontData::written_cmap_entries(std::size_t index) const {
-  const CmapEntries& source = source_cmap_entries(index);
+  // An id past the font's glyphs maps nothing when read, and must not come
+  // to name a glyph added after them.
+  CmapEntries source = source_cmap_entries(index);
+  std::erase_if(source, [this](const auto& entry) { return entry.second >= m_num_glyphs; });
   const auto edits = m_cmap_edits.find(index);
   if (edits == m_cmap_edits.end())
     return source;

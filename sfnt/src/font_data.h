@@ -158,6 +158,11 @@ private:
   std::optional<std::uint16_t> source_mapped_id(std::size_t index, std::uint32_t code_point) const;
   const std::string* mapped_name(std::size_t index, std::uint32_t code_point) const;
   detail::CmapEntries written_cmap_entries(std::size_t index) const;
+  // Whether a subtable as the file has it maps code points to ids past the
+  // font's glyphs: read as unmapped, they would name the glyphs added there.
+  bool maps_past_glyphs(std::size_t index) const;
+  bool cmap_maps_past_glyphs() const;
+  bool cmap_needs_rewrite(std::size_t index) const;
 
   // Names.
   const detail::NameTable* name_table() const;

@@ -269,6 +269,19 @@ std::optional<std::size_t> FontData::earlier_twin(std::size_t index) const {
   return std::nullopt;
 }
 
+bool FontData::cmap_maps_past_glyphs() const {
+  if (!table("cmap"))
+    return false;
+  try {
+    for (std::size_t i = 0; i < cmap_records().size(); ++i)
+      if (maps_past_glyphs(i))
+        return true;
+  } catch (const Error&) {
+    // A character map whose directory cannot be read is copied as it is.
+  }
+  return false;
+}
+
 void FontData::build_cmap(Output& out) const {
   const ByteView cmap = *table("cmap");
   const auto& records = cmap_records();
@@ -284,7 +297,7 @@ void FontData::build_cmap(Output& out) const {
     const auto twin = earlier_twin(i);
     if (twin) {
       sub.bytes = subtables[*twin].bytes;
-    } else if (m_cmap_edits.contains(i) || r.offset == LEGACY_UNICODE_OFFSET) {
+    } else if (cmap_needs_rewrite(i)) {
       entries = written_cmap_entries(i);
       sub.bytes = encode_cmap_subtable(r.format, r.language, *entries);
     } else {
@@ -387,7 +400,7 @@ FontData::Output FontData::build_output() const {
       if (has_table(tag))
         out.dropped.insert(std::string(tag));
   }
-  if (!m_cmap_edits.empty())
+  if (!m_cmap_edits.empty() || (added && cmap_maps_past_glyphs()))
     build_cmap(out);
   if (m_names_changed && m_names)
     out.rewritten["name"] = build_name_table(*m_names);

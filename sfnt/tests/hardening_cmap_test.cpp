@@ -1,5 +1,6 @@
 // Character maps damaged in ways that once let a font open whose rewritten
-// copy could not be opened again (found by fuzzing: fuzz/regressions/open/).
+// copy could not be opened again, or mapped letters to the glyphs added to it
+// (found by fuzzing: fuzz/regressions/open/ and convert/).
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,67 @@ TEST(DamagedCmap, ASubtableShorterThanItsOwnHeaderIsRefusedAtOpening) {
       EXPECT_STREQ(error.what(), "cmap tablosu bozuk: alt tablo başlığı alt tablonun dışında");
     }
   }
+}
+
+void put_u16(Bytes& b, std::uint16_t value) {
+  b.push_back(static_cast<std::uint8_t>(value >> 8));
+  b.push_back(static_cast<std::uint8_t>(value));
+}
+
+// A (3,1) format 4 map of a, b, c to glyphs 1, 2, 3 in one delta segment,
+// for a font whose glyphs are .notdef, a and b: c points past them.
+Bytes cmap_mapping_past_the_glyphs() {
+  Bytes t;
+  for (std::uint16_t v : {0, 1, 3, 1, 0, 12}) // version, one record at 12
+    put_u16(t, v);
+  for (std::uint16_t v : {4, 32, 0, 4, 4, 1, 0}) // format 4 header, two segments
+    put_u16(t, v);
+  for (std::uint16_t v : {0x63, 0xFFFF, 0, 0x61, 0xFFFF}) // ends, pad, starts
+    put_u16(t, v);
+  for (std::uint16_t v : {0xFFA0, 1, 0, 0}) // deltas (1 - 0x61), ranges
+    put_u16(t, v);
+  return t;
+}
+
+// c maps nothing when read: the glyph added after b (id 3) must not become
+// its glyph in the copy written, whether the map was edited or not.
+TEST(DamagedCmap, AnIdPastTheGlyphsStaysUnmappedWhenGlyphsAreAdded) {
+  testing::FontBuilder builder;
+  builder.rect_glyph("a", 0, 0, 10, 10).rect_glyph("b", 0, 0, 10, 10);
+  builder.raw_table("cmap", cmap_mapping_past_the_glyphs());
+  for (const bool edited : {false, true}) {
+    Font font = builder.open();
+    ASSERT_EQ(font.best_unicode_map()->count('c'), 0u);
+    Glyph added;
+    added.number_of_contours = -1;
+    Component a;
+    a.glyph_name = "a";
+    a.flags = component_flags::ARGS_ARE_XY_VALUES;
+    added.components.push_back(a);
+    font.put_glyph("added", added);
+    font.set_metrics("added", font.metrics("a"));
+    font.append_to_glyph_order("added");
+    if (edited) {
+      font.set_cmap_entry(0, 0x130, "added");
+    }
+    const Font again = Font::from_bytes(font.to_bytes());
+    const CodepointMap expected = edited ? CodepointMap{{'a', "a"}, {'b', "b"}, {0x130, "added"}}
+                                         : CodepointMap{{'a', "a"}, {'b', "b"}};
+    EXPECT_EQ(again.cmap_subtable_map(0), expected) << (edited ? "edited" : "not edited");
+  }
+}
+
+// A map without such ids is kept byte for byte when glyphs are added.
+TEST(DamagedCmap, ASoundMapIsCopiedAsItIsWhenGlyphsAreAdded) {
+  testing::FontBuilder builder;
+  builder.rect_glyph("a", 0, 0, 10, 10).map('a', "a");
+  Font font = builder.open();
+  const Bytes before(font.table_bytes("cmap").begin(), font.table_bytes("cmap").end());
+  font.put_glyph("added", font.glyph("a"));
+  font.set_metrics("added", font.metrics("a"));
+  font.append_to_glyph_order("added");
+  const Font again = Font::from_bytes(font.to_bytes());
+  EXPECT_EQ(Bytes(again.table_bytes("cmap").begin(), again.table_bytes("cmap").end()), before);
 }
 
 } // namespace
