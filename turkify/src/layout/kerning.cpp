@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "layout/dotless_anchors.h"
 #include "outline_geometry.h"
 #include "sfnt/font.h"
 
@@ -462,8 +463,12 @@ std::set<std::string> join_kerning_as_designer(sfnt::Font& font,
   for (const NewGlyph& g : glyphs) {
     const auto id = font.glyph_id(g.name);
     const auto model = font.glyph_id(g.model);
-    if (id && model)
-      clones.push_back({*id, *model});
+    if (!id || !model)
+      continue;
+    // A cut glyph lost the ink its model's marks were placed above.
+    clones.push_back({*id, *model,
+                      g.cut ? dotless_base_anchors(font, cmap, g.name, g.model)
+                            : std::vector<sfnt::BaseAnchor>{}});
   }
   KerningDesigner designer(font, cmap, glyphs);
   sfnt::clone_glyph_layout(font, clones,

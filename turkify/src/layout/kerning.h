@@ -96,7 +96,8 @@ private:
 };
 
 // The new glyphs join the font's kerning (kern, GPOS) and mark tables as
-// their models' clones with values chosen by KerningDesigner. Gives the
+// their models' clones with values chosen by KerningDesigner; a cut glyph
+// (ı) takes marks above at anchors of its own (dotless_base_anchors). Gives the
 // names of the glyphs whose kerning was made rather than copied. The
 // letters the font maps (the new ones too) are the measures' witnesses.
 std::set<std::string> join_kerning_as_designer(sfnt::Font& font,
