@@ -415,14 +415,19 @@ TEST_F(Features, IBeforeAMarkAboveLosesItsDot) {
 }
 
 // The tiny font with n and a combining acute whose mark lookup puts i's
-// anchor at the dot's height (760, its ink top 700) and the x-height
-// letters' 60, 70 and 40 above their ink tops (500, 510, 500).
-FontBuilder marked_glyphs() {
+// anchor at the dot's height (760, its ink top 700), and the x-height
+// letters' anchors at `letters` (n and u flat at 500 as ı; c and o
+// overshooting to 510).
+using Anchors = std::vector<testing::GlyphAnchor>;
+const Anchors FLAT_AND_ROUND{{"n", 250, 560}, {"u", 250, 560}, {"c", 240, 510}, {"o", 250, 520}};
+
+FontBuilder marked_glyphs(const Anchors& letters = FLAT_AND_ROUND) {
   FontBuilder b = featured_glyphs();
   b.rect_glyph("n", 50, 0, 450, 500, 500).map('n', "n");
   b.rect_glyph("acutecomb", -150, 600, -50, 700, 0).map(0x0301, "acutecomb");
-  testing::with_mark_lookup(b, {{"acutecomb", -100, 600}},
-                            {{"i", 150, 760}, {"n", 250, 560}, {"o", 250, 580}, {"u", 250, 540}});
+  Anchors bases = letters;
+  bases.push_back({"i", 150, 760});
+  testing::with_mark_lookup(b, {{"acutecomb", -100, 600}}, bases);
   return b;
 }
 
@@ -444,17 +449,23 @@ std::pair<int, int> second_glyph_offset(const std::filesystem::path& path,
   return {x, y};
 }
 
-// ı's mark above sits as high over its ink as on the x-height letters (the
-// median, 60 over its top 500), at i's x; the base layout keeps i's anchor.
+// ı's mark above sits as high over its ink as on the x-height letters whose
+// top is flat as its own (60 over 500), else as on all of them (the
+// median), at i's x; the base layout keeps i's anchor.
 TEST_F(Features, DotlessITakesMarksAtTheXHeightLettersHeight) {
-  const std::vector<std::uint8_t> bytes = with_gsub(marked_glyphs(), featured_table);
   const struct {
     Options options;
+    Anchors letters;
     std::int16_t dotless_y;
-  } cases[] = {{designer(), 560}, {Options{}, 760}};
+  } cases[] = {
+      {designer(), FLAT_AND_ROUND, 560},
+      {designer(), {{"c", 240, 510}, {"o", 250, 520}, {"s", 250, 554}}, 510}, // none flat: +10
+      {Options{}, FLAT_AND_ROUND, 760},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dotless_y);
-    const sfnt::Font font = sfnt::Font::open(converted(bytes, c.options));
+    const sfnt::Font font =
+        sfnt::Font::open(converted(with_gsub(marked_glyphs(c.letters), featured_table), c.options));
     const auto dotless = font.glyph_id("dotlessi");
     ASSERT_TRUE(dotless);
     EXPECT_EQ(
@@ -465,7 +476,7 @@ TEST_F(Features, DotlessITakesMarksAtTheXHeightLettersHeight) {
               (sfnt::MarkAnchors{150, 760, -100, 600}));
   }
   // Shaped: the acute on ı (typed, or i before it) stands as high as on n.
-  const auto font = converted(bytes);
+  const auto font = converted(with_gsub(marked_glyphs(), featured_table));
   EXPECT_EQ(set_as(font, "", "en", "i\u0301"), "dotlessi acutecomb");
   const auto on_n = second_glyph_offset(font, "n\u0301");
   EXPECT_EQ(on_n.second, -40);

@@ -14,6 +14,9 @@ namespace {
 constexpr std::uint32_t X_HEIGHT_LETTERS[] = {'a', 'c', 'e', 'm', 'n', 'o', 'r',
                                               's', 'u', 'v', 'w', 'x', 'z'};
 
+// Ink tops this close are one height: a flat top's rounding, not an overshoot.
+constexpr double SAME_TOP_PER_EM = 0.005;
+
 std::optional<double> ink_top(const sfnt::Font& font, const std::string& name) {
   try {
     const auto bounds = _bounds_of_glyph(font, name);
@@ -31,10 +34,17 @@ double median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// How high above their ink top the x-height letters take `mark`.
-std::vector<double> letters_anchor_heights(const sfnt::Font& font, const CodepointMap& cmap,
-                                           std::span<const std::uint8_t> gpos, std::uint16_t mark) {
-  std::vector<double> heights;
+// An x-height letter's ink top and how high above it the letter takes a
+// mark.
+struct LetterAnchor {
+  double top = 0;
+  double height = 0;
+};
+
+std::vector<LetterAnchor> letters_anchor_heights(const sfnt::Font& font, const CodepointMap& cmap,
+                                                 std::span<const std::uint8_t> gpos,
+                                                 std::uint16_t mark) {
+  std::vector<LetterAnchor> letters;
   for (std::uint32_t cp : X_HEIGHT_LETTERS) {
     const auto named = cmap.find(cp);
     if (named == cmap.end())
@@ -45,9 +55,24 @@ std::vector<double> letters_anchor_heights(const sfnt::Font& font, const Codepoi
     const auto anchors = sfnt::mark_to_base_anchors(gpos, *id, mark);
     const auto top = ink_top(font, named->second);
     if (anchors && top)
-      heights.push_back(anchors->base_y - *top);
+      letters.push_back({*top, anchors->base_y - *top});
   }
-  return heights;
+  return letters;
+}
+
+// The height over its ink top at which ı takes the mark: that of the
+// letters whose ink ends where ı's does (flat at the x-height, as the stem
+// of ı), when there are any; an overshooting curve's anchor sits lower over
+// its ink. Else that of all.
+double height_over_top(const std::vector<LetterAnchor>& letters, double dotless_top, double em) {
+  std::vector<double> alike;
+  std::vector<double> all;
+  for (const LetterAnchor& letter : letters) {
+    all.push_back(letter.height);
+    if (std::abs(letter.top - dotless_top) <= em * SAME_TOP_PER_EM)
+      alike.push_back(letter.height);
+  }
+  return median(alike.empty() ? all : alike);
 }
 
 } // namespace
@@ -67,10 +92,11 @@ std::vector<sfnt::BaseAnchor> dotless_base_anchors(const sfnt::Font& font, const
     const auto on_i = sfnt::mark_to_base_anchors(gpos, *i_id, mark);
     if (!on_i)
       continue;
-    const std::vector<double> heights = letters_anchor_heights(font, cmap, gpos, mark);
-    if (heights.empty())
+    const std::vector<LetterAnchor> letters = letters_anchor_heights(font, cmap, gpos, mark);
+    if (letters.empty())
       continue;
-    const double y = std::clamp(std::round(*dotless_top + median(heights)), -32768.0, 32767.0);
+    const double height = height_over_top(letters, *dotless_top, _units_per_em(font));
+    const double y = std::clamp(std::round(*dotless_top + height), -32768.0, 32767.0);
     anchors.push_back({mark, on_i->base_x, static_cast<std::int16_t>(y)});
   }
   return anchors;
