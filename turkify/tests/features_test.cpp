@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -464,8 +465,16 @@ TEST_F(Features, DotlessITakesMarksAtTheXHeightLettersHeight) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dotless_y);
-    const sfnt::Font font =
-        sfnt::Font::open(converted(with_gsub(marked_glyphs(c.letters), featured_table), c.options));
+    const auto source = m_dir.write("F.ttf", with_gsub(marked_glyphs(c.letters), featured_table));
+    const auto result = convert(source, m_dir.path() / "F-TR.ttf", true, true, " TR", c.options);
+    const auto made = std::find_if(result.created.begin(), result.created.end(),
+                                   [](const CreatedEntry& e) { return e.glyph == "dotlessi"; });
+    ASSERT_NE(made, result.created.end());
+    // The letter's "how" says so where its anchor is its own.
+    EXPECT_EQ(made->how.find(" (işaret yeri ölçüldü)") != std::string::npos,
+              c.options.layout == Layout::designer)
+        << made->how;
+    const sfnt::Font font = sfnt::Font::open(m_dir.path() / "F-TR.ttf");
     const auto dotless = font.glyph_id("dotlessi");
     ASSERT_TRUE(dotless);
     EXPECT_EQ(

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "layout/dotless_anchors.h"
 #include "outline_geometry.h"
 #include "sfnt/font.h"
 
@@ -457,7 +456,8 @@ std::optional<std::uint16_t> KerningDesigner::matching_letter(std::uint16_t cut,
 }
 
 std::set<std::string> join_kerning_as_designer(sfnt::Font& font,
-                                               const std::vector<NewGlyph>& glyphs) {
+                                               const std::vector<NewGlyph>& glyphs,
+                                               const OwnAnchors& own_anchors) {
   const CodepointMap cmap = _cmap_best(font);
   std::vector<sfnt::GlyphClone> clones;
   for (const NewGlyph& g : glyphs) {
@@ -465,10 +465,9 @@ std::set<std::string> join_kerning_as_designer(sfnt::Font& font,
     const auto model = font.glyph_id(g.model);
     if (!id || !model)
       continue;
-    // A cut glyph lost the ink its model's marks were placed above.
-    clones.push_back({*id, *model,
-                      g.cut ? dotless_base_anchors(font, cmap, g.name, g.model)
-                            : std::vector<sfnt::BaseAnchor>{}});
+    const auto own = own_anchors.find(g.name);
+    clones.push_back(
+        {*id, *model, own == own_anchors.end() ? std::vector<sfnt::BaseAnchor>{} : own->second});
   }
   KerningDesigner designer(font, cmap, glyphs);
   sfnt::clone_glyph_layout(font, clones,
