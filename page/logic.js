@@ -241,6 +241,7 @@
     [" (aralık ölçüldü)", "aralıkları çiziminden ölçülerek"],
     [" (ipucu yazıldı)", "küçük boyutlar için ipucu yazılarak"],
     [" (i'nin ipucu)", "i'nin ipucuyla"],
+    [" (işaret yeri ölçüldü)", "üstündeki işaretler x yüksekliğindeki harflerin hizasına konarak"],
   ]);
 
   function layoutNotes(how) {

@@ -54,6 +54,35 @@ TEST(MarkToBaseAnchors, ReadsTheAttachmentOfCoveredBaseAndMark) {
   }
 }
 
+// A clone given a base anchor of its own takes the mark there; without one,
+// or for a mark the subtable does not cover, it takes its model's.
+TEST(MarkToBaseAnchors, CloneTakesMarksAtTheBaseAnchorItIsGiven) {
+  for (const char* file : {"gpos_pairs_marks.ttf", "gpos_extension.ttf"}) {
+    SCOPED_TRACE(file);
+    const Font font = Font::open(FIXTURES / file);
+    const std::uint16_t clone = *font.glyph_id("A"); // no base record of its own
+    const std::uint16_t i = *font.glyph_id("i");
+    const std::uint16_t acute = *font.glyph_id("acutecomb");
+    const std::uint16_t not_a_mark = *font.glyph_id("G");
+    const struct {
+      std::vector<BaseAnchor> given;
+      MarkAnchors expected;
+    } cases[] = {
+        {{}, MarkAnchors{120, 760, 0, 500}},
+        {{{acute, 120, 520}}, MarkAnchors{120, 520, 0, 500}},
+        {{{acute, -40, 480}, {acute, 120, 900}}, MarkAnchors{-40, 480, 0, 500}}, // the first
+        {{{not_a_mark, 120, 520}}, MarkAnchors{120, 760, 0, 500}},
+    };
+    for (const auto& c : cases) {
+      const std::vector<GlyphClone> clones{{clone, i, c.given}};
+      const auto gpos = clone_in_gpos(font.table_bytes("GPOS"), clones);
+      ASSERT_TRUE(gpos);
+      EXPECT_EQ(mark_to_base_anchors(*gpos, clone, acute), c.expected);
+      EXPECT_EQ(mark_to_base_anchors(*gpos, i, acute), (MarkAnchors{120, 760, 0, 500}));
+    }
+  }
+}
+
 // Cut or broken tables give none (or, cut past the records read, the same
 // answer), never an error or a read past the end.
 TEST(MarkToBaseAnchors, DamagedTablesGiveNoneOrTheSameAnswer) {

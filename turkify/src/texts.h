@@ -78,10 +78,12 @@ std::string how_composite(std::string_view base, std::string_view mark, int x, i
 inline constexpr std::string_view ANCHORED = " (çapa)";
 // Tell, before ANCHORED, that a new letter's kerning was measured on its
 // outlines rather than copied from its base, and that its hinting was
-// written for it or taken over from i.
+// written for it or taken over from i, and (ı) that it takes marks above
+// at anchors of its own.
 inline constexpr std::string_view KERNING_MADE = " (aralık ölçüldü)";
 inline constexpr std::string_view HINTING_MADE = " (ipucu yazıldı)";
 inline constexpr std::string_view HINTING_FROM_I = " (i'nin ipucu)";
+inline constexpr std::string_view ANCHORS_MADE = " (işaret yeri ölçüldü)";
 // The error for a placement other than "rules" and "font".
 std::string invalid_placement(std::string_view name); // "Geçersiz yerleşim: …"
 // The error for an outlines choice other than "truetype" and "any".

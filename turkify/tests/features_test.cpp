@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
 #include "external_tools.h"
+#include "mark_lookup.h"
 #include "repertoire.h"
+#include "sfnt/layout.h"
 #include "sfnt/substitution_table.h"
 #include "test_fonts.h"
 #include "turkify/analyze.h"
@@ -410,6 +413,87 @@ TEST_F(Features, IBeforeAMarkAboveLosesItsDot) {
       featured_glyphs().rect_glyph("dotcomb", -200, 600, -100, 700, 0).map(0x0307, "dotcomb"),
       featured_table));
   EXPECT_EQ(set_as(without, "", "en", "i\u0307"), "i dotcomb");
+}
+
+// The tiny font with n and a combining acute whose mark lookup puts i's
+// anchor at the dot's height (760, its ink top 700), and the x-height
+// letters' anchors at `letters` (n and u flat at 500 as ı; c and o
+// overshooting to 510).
+using Anchors = std::vector<testing::GlyphAnchor>;
+const Anchors FLAT_AND_ROUND{{"n", 250, 560}, {"u", 250, 560}, {"c", 240, 510}, {"o", 250, 520}};
+
+FontBuilder marked_glyphs(const Anchors& letters = FLAT_AND_ROUND) {
+  FontBuilder b = featured_glyphs();
+  b.rect_glyph("n", 50, 0, 450, 500, 500).map('n', "n");
+  b.rect_glyph("acutecomb", -150, 600, -50, 700, 0).map(0x0301, "acutecomb");
+  Anchors bases = letters;
+  bases.push_back({"i", 150, 760});
+  testing::with_mark_lookup(b, {{"acutecomb", -100, 600}}, bases);
+  return b;
+}
+
+// The mark's offset from where the shaper sets `text`'s second glyph, its
+// x and y, from hb-shape's glyph run.
+std::pair<int, int> second_glyph_offset(const std::filesystem::path& path,
+                                        const std::string& text) {
+  const auto run = sfnt::testing::run_program(
+      "/usr/bin/hb-shape", {"--no-clusters", "--no-glyph-names", path.string(), text});
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+  const std::size_t at = run.output.find('@', run.output.find('|'));
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no offset in " << run.output;
+    return {0, 0};
+  }
+  int x = 0, y = 0;
+  std::istringstream(run.output.substr(at + 1)) >> x;
+  std::istringstream(run.output.substr(run.output.find(',', at) + 1)) >> y;
+  return {x, y};
+}
+
+// ı's mark above sits as high over its ink as on the x-height letters whose
+// top is flat as its own (60 over 500), else as on all of them (the
+// median), at i's x; the base layout keeps i's anchor.
+TEST_F(Features, DotlessITakesMarksAtTheXHeightLettersHeight) {
+  const struct {
+    Options options;
+    Anchors letters;
+    std::int16_t dotless_y;
+  } cases[] = {
+      {designer(), FLAT_AND_ROUND, 560},
+      {designer(), {{"c", 240, 510}, {"o", 250, 520}, {"s", 250, 554}}, 510}, // none flat: +10
+      {Options{}, FLAT_AND_ROUND, 760},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dotless_y);
+    const auto source = m_dir.write("F.ttf", with_gsub(marked_glyphs(c.letters), featured_table));
+    const auto result = convert(source, m_dir.path() / "F-TR.ttf", true, true, " TR", c.options);
+    const auto made = std::find_if(result.created.begin(), result.created.end(),
+                                   [](const CreatedEntry& e) { return e.glyph == "dotlessi"; });
+    ASSERT_NE(made, result.created.end());
+    // The letter's "how" says so where its anchor is its own.
+    EXPECT_EQ(made->how.find(" (işaret yeri ölçüldü)") != std::string::npos,
+              c.options.layout == Layout::designer)
+        << made->how;
+    const sfnt::Font font = sfnt::Font::open(m_dir.path() / "F-TR.ttf");
+    const auto dotless = font.glyph_id("dotlessi");
+    ASSERT_TRUE(dotless);
+    EXPECT_EQ(
+        sfnt::mark_to_base_anchors(font.table_bytes("GPOS"), *dotless, *font.glyph_id("acutecomb")),
+        (sfnt::MarkAnchors{150, c.dotless_y, -100, 600}));
+    EXPECT_EQ(sfnt::mark_to_base_anchors(font.table_bytes("GPOS"), *font.glyph_id("i"),
+                                         *font.glyph_id("acutecomb")),
+              (sfnt::MarkAnchors{150, 760, -100, 600}));
+  }
+  // Shaped: the acute on ı (typed, or i before it) stands as high as on n.
+  const auto font = converted(with_gsub(marked_glyphs(), featured_table));
+  EXPECT_EQ(set_as(font, "", "en", "i\u0301"), "dotlessi acutecomb");
+  const auto on_n = second_glyph_offset(font, "n\u0301");
+  EXPECT_EQ(on_n.second, -40);
+  EXPECT_EQ(second_glyph_offset(font, "\u0131\u0301").second, on_n.second);
+  EXPECT_EQ(second_glyph_offset(font, "i\u0301"), second_glyph_offset(font, "\u0131\u0301"));
+  if (sfnt::testing::ots_available()) {
+    EXPECT_TRUE(sfnt::testing::ots_accepts(font));
+  }
 }
 
 } // namespace

@@ -160,6 +160,11 @@ test("the engine's technical texts become sentences with one word for letters", 
       { char: "ı", how: "i konturundan nokta çıkarıldı (aralık ölçüldü) (i'nin ipucu)" },
       "ı: i harfinin noktası kaldırılarak, aralıkları çiziminden ölçülerek, i'nin ipucuyla",
     ],
+    [
+      { char: "ı", how: "i konturundan nokta çıkarıldı (aralık ölçüldü) (işaret yeri ölçüldü)" },
+      "ı: i harfinin noktası kaldırılarak, aralıkları çiziminden ölçülerek, " +
+        "üstündeki işaretler x yüksekliğindeki harflerin hizasına konarak",
+    ],
   ];
   for (const [entry, sentence] of created) {
     assert.equal(L.createdSentence(entry), sentence, entry.how);

@@ -18,12 +18,27 @@ namespace sfnt {
 
 class Font;
 
+// A base anchor a clone takes instead of its model's: in every mark-to-base
+// subtable that covers `mark_glyph` and the clone's model, for that mark's class, as a plain
+// (format 1) anchor.
+struct BaseAnchor {
+  std::uint16_t mark_glyph = 0;
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  bool operator==(const BaseAnchor&) const = default;
+};
+
 // A glyph of the font (`new_glyph`) that should kern and take marks as
 // `model_glyph` does. A model may have several clones; a clone is never
 // itself treated as a model, and a clone of itself is ignored.
 struct GlyphClone {
   std::uint16_t new_glyph = 0;
   std::uint16_t model_glyph = 0;
+  // Where the clone's shape differs from its model's (ı cut from i): the
+  // anchors it takes marks at instead of the model's. Where two name marks
+  // of one class, the first counts; a class no mark of them names keeps the
+  // model's anchor.
+  std::vector<BaseAnchor> base_anchors = {};
 };
 
 // Each function returns the rewritten table, or std::nullopt when the table
@@ -39,7 +54,8 @@ std::optional<std::vector<std::uint8_t>> clone_in_kern(std::span<const std::uint
                                                        std::span<const GlyphClone> clones);
 
 // GPOS pair adjustment (lookup type 2) and mark-to-base attachment (type 4),
-// directly or behind Extension lookups. Rewritten subtables are appended to
+// directly or behind Extension lookups; a clone's base anchors replace its
+// model's in the mark-to-base subtables that cover their marks. Rewritten subtables are appended to
 // the table and the references to them repointed; everything else keeps its
 // bytes and place. A lookup whose new subtables lie beyond the reach of its
 // 16-bit offsets is turned into an Extension lookup in place.

@@ -33,6 +33,8 @@ CloneMap::CloneMap(std::span<const GlyphClone> clones, const KerningChooser* cho
     if (c.new_glyph == c.model_glyph)
       continue;
     m_models.emplace(c.new_glyph, c.model_glyph);
+    if (!c.base_anchors.empty())
+      m_base_anchors.emplace(c.new_glyph, c.base_anchors);
     auto& list = m_clones[c.model_glyph];
     if (std::find(list.begin(), list.end(), c.new_glyph) == list.end())
       list.push_back(c.new_glyph);
@@ -42,6 +44,13 @@ CloneMap::CloneMap(std::span<const GlyphClone> clones, const KerningChooser* cho
 std::span<const GlyphId> CloneMap::clones_of(GlyphId glyph) const {
   const auto it = m_clones.find(glyph);
   if (it == m_clones.end())
+    return {};
+  return it->second;
+}
+
+std::span<const BaseAnchor> CloneMap::base_anchors_of(GlyphId clone) const {
+  const auto it = m_base_anchors.find(clone);
+  if (it == m_base_anchors.end())
     return {};
   return it->second;
 }

@@ -40,12 +40,15 @@ public:
   // Model to clones, by model.
   const std::map<GlyphId, std::vector<GlyphId>>& models() const { return m_clones; }
   bool is_clone(GlyphId glyph) const { return m_models.count(glyph) != 0; }
+  // The anchors a clone takes instead of its model's; none for most.
+  std::span<const BaseAnchor> base_anchors_of(GlyphId clone) const;
   // Who chooses the clones' kerning values; none: they copy their models'.
   const KerningChooser* chooser() const { return m_chooser; }
 
 private:
   std::map<GlyphId, std::vector<GlyphId>> m_clones;
   std::map<GlyphId, GlyphId> m_models; // clone to model
+  std::map<GlyphId, std::vector<BaseAnchor>> m_base_anchors;
   const KerningChooser* m_chooser = nullptr;
 };
 

@@ -301,6 +301,34 @@ std::vector<BaseRecord> read_base_array(TableReader& table, std::size_t position
   return bases;
 }
 
+Bytes plain_anchor(std::int16_t x, std::int16_t y) {
+  Writer w;
+  w.u16(1);
+  w.i16(x);
+  w.i16(y);
+  return w.take();
+}
+
+// Gives the clones in `base_coverage` the anchors of their own that the
+// caller asked for, in the classes of marks this subtable covers.
+void set_clone_anchors(std::vector<BaseRecord>& bases, const std::vector<GlyphId>& base_coverage,
+                       const std::vector<GlyphId>& mark_coverage,
+                       const std::vector<MarkRecord>& marks, const CloneMap& clones) {
+  for (std::size_t b = 0; b < base_coverage.size(); ++b) {
+    std::set<std::uint16_t> set_classes;
+    for (const BaseAnchor& anchor : clones.base_anchors_of(base_coverage[b])) {
+      const auto it = std::find(mark_coverage.begin(), mark_coverage.end(), anchor.mark_glyph);
+      if (it == mark_coverage.end())
+        continue;
+      const std::uint16_t mark_class =
+          marks[static_cast<std::size_t>(it - mark_coverage.begin())].mark_class;
+      if (mark_class >= bases[b].size() || !set_classes.insert(mark_class).second)
+        continue;
+      bases[b][mark_class] = plain_anchor(anchor.x, anchor.y);
+    }
+  }
+}
+
 std::optional<Bytes> rebuild_mark_base_pos(TableReader& table, std::size_t position,
                                            const CloneMap& clones, bool force) {
   Reader r = table.at(position);
@@ -323,6 +351,7 @@ std::optional<Bytes> rebuild_mark_base_pos(TableReader& table, std::size_t posit
     return std::nullopt;
   if (!sources.empty())
     bases = take_in_order(bases, sources);
+  set_clone_anchors(bases, base_coverage, mark_coverage, marks, clones);
 
   Packer mark_array;
   mark_array.head().u16(static_cast<std::uint16_t>(marks.size()));

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "layout/dotless_anchors.h"
 #include "layout/hinting.h"
 #include "texts.h"
 
@@ -24,13 +25,26 @@ void join_layout_as_designer(sfnt::Font& font, const std::vector<NewGlyph>& new_
       hinted[glyph.name] = texts::HINTING_MADE;
     }
   }
-  const std::set<std::string> kerned = join_kerning_as_designer(font, new_glyphs);
+  // A cut glyph lost the ink its model's marks were placed above.
+  OwnAnchors own_anchors;
+  const CodepointMap cmap = _cmap_best(font);
+  for (const NewGlyph& glyph : new_glyphs) {
+    if (!glyph.cut)
+      continue;
+    auto anchors = dotless_base_anchors(font, cmap, glyph.name, glyph.model);
+    if (!anchors.empty())
+      own_anchors.emplace(glyph.name, std::move(anchors));
+  }
+  const std::set<std::string> kerned = join_kerning_as_designer(font, new_glyphs, own_anchors);
   for (CreatedEntry& entry : created) {
     if (kerned.contains(entry.glyph)) {
       entry.how = with_layout_note(entry.how, texts::KERNING_MADE);
     }
     if (const auto it = hinted.find(entry.glyph); it != hinted.end()) {
       entry.how = with_layout_note(entry.how, it->second);
+    }
+    if (own_anchors.contains(entry.glyph)) {
+      entry.how = with_layout_note(entry.how, texts::ANCHORS_MADE);
     }
   }
 }

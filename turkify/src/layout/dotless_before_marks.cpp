@@ -13,17 +13,6 @@ constexpr std::pair<std::uint32_t, std::uint32_t> MARKS_ABOVE[] = {
     {0x0350, 0x0352}, {0x0357, 0x0357}, {0x035B, 0x035B}, {0x0363, 0x036F},
 };
 
-gsub::GlyphList marks_above(const sfnt::Font& font, const CodepointMap& cmap) {
-  gsub::GlyphList marks;
-  for (const auto& [first, last] : MARKS_ABOVE)
-    for (auto it = cmap.lower_bound(first); it != cmap.end() && it->first <= last; ++it)
-      if (const auto id = font.glyph_id(it->second))
-        marks.push_back(*id);
-  std::sort(marks.begin(), marks.end());
-  marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
-  return marks;
-}
-
 // Whether a ccmp context of the font already substitutes i: its own
 // decomposition, which the new letters and the Turkish i join as i does.
 bool ccmp_handles_i(const gsub::SubstitutionTable& table, gsub::GlyphId i) {
@@ -91,12 +80,28 @@ void add_to_ccmp(gsub::SubstitutionTable& table, std::uint16_t lookup) {
 
 } // namespace
 
+gsub::GlyphList marks_above(const sfnt::Font& font) {
+  // The font's whole character map: the conversion's own holds only the
+  // code points it builds letters of.
+  std::vector<std::uint32_t> code_points;
+  for (const auto& [first, last] : MARKS_ABOVE)
+    for (std::uint32_t cp = first; cp <= last; ++cp)
+      code_points.push_back(cp);
+  gsub::GlyphList marks;
+  for (const auto& [cp, name] : _cmap_best(font, code_points))
+    if (const auto id = font.glyph_id(name))
+      marks.push_back(*id);
+  std::sort(marks.begin(), marks.end());
+  marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+  return marks;
+}
+
 bool add_dotless_before_marks(gsub::SubstitutionTable& table, const sfnt::Font& font,
-                              const CodepointMap& cmap, gsub::GlyphId i, gsub::GlyphId dotless_i,
+                              gsub::GlyphId i, gsub::GlyphId dotless_i,
                               std::optional<gsub::GlyphId> turkish_i) {
   if (!_has_table(font, "GPOS") || table.scripts.empty() || ccmp_handles_i(table, i))
     return false;
-  const gsub::GlyphList marks = marks_above(font, cmap);
+  const gsub::GlyphList marks = marks_above(font);
   if (marks.empty())
     return false;
   gsub::SingleSubst dotless{{{i, dotless_i}}};

@@ -510,7 +510,7 @@ FeatureWork follow_features(sfnt::Font& font, const WorkingSet& working,
     }
   }
   if (i && dotless_id)
-    add_dotless_before_marks(*table, font, working.cmap, *i, *dotless_id, turkish_i);
+    add_dotless_before_marks(*table, font, *i, *dotless_id, turkish_i);
   if (turkish_i)
     add_turkish_locl(*table, languages, *i, *turkish_i);
 

@@ -456,14 +456,18 @@ std::optional<std::uint16_t> KerningDesigner::matching_letter(std::uint16_t cut,
 }
 
 std::set<std::string> join_kerning_as_designer(sfnt::Font& font,
-                                               const std::vector<NewGlyph>& glyphs) {
+                                               const std::vector<NewGlyph>& glyphs,
+                                               const OwnAnchors& own_anchors) {
   const CodepointMap cmap = _cmap_best(font);
   std::vector<sfnt::GlyphClone> clones;
   for (const NewGlyph& g : glyphs) {
     const auto id = font.glyph_id(g.name);
     const auto model = font.glyph_id(g.model);
-    if (id && model)
-      clones.push_back({*id, *model});
+    if (!id || !model)
+      continue;
+    const auto own = own_anchors.find(g.name);
+    clones.push_back(
+        {*id, *model, own == own_anchors.end() ? std::vector<sfnt::BaseAnchor>{} : own->second});
   }
   KerningDesigner designer(font, cmap, glyphs);
   sfnt::clone_glyph_layout(font, clones,

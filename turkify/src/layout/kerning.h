@@ -96,10 +96,13 @@ private:
 };
 
 // The new glyphs join the font's kerning (kern, GPOS) and mark tables as
-// their models' clones with values chosen by KerningDesigner. Gives the
+// their models' clones with values chosen by KerningDesigner, taking marks
+// at `own_anchors` (by glyph name) where given instead of their models'. Gives the
 // names of the glyphs whose kerning was made rather than copied. The
 // letters the font maps (the new ones too) are the measures' witnesses.
+using OwnAnchors = std::map<std::string, std::vector<sfnt::BaseAnchor>>;
 std::set<std::string> join_kerning_as_designer(sfnt::Font& font,
-                                               const std::vector<NewGlyph>& glyphs);
+                                               const std::vector<NewGlyph>& glyphs,
+                                               const OwnAnchors& own_anchors = {});
 
 } // namespace turkify
