@@ -95,7 +95,9 @@ CharStatus status_of(const sfnt::Font& font, WorkingSet& working, bool builds,
   // font has included.
   if (!builds) {
     status.status = LetterStatus::unsupported;
-    status.detail = options.outlines == Outlines::any ? texts::ONLY_CFF1 : texts::ONLY_GLYF;
+    status.detail = options.outlines == Outlines::truetype ? texts::ONLY_GLYF
+                    : _has_only_bitmaps(font)              ? texts::BITMAPS_ONLY
+                                                           : texts::ONLY_CFF1;
   } else if (_has_usable(font, working.cmap, letter.cp)) {
     status.glyph_name = working.cmap.at(letter.cp);
     status.status = LetterStatus::present;
@@ -211,6 +213,9 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
   // Whether the font is complete is the twelve's to say; any letter to be
   // built makes it convertible.
   analysis.message = summary_message(builds, options, analysis.chars);
+  if (!builds && options.outlines == Outlines::any && _has_only_bitmaps(font)) {
+    analysis.message = texts::BITMAPS_ONLY_MESSAGE;
+  }
   if (creates) {
     analysis.message.clear();
   }

@@ -467,7 +467,9 @@ ConversionResult build_turkish_letters(sfnt::Font& font, bool only_missing, bool
                                        const std::string& suffix, const Options& options) {
   ConversionResult result;
   if (!_builds_letters(font, options.outlines)) {
-    result.message = options.outlines == Outlines::any ? texts::REFUSAL_OUTLINES : texts::REFUSAL;
+    result.message = options.outlines == Outlines::truetype ? texts::REFUSAL
+                     : _has_only_bitmaps(font)              ? texts::REFUSAL_BITMAPS
+                                                            : texts::REFUSAL_OUTLINES;
     return result;
   }
   WorkingSet working = working_set(font);

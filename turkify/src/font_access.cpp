@@ -44,6 +44,20 @@ bool _builds_letters(const sfnt::Font& font, Outlines outlines) {
   return font.has_glyf() || (outlines == Outlines::any && font.has_outlines());
 }
 
+bool _has_only_bitmaps(const sfnt::Font& font) {
+  for (const std::string_view outlines : {"glyf", "CFF ", "CFF2"}) {
+    if (font.has_table(outlines)) {
+      return false;
+    }
+  }
+  for (const std::string_view bitmaps : {"EBDT", "CBDT", "bdat", "sbix"}) {
+    if (font.has_table(bitmaps)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 CodepointMap _cmap_best(const sfnt::Font& font) {
   auto best = font.best_unicode_map();
   return best ? std::move(*best) : CodepointMap{};

@@ -43,6 +43,10 @@ bool _has_table(const sfnt::Font& font, std::string_view tag);
 // TrueType outlines, into any other the font library extends (CFF) only
 // when the options take any.
 bool _builds_letters(const sfnt::Font& font, Outlines outlines);
+// Whether the font's glyphs are pictures only: bitmap strikes (EBDT, CBDT,
+// Apple's bdat and sbix) and no outline table at all, as in colour emoji
+// and bitmap-only TrueType files.
+bool _has_only_bitmaps(const sfnt::Font& font);
 
 // A copy of the font's best Unicode map; empty when it has none.
 CodepointMap _cmap_best(const sfnt::Font& font);

@@ -33,6 +33,10 @@ inline constexpr std::string_view ONLY_TRUETYPE_MESSAGE =
 inline constexpr std::string_view UNSUPPORTED_OUTLINES_MESSAGE =
     "Bu fontun çizimleri (CFF2 ya da okunamayan CFF) desteklenmiyor; yalnızca TrueType (.ttf) ve "
     "CFF çizimli OpenType (.otf) fontlar dönüştürülebilir.";
+inline constexpr std::string_view BITMAPS_ONLY_MESSAGE =
+    "Bu fontta çizim yok, yalnızca bitmap resimler var; harf eklenebilmesi için fontun çizimleri "
+    "(TrueType ya da CFF) olmalı.";
+inline constexpr std::string_view BITMAPS_ONLY = "Fontta çizim yok, yalnızca bitmap resimler var";
 inline constexpr std::string_view ALL_PRESENT_MESSAGE = "Tüm Türkçe karakterler zaten mevcut.";
 inline constexpr std::string_view NO_GLYPH_ROOM =
     "Fontta yeni glif için yer yok (en çok 65535 glif)";
@@ -46,6 +50,9 @@ inline constexpr std::string_view REFUSAL = "Yalnızca TrueType (.ttf) desteklen
 inline constexpr std::string_view REFUSAL_OUTLINES =
     "Yalnızca TrueType (.ttf) ve CFF çizimli OpenType (.otf) desteklenir; CFF2 (değişken) ya da "
     "okunamayan CFF çizimleri desteklenmez.";
+inline constexpr std::string_view REFUSAL_BITMAPS =
+    "Bu fontta çizim yok, yalnızca bitmap resimler var; harf yalnızca çizimli fontlara "
+    "eklenebilir.";
 inline constexpr std::string_view NOTHING_CREATED = "Hiçbir karakter oluşturulamadı.";
 inline constexpr std::string_view ALREADY_THERE = "zaten var";
 inline constexpr std::string_view DOTLESS_I_FAILED = "ı üretilemedi (i'den nokta ayrılamadı)";

@@ -188,5 +188,33 @@ TEST(CffFonts, Cff2IsRefusedWithTheOptionSaying) {
   EXPECT_NE(refused.result.message.find("CFF2"), std::string::npos) << refused.result.message;
 }
 
+// A font whose glyphs are only bitmap pictures (colour emoji, a bitmap-only
+// .ttf) is told so in its own words, not as an outline format it lacks; the
+// truetype-only form keeps its text.
+TEST(CffFonts, ABitmapOnlyFontIsToldItHasNoOutlines) {
+  for (const char* strikes : {"CBDT", "EBDT", "sbix"}) {
+    SCOPED_TRACE(strikes);
+    sfnt::testing::FontBuilder b = testing::latin_font();
+    b.without_table("glyf").without_table("loca").raw_table(strikes, {0, 3, 0, 0});
+    const Analysis a = analyze(b.open(), "emoji.ttf", any_outlines());
+    EXPECT_FALSE(a.can_convert);
+    EXPECT_EQ(a.message,
+              "Bu fontta çizim yok, yalnızca bitmap resimler var; harf eklenebilmesi için "
+              "fontun çizimleri (TrueType ya da CFF) olmalı.");
+    for (const CharStatus& c : a.chars) {
+      EXPECT_EQ(c.status, LetterStatus::unsupported);
+      EXPECT_EQ(c.detail, "Fontta çizim yok, yalnızca bitmap resimler var");
+    }
+    const ConvertedFont refused =
+        convert(b.open(), "emoji-TR.ttf", true, true, " TR", any_outlines());
+    EXPECT_EQ(refused.result.form, ConversionResult::Form::refusal);
+    EXPECT_EQ(refused.result.message, "Bu fontta çizim yok, yalnızca bitmap resimler var; harf "
+                                      "yalnızca çizimli fontlara eklenebilir.");
+
+    EXPECT_EQ(analyze(b.open(), "emoji.ttf", Options()).chars.front().detail,
+              "Yalnızca TTF (glyf)");
+  }
+}
+
 } // namespace
 } // namespace turkify
