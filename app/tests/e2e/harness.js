@@ -288,7 +288,9 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
     NO_AT_BRIDGE: "1",
     MESA_SHADER_CACHE_DISABLE: "true",
     KETRILO_AUTOMATION: "1",
-    // A sanitizer build's settings reach the program.
+    // A sanitizer build's settings reach the program; in an AddressSanitizer
+    // build the system libraries' leaks at exit are not the program's.
+    LSAN_OPTIONS: `suppressions=${path.join(__dirname, "lsan.supp")}:print_suppressions=0`,
     ...Object.fromEntries(
       ["ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS"]
         .filter((name) => process.env[name])

@@ -75,17 +75,22 @@ test("a page loaded again while its calls are pending works, and shows what it s
 
 test("the window closed while answers are on their way ends the program cleanly", async () => {
   const app = await h.launch({ sandbox });
-  const s = app.session;
-  const [window] = h.windowsNamed(app.display, "Ketrilo — Türkçe Font");
-  await pickAll(app);
-  const mark = app.log().length;
-  await s.exec(FLOOD);
-  h.requestClose(app.display, window);
-  await h.waitFor("pencere kapandı", () => h.windowsNamed(app.display, "Ketrilo").length === 0, { timeout: 20000 });
-  // The program itself ends once the answers it waits for are let go.
-  await h.waitFor("program bitti", () => !app.processes().some((pid) => /^ketrilo$/.test(h.commandOf(pid))), {
-    timeout: 20000,
-  });
-  assert.doesNotMatch(app.log().slice(mark), FAULTS);
-  await app.close();
+  try {
+    const s = app.session;
+    const [window] = h.windowsNamed(app.display, "Ketrilo — Türkçe Font");
+    await pickAll(app);
+    const mark = app.log().length;
+    await s.exec(FLOOD);
+    h.requestClose(app.display, window);
+    await h.waitFor("pencere kapandı", () => h.windowsNamed(app.display, "Ketrilo").length === 0, {
+      timeout: 20000,
+    });
+    // The program itself ends once the answers it waits for are let go.
+    await h.waitFor("program bitti", () => !app.processes().some((pid) => /^ketrilo$/.test(h.commandOf(pid))), {
+      timeout: 20000,
+    });
+    assert.doesNotMatch(app.log().slice(mark), FAULTS);
+  } finally {
+    await app.close();
+  }
 });
