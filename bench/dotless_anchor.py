@@ -29,8 +29,7 @@ from fontTools.pens.boundsPen import BoundsPen
 from fontTools.ttLib import TTFont
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from feature_accuracy import TURKISH, TURKISH_LANGUAGES  # noqa: E402
-from fontTools import subset  # noqa: E402
+from feature_accuracy import TURKISH, keep_only  # noqa: E402
 
 DEFAULT_FONTS = [
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -47,24 +46,8 @@ def latin1_model(source, path):
     """Latin-1 and the combining marks, with every table and feature: no ń to
     take n + U+0301, no ı."""
     font = TTFont(source)
-    unicodes = [cp for cp in font.getBestCmap()
-                if (cp < 0x100 or 0x300 <= cp < 0x370) and cp not in TURKISH]
-    options = subset.Options()
-    options.layout_features = ["*"]
-    options.name_IDs = ["*"]
-    options.notdef_outline = True
-    options.glyph_names = True
-    options.hinting = True
-    options.legacy_kern = True
-    options.drop_tables = []
-    subsetter = subset.Subsetter(options)
-    subsetter.populate(unicodes=unicodes)
-    subsetter.subset(font)
-    if "GSUB" in font and font["GSUB"].table.ScriptList:
-        for record in font["GSUB"].table.ScriptList.ScriptRecord:
-            record.Script.LangSysRecord = [l for l in record.Script.LangSysRecord
-                                           if l.LangSysTag not in TURKISH_LANGUAGES]
-            record.Script.LangSysCount = len(record.Script.LangSysRecord)
+    keep_only(font, [cp for cp in font.getBestCmap()
+                     if (cp < 0x100 or 0x300 <= cp < 0x370) and cp not in TURKISH])
     font.save(path)
 
 

@@ -64,7 +64,13 @@ ADVANCE = 0.02
 
 def latin1_model(source, path):
     font = TTFont(source)
-    unicodes = [cp for cp in font.getBestCmap() if cp not in TURKISH]
+    keep_only(font, [cp for cp in font.getBestCmap() if cp not in TURKISH])
+    font.save(path)
+
+
+def keep_only(font, unicodes):
+    """The font cut to `unicodes` with every table, feature and name kept, and
+    the Turkish language systems taken out (their forms are what is built)."""
     options = subset.Options()
     options.layout_features = ["*"]
     options.name_IDs = ["*"]
@@ -83,7 +89,6 @@ def latin1_model(source, path):
                          if l.LangSysTag not in TURKISH_LANGUAGES]
             record.Script.LangSysRecord = languages
             record.Script.LangSysCount = len(languages)
-    font.save(path)
 
 
 def features_of(path):
