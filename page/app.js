@@ -606,8 +606,9 @@
     }
     box.appendChild(sampleRow("Önce", result.sample, before));
     box.appendChild(sampleRow("Sonra", result.sample, result.changed ? after : before));
-    // A complete font's card says so once, above.
-    if (!L.isComplete(font.analysis)) {
+    // A complete font's card says so once, above; one that still gained
+    // letters (the circumflexed ones) says what was added.
+    if (result.changed || !L.isComplete(font.analysis)) {
       const note = el("p", result.changed ? "note" : "note note-muted", L.peopleText(result.note));
       technicalTitle(note, result.note);
       box.appendChild(note);
