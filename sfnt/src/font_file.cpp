@@ -11,15 +11,8 @@ namespace sfnt::detail {
 
 namespace {
 
-constexpr std::size_t SFNT_HEADER_LENGTH = 12;
-constexpr std::size_t TABLE_RECORD_LENGTH = 16;
-
 [[noreturn]] void damaged(const std::string& why) {
   throw Error("Font dosyası bozuk: " + why);
-}
-
-std::size_t padded(std::size_t n) {
-  return (n + 3) & ~std::size_t{3};
 }
 
 } // namespace
@@ -56,19 +49,19 @@ SfntDirectory parse_directory(ByteView file, std::size_t directory_offset) {
     damaged("tablo dizini dosyanın dışına taşıyor");
   const ByteView directory = file.subspan(directory_offset);
   check_font_signature(directory);
-  if (directory.size() < SFNT_HEADER_LENGTH)
+  if (directory.size() < SFNT_HEADER_SIZE)
     damaged("tablo dizini eksik");
   SfntDirectory dir;
   dir.version = load_u32(directory, 0);
   const std::uint16_t count = load_u16(directory, 4);
   if (count == 0)
     damaged("hiç tablo yok");
-  if (SFNT_HEADER_LENGTH + std::size_t{count} * TABLE_RECORD_LENGTH > directory.size())
+  if (SFNT_HEADER_SIZE + std::size_t{count} * SFNT_TABLE_RECORD_SIZE > directory.size())
     damaged("tablo dizini dosyanın dışına taşıyor");
   std::set<std::string> seen;
   dir.tables.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t at = directory_offset + SFNT_HEADER_LENGTH + i * TABLE_RECORD_LENGTH;
+    const std::size_t at = directory_offset + SFNT_HEADER_SIZE + i * SFNT_TABLE_RECORD_SIZE;
     TableRecord record;
     record.tag.assign(reinterpret_cast<const char*>(file.data() + at), 4);
     record.offset = load_u32(file, at + 8);
@@ -139,7 +132,7 @@ FontFile lay_out_font(std::uint32_t version, const std::vector<OutputTable>& tab
   static constexpr std::uint8_t ZEROS[4] = {};
   const std::size_t count = tables.size();
   FontFile file;
-  file.size = SFNT_HEADER_LENGTH + TABLE_RECORD_LENGTH * count;
+  file.size = SFNT_HEADER_SIZE + SFNT_TABLE_RECORD_SIZE * count;
   std::vector<std::size_t> offsets(count);
   std::vector<std::uint32_t> checksums(count);
   std::vector<std::size_t> lengths(count);
@@ -165,15 +158,7 @@ FontFile lay_out_font(std::uint32_t version, const std::vector<OutputTable>& tab
     throw Error("Font 4 GB sınırını aşıyor");
 
   Writer w;
-  std::uint16_t selector = 0;
-  while ((std::size_t{2} << selector) <= count)
-    ++selector;
-  const std::uint16_t search_range = static_cast<std::uint16_t>((1u << selector) * 16);
-  w.u32(version);
-  w.u16(static_cast<std::uint16_t>(count));
-  w.u16(search_range);
-  w.u16(selector);
-  w.u16(static_cast<std::uint16_t>(count * 16 - search_range));
+  write_directory_header(w, version, count);
   std::vector<std::size_t> by_tag(count);
   for (std::size_t i = 0; i < count; ++i)
     by_tag[i] = i;
@@ -210,6 +195,18 @@ FontFile lay_out_font(std::uint32_t version, const std::vector<OutputTable>& tab
       file.pieces.push_back(ByteView(ZEROS, padded(length) - length));
   }
   return file;
+}
+
+void write_directory_header(Writer& w, std::uint32_t version, std::size_t count) {
+  std::uint16_t selector = 0;
+  while ((std::size_t{2} << selector) <= count)
+    ++selector;
+  const auto search_range = static_cast<std::uint16_t>((1u << selector) * 16);
+  w.u32(version);
+  w.u16(static_cast<std::uint16_t>(count));
+  w.u16(search_range);
+  w.u16(selector);
+  w.u16(static_cast<std::uint16_t>(count * 16 - search_range));
 }
 
 } // namespace sfnt::detail

@@ -39,6 +39,15 @@ SfntDirectory parse_directory(ByteView file, std::size_t directory_offset = 0);
 inline constexpr std::size_t SFNT_HEADER_SIZE = 12;
 inline constexpr std::size_t SFNT_TABLE_RECORD_SIZE = 16;
 
+// A length rounded up to the 4-byte boundary tables are laid out on.
+constexpr std::size_t padded(std::size_t n) {
+  return (n + 3) & ~std::size_t{3};
+}
+
+// The sfnt version, the table count and the binary-search fields derived
+// from it, as a font's (or a collection face's) directory begins.
+void write_directory_header(Writer& w, std::uint32_t version, std::size_t count);
+
 // A tag fit for a message: unprintable bytes shown as '?'.
 std::string printable_tag(std::string_view tag);
 

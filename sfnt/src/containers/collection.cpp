@@ -96,18 +96,6 @@ std::map<std::string, DirectoryEntry> directory_entries(const FontFile& file) {
   return entries;
 }
 
-void write_directory_header(Writer& w, std::uint32_t version, std::size_t count) {
-  std::uint16_t selector = 0;
-  while ((std::size_t{2} << selector) <= count)
-    ++selector;
-  const auto search_range = static_cast<std::uint16_t>((1u << selector) * 16);
-  w.u32(version);
-  w.u16(static_cast<std::uint16_t>(count));
-  w.u16(search_range);
-  w.u16(selector);
-  w.u16(static_cast<std::uint16_t>(count * 16 - search_range));
-}
-
 } // namespace
 
 CollectionHeader parse_collection(ByteView file, Compression compression) {

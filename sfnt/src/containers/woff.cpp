@@ -32,10 +32,6 @@ struct WoffEntry {
   throw ContainerError(Compression::woff, false, kind, detail);
 }
 
-std::size_t padded(std::size_t n) {
-  return (n + 3) & ~std::size_t{3};
-}
-
 // A block [offset, offset + length) of the file; none when it is empty.
 ByteView block(ByteView file, std::uint32_t offset, std::uint32_t length, const char* what) {
   if (length == 0)
