@@ -273,45 +273,52 @@ const std::vector<CmapEncodingRecord>& FontData::cmap_records() const {
 // copy written carries a Unicode map beside the old ones.
 void FontData::add_legacy_unicode_record(ByteView cmap) const {
   auto& records = *m_cmap_records;
-  const auto decoded = [&](std::size_t i) -> std::optional<CmapEntries> {
-    try {
-      return decode_cmap_subtable(cmap, records[i].offset);
-    } catch (const Error&) {
-      return std::nullopt;
-    }
-  };
   const auto name_of = [this](std::uint16_t id) -> const std::string& {
     static const std::string none;
     return id < m_order.size() ? m_order[id] : none;
   };
-  const auto unicode_of = [&](std::size_t i) -> CmapEntries {
-    const auto entries = decoded(i);
-    if (!entries)
-      return {};
-    return records[i].platform_id == 3 ? unicode_of_symbol(*entries)
-                                       : unicode_of_mac_roman(*entries);
+  // Read through the legacy map once per record; a record that cannot be
+  // decoded holds no letters.
+  std::map<std::size_t, CmapEntries> read_as_unicode;
+  const auto unicode_of = [&](std::size_t i) -> const CmapEntries& {
+    auto found = read_as_unicode.find(i);
+    if (found != read_as_unicode.end())
+      return found->second;
+    CmapEntries unicode;
+    try {
+      const CmapEntries& entries = cached_cmap_entries(cmap, records[i].offset);
+      unicode =
+          records[i].platform_id == 3 ? unicode_of_symbol(entries) : unicode_of_mac_roman(entries);
+    } catch (const Error&) {
+    }
+    return read_as_unicode.emplace(i, std::move(unicode)).first->second;
   };
   const auto source = legacy_unicode_source(
       records, [&](std::size_t i) { return map_holds_letters(unicode_of(i), name_of); });
   if (!source)
     return;
-  CmapEntries unicode = unicode_of(*source);
+  CmapEntries unicode = std::move(read_as_unicode.at(*source));
   records.push_back({3, 1, LEGACY_UNICODE_OFFSET, 4, 0});
   m_cmap_entries.insert_or_assign(LEGACY_UNICODE_OFFSET, std::move(unicode));
 }
 
-const CmapEntries& FontData::source_cmap_entries(std::size_t index) const {
-  // Keyed by offset: records that share one subtable, as (0,3) and (3,1)
-  // often do, share its decoding.
-  const std::uint32_t offset = cmap_records().at(index).offset;
+// Keyed by offset: records that share one subtable, as (0,3) and (3,1) often
+// do, share its decoding.
+const CmapEntries& FontData::cached_cmap_entries(ByteView cmap, std::uint32_t offset) const {
   auto found = m_cmap_entries.find(offset);
-  if (found == m_cmap_entries.end()) {
-    const auto cmap = table("cmap");
-    if (!cmap)
-      throw Error("Fontta cmap tablosu yok");
-    found = m_cmap_entries.emplace(offset, decode_cmap_subtable(*cmap, offset)).first;
-  }
+  if (found == m_cmap_entries.end())
+    found = m_cmap_entries.emplace(offset, decode_cmap_subtable(cmap, offset)).first;
   return found->second;
+}
+
+const CmapEntries& FontData::source_cmap_entries(std::size_t index) const {
+  const std::uint32_t offset = cmap_records().at(index).offset;
+  if (const auto found = m_cmap_entries.find(offset); found != m_cmap_entries.end())
+    return found->second;
+  const auto cmap = table("cmap");
+  if (!cmap)
+    throw Error("Fontta cmap tablosu yok");
+  return cached_cmap_entries(*cmap, offset);
 }
 
 std::optional<std::size_t> FontData::best_unicode_subtable() const {

@@ -151,6 +151,7 @@ private:
   // Character map.
   const std::vector<detail::CmapEncodingRecord>& cmap_records() const;
   void add_legacy_unicode_record(detail::ByteView cmap) const;
+  const detail::CmapEntries& cached_cmap_entries(detail::ByteView cmap, std::uint32_t offset) const;
   const detail::CmapEntries& source_cmap_entries(std::size_t index) const;
   std::optional<std::size_t> best_unicode_subtable() const;
   // The glyph `code_point` maps to in a subtable as the file has it, and the

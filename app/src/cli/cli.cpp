@@ -209,12 +209,12 @@ bool analysis_opened(const Json& item) {
   return !text_of(item, "format").empty();
 }
 
-void print_letter_rows(std::ostream& out, const Json& chars, std::string_view indent) {
+void print_letter_rows(std::ostream& out, const Json& chars) {
   print_letter_group(out, "Var", chars, "present");
   for (const Json& entry : chars) {
     const std::string status = text_of(entry, "status");
     if (status == "will_create" || status == "missing_deps") {
-      fmt::print(out, "{}  {}  {}  {}\n", indent, text_of(entry, "char"),
+      fmt::print(out, "  {}  {}  {}\n", text_of(entry, "char"),
                  status == "will_create" ? "oluşturulacak" : "eksik bileşen",
                  text_of(entry, "detail"));
     }
@@ -244,11 +244,11 @@ void print_analysis(std::ostream& out, const Json& item) {
   }
   fmt::print(out, "{} — {}, {}, {} kod noktası\n", text_of(item, "path"), text_of(item, "family"),
              text_of(item, "format"), item.value("glyph_count", 0));
-  print_letter_rows(out, item.at("chars"), "");
+  print_letter_rows(out, item.at("chars"));
   const auto circumflexed = item.find("circumflex_chars");
   if (circumflexed != item.end()) {
     fmt::print(out, "  Türkçe'de şapkalı harfler:\n");
-    print_letter_rows(out, *circumflexed, "");
+    print_letter_rows(out, *circumflexed);
   }
   if (const auto shaping = item.find("shaping"); shaping != item.end()) {
     for (const Json& fault : *shaping) {
