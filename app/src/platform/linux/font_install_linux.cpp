@@ -10,17 +10,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
-#include <fmt/format.h>
-
+#include "platform/install_failure.h"
 #include "platform/platform.h"
-#include "sfnt/path_text.h"
 
 extern char** environ;
 
@@ -32,7 +30,7 @@ namespace {
 
 // The system's reason in Turkish, with its code; the system's own text
 // follows its language.
-std::string reason_of(int code) {
+const char* reason_of(int code) {
   const char* reason = nullptr;
   switch (code) {
   case EACCES:
@@ -58,19 +56,20 @@ std::string reason_of(int code) {
     reason = "sistem hatası";
     break;
   }
-  return fmt::format("{} (hata kodu {})", reason, code);
+  return reason;
 }
 
-[[noreturn]] void fail(const std::string& what, const fs::path& where, int code) {
-  throw std::runtime_error(fmt::format("{}: {} — {}", what, sfnt::utf8_of(where), reason_of(code)));
+[[noreturn]] void fail(std::string_view what, const fs::path& where, int code) {
+  throw_install_failure(what, where, reason_of(code), static_cast<unsigned long>(code));
 }
 
 std::string read_all(const fs::path& font) {
-  std::ifstream in(font, std::ios::binary);
-  if (!in) {
+  errno = 0;
+  auto bytes = read_font_bytes(font);
+  if (!bytes) {
     fail("Yüklenecek font okunamadı", font, errno != 0 ? errno : ENOENT);
   }
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return std::move(*bytes);
 }
 
 // Writes `bytes` to a new file in `dir` and returns its path; the file is

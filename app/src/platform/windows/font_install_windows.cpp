@@ -9,15 +9,13 @@
 #include <shlobj.h>
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
-#include <fmt/format.h>
-
+#include "platform/install_failure.h"
 #include "platform/platform.h"
-#include "sfnt/path_text.h"
 
 namespace app::platform {
 
@@ -27,7 +25,7 @@ namespace {
 
 constexpr const wchar_t* FONTS_KEY = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 
-std::string reason_of(DWORD code) {
+const char* reason_of(DWORD code) {
   const char* reason = nullptr;
   switch (code) {
   case ERROR_ACCESS_DENIED:
@@ -52,11 +50,11 @@ std::string reason_of(DWORD code) {
     reason = "sistem hatası";
     break;
   }
-  return fmt::format("{} (hata kodu {})", reason, code);
+  return reason;
 }
 
-[[noreturn]] void fail(const std::string& what, const fs::path& where, DWORD code) {
-  throw std::runtime_error(fmt::format("{}: {} — {}", what, sfnt::utf8_of(where), reason_of(code)));
+[[noreturn]] void fail(std::string_view what, const fs::path& where, DWORD code) {
+  throw_install_failure(what, where, reason_of(code), code);
 }
 
 // The value's name, as the system's own install gives it: the font's name
@@ -97,11 +95,10 @@ fs::path user_fonts_dir() {
 }
 
 fs::path install_user_font(const fs::path& font) {
-  std::ifstream in(font, std::ios::binary);
-  if (!in) {
+  const auto bytes = read_font_bytes(font);
+  if (!bytes) {
     fail("Yüklenecek font okunamadı", font, ERROR_FILE_NOT_FOUND);
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const fs::path dir = user_fonts_dir();
   std::error_code error;
   fs::create_directories(dir, error);
@@ -112,7 +109,7 @@ fs::path install_user_font(const fs::path& font) {
   const fs::path temporary = dir / (L"." + font.filename().wstring() + L".ketrilo-yeni");
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
     out.close();
     if (!out) {
       const DWORD code = ::GetLastError();
