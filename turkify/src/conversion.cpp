@@ -1,7 +1,10 @@
 #include "conversion.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -456,6 +459,26 @@ std::string file_stem(const std::string& file_name) {
 
 std::string tr_file_name(const std::string& file_name) {
   return file_stem(file_name) + "-TR" + file_extension(file_name);
+}
+
+std::string numbered_tr_file_name(const std::string& file_name, int n) {
+  return file_stem(file_name) + "-TR-" + std::to_string(n) + file_extension(file_name);
+}
+
+std::optional<std::string> source_file_name_of(const std::string& copy_name) {
+  const std::string stem = file_stem(copy_name);
+  const auto mark = stem.rfind("-TR");
+  if (mark == std::string::npos || mark == 0) {
+    return std::nullopt;
+  }
+  const std::string_view rest = std::string_view(stem).substr(mark + 3);
+  const bool numbered = rest.size() > 1 && rest[0] == '-' &&
+                        std::all_of(rest.begin() + 1, rest.end(),
+                                    [](unsigned char c) { return std::isdigit(c) != 0; });
+  if (!rest.empty() && !numbered) {
+    return std::nullopt;
+  }
+  return stem.substr(0, mark) + file_extension(copy_name);
 }
 
 namespace {

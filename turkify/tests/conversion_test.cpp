@@ -68,6 +68,32 @@ TEST(FileNames, SplitStemAndExtensionAtTheLastInnerDot) {
   }
 }
 
+TEST(FileNames, ACopysNameLeadsBackToItsSource) {
+  const struct {
+    const char* copy;
+    std::optional<std::string> source;
+  } cases[] = {
+      {"Sample-TR.ttf", "Sample.ttf"},
+      {"Sample-TR-2.ttf", "Sample.ttf"},
+      {"my.font-TR-12.otf", "my.font.otf"},
+      {"Font-TR", "Font"},
+      {"Sample.ttf", std::nullopt},
+      {"Sample-TR-.ttf", std::nullopt},
+      {"Sample-TRx.ttf", std::nullopt},
+      {"Sample-TR-2b.ttf", std::nullopt},
+      {"-TR.ttf", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.copy);
+    EXPECT_EQ(source_file_name_of(c.copy), c.source);
+  }
+  for (const char* name : {"Sample.ttf", "my.font.otf", "Font", ".hidden"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(source_file_name_of(tr_file_name(name)), name);
+    EXPECT_EQ(source_file_name_of(numbered_tr_file_name(name, 3)), name);
+  }
+}
+
 TEST(DefaultDestination, LiesBesideTheSourceAndNeedsAFileName) {
   EXPECT_EQ(default_destination("/fonts/my.font.ttf"),
             std::filesystem::path("/fonts/my.font-TR.ttf"));

@@ -120,11 +120,9 @@ public:
       return {requested, wanted, {}};
     }
     const std::string name = detail::file_name_of(source);
-    const std::string stem = turkify::file_stem(name);
-    const std::string extension = turkify::file_extension(name);
     for (int n = 2;; ++n) {
-      fs::path candidate = wanted.parent_path() /
-                           sfnt::path_from_utf8(fmt::format("{}-TR-{}{}", stem, n, extension));
+      fs::path candidate =
+          wanted.parent_path() / sfnt::path_from_utf8(turkify::numbered_tr_file_name(name, n));
       if (!this->taken(candidate) && existing_at(candidate) == Existing::nothing) {
         return {candidate, candidate,
                 note_for(wanted, candidate, taken ? Existing::nothing : existing)};

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <system_error>
 
 #include "sfnt/font.h"
 #include "sfnt/path_text.h"
+#include "turkify/convert.h"
 #include "uri_text.h"
 
 namespace app::desktop {
@@ -24,23 +24,6 @@ bool is_font_name(const fs::path& path) {
   // Fonts, collections and web fonts: the window opens every container.
   return extension == ".ttf" || extension == ".otf" || extension == ".ttc" || extension == ".otc" ||
          extension == ".woff" || extension == ".woff2";
-}
-
-// The stem of the source a copy's file name names: "{stem}-TR" and
-// "{stem}-TR-{n}" (the names conversions give), else none.
-std::optional<std::string> source_stem_of(const std::string& stem) {
-  const auto mark = stem.rfind("-TR");
-  if (mark == std::string::npos || mark == 0) {
-    return std::nullopt;
-  }
-  const std::string rest = stem.substr(mark + 3);
-  const bool numbered = rest.size() > 1 && rest[0] == '-' &&
-                        std::all_of(rest.begin() + 1, rest.end(),
-                                    [](unsigned char c) { return std::isdigit(c) != 0; });
-  if (!rest.empty() && !numbered) {
-    return std::nullopt;
-  }
-  return stem.substr(0, mark);
 }
 
 bool family_ends_in_tr(const fs::path& file) {
@@ -63,13 +46,12 @@ bool family_ends_in_tr(const fs::path& file) {
 // source, with a family that ends in " TR". Dropping the folder again must
 // not list it as a font of its own.
 bool is_own_copy(const fs::path& file) {
-  const auto source = source_stem_of(sfnt::utf8_of(file.stem()));
+  const auto source = turkify::source_file_name_of(sfnt::utf8_of(file.filename()));
   if (!source) {
     return false;
   }
   std::error_code error;
-  const fs::path beside =
-      file.parent_path() / sfnt::path_from_utf8(*source + sfnt::utf8_of(file.extension()));
+  const fs::path beside = file.parent_path() / sfnt::path_from_utf8(*source);
   return fs::is_regular_file(beside, error) && family_ends_in_tr(file);
 }
 

@@ -100,6 +100,11 @@ ConvertedFont convert(sfnt::Font font, const std::filesystem::path& output,
 // extension is the part from the last dot on, unless that dot is the first or
 // the last character of the name.
 std::string tr_file_name(const std::string& file_name);
+// "{stem}-TR-{n}{extension}": the name a copy takes when the usual one is in use.
+std::string numbered_tr_file_name(const std::string& file_name, int n);
+// The source's file name a copy's name says it was made from: the reverse of
+// the two names above ("Font-TR-2.ttf" gives "Font.ttf"), else none.
+std::optional<std::string> source_file_name_of(const std::string& copy_name);
 // Stem and extension of a file name by that rule.
 std::string file_stem(const std::string& file_name);
 std::string file_extension(const std::string& file_name);
