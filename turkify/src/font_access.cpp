@@ -1,6 +1,9 @@
 #include "font_access.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "sfnt/error.h"
@@ -9,7 +12,11 @@
 #include "texts.h"
 
 namespace turkify {
+
 namespace {
+
+// Bitmap strikes: EBDT, CBDT, and Apple's bdat and sbix.
+constexpr std::array<std::string_view, 4> BITMAP_TABLES = {"EBDT", "CBDT", "bdat", "sbix"};
 
 constexpr std::uint16_t COMPOSITE_FLAGS =
     sfnt::component_flags::ARGS_ARE_XY_VALUES | sfnt::component_flags::ROUND_XY_TO_GRID;
@@ -41,21 +48,41 @@ bool _has_table(const sfnt::Font& font, std::string_view tag) {
 }
 
 bool _builds_letters(const sfnt::Font& font, Outlines outlines) {
-  return font.has_glyf() || (outlines == Outlines::any && font.has_outlines());
+  if (outlines == Outlines::truetype) {
+    return font.has_glyf();
+  }
+  return (font.has_glyf() || font.has_outlines()) && !_has_only_bitmaps(font);
 }
 
+namespace {
+
+// A glyf table kept only for the glyph order and metrics of bitmap strikes:
+// no glyph but .notdef (often a box even there) has a contour or a component.
+bool every_glyph_empty(const sfnt::Font& font) {
+  const auto& order = font.glyph_order();
+  for (std::size_t gid = 1; gid < order.size(); ++gid) {
+    const std::string& name = order[gid];
+    try {
+      const sfnt::Glyph& glyph = font.glyph(name);
+      if (!glyph.points.empty() || !glyph.components.empty()) {
+        return false;
+      }
+    } catch (const sfnt::Error&) {
+      return false; // damaged, not empty: the usual path says what is wrong
+    }
+  }
+  return true;
+}
+
+} // namespace
+
 bool _has_only_bitmaps(const sfnt::Font& font) {
-  for (const std::string_view outlines : {"glyf", "CFF ", "CFF2"}) {
-    if (font.has_table(outlines)) {
-      return false;
-    }
+  const bool bitmaps = std::any_of(BITMAP_TABLES.begin(), BITMAP_TABLES.end(),
+                                   [&](std::string_view tag) { return font.has_table(tag); });
+  if (!bitmaps || font.has_table("CFF ") || font.has_table("CFF2")) {
+    return false;
   }
-  for (const std::string_view bitmaps : {"EBDT", "CBDT", "bdat", "sbix"}) {
-    if (font.has_table(bitmaps)) {
-      return true;
-    }
-  }
-  return false;
+  return !font.has_table("glyf") || every_glyph_empty(font);
 }
 
 CodepointMap _cmap_best(const sfnt::Font& font) {

@@ -41,11 +41,12 @@ void _save_font(const sfnt::Font& font, const std::filesystem::path& destination
 bool _has_table(const sfnt::Font& font, std::string_view tag);
 // Whether letters are built into the font with these options: always into
 // TrueType outlines, into any other the font library extends (CFF) only
-// when the options take any.
+// when the options take any; those options also pass over a font that
+// draws only bitmaps, whose letters could not be seen.
 bool _builds_letters(const sfnt::Font& font, Outlines outlines);
 // Whether the font's glyphs are pictures only: bitmap strikes (EBDT, CBDT,
-// Apple's bdat and sbix) and no outline table at all, as in colour emoji
-// and bitmap-only TrueType files.
+// Apple's bdat and sbix) and no outlines, as in colour emoji and bitmap-only
+// TrueType files (no outline table, or a glyf table of empty glyphs).
 bool _has_only_bitmaps(const sfnt::Font& font);
 
 // A copy of the font's best Unicode map; empty when it has none.

@@ -216,5 +216,31 @@ TEST(CffFonts, ABitmapOnlyFontIsToldItHasNoOutlines) {
   }
 }
 
+// Bitmap strikes in a TrueType file whose glyf holds only empty glyphs (and
+// a .notdef box) are still a bitmap-only font; strikes beside real outlines,
+// as many hinted fonts carry for small sizes, change nothing.
+TEST(CffFonts, EmptyOutlinesBesideStrikesAreABitmapOnlyFont) {
+  sfnt::testing::FontBuilder empty;
+  for (const auto& [cp, name] : std::vector<std::pair<char, std::string>>{
+           {'C', "C"}, {'c', "c"}, {'G', "G"}, {'g', "g"}, {'I', "I"}, {'i', "i"}}) {
+    empty.empty_glyph(name).map(static_cast<std::uint32_t>(cp), name);
+  }
+  empty.raw_table("EBDT", {0, 2, 0, 0});
+  const Analysis a = analyze(empty.open(), "courier.ttf", any_outlines());
+  EXPECT_FALSE(a.can_convert);
+  EXPECT_EQ(a.chars.front().detail, "Fontta çizim yok, yalnızca bitmap resimler var");
+  EXPECT_EQ(
+      convert(empty.open(), "courier-TR.ttf", true, true, " TR", any_outlines()).result.message,
+      "Bu fontta çizim yok, yalnızca bitmap resimler var; harf yalnızca çizimli fontlara "
+      "eklenebilir.");
+  // The truetype-only form reads such a font as before: letters without bases.
+  EXPECT_EQ(analyze(empty.open(), "courier.ttf", Options()).chars.front().status,
+            LetterStatus::missing_deps);
+
+  sfnt::testing::FontBuilder outlined = testing::latin_font();
+  testing::add_marks(outlined).raw_table("EBDT", {0, 2, 0, 0});
+  EXPECT_TRUE(analyze(outlined.open(), "hinted.ttf", any_outlines()).can_convert);
+}
+
 } // namespace
 } // namespace turkify
