@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <sstream>
 
@@ -491,6 +492,116 @@ TEST_F(Features, DotlessITakesMarksAtTheXHeightLettersHeight) {
   EXPECT_EQ(on_n.second, -40);
   EXPECT_EQ(second_glyph_offset(font, "\u0131\u0301").second, on_n.second);
   EXPECT_EQ(second_glyph_offset(font, "i\u0301"), second_glyph_offset(font, "\u0131\u0301"));
+  if (sfnt::testing::ots_available()) {
+    EXPECT_TRUE(sfnt::testing::ots_accepts(font));
+  }
+}
+
+} // namespace
+} // namespace turkify
+
+namespace turkify {
+namespace {
+
+// The body of the small capitals: 450 high.
+sfnt::testing::Contour small_cap_body() {
+  return rect(40, 0, 400, 450);
+}
+
+// Small capitals whose own accented letters carry their marks higher over
+// them than the rules put a small letter's: dieresis 150 over the top,
+// acute 60; no breve or dot among them.
+FontBuilder small_caps_with_accents() {
+  FontBuilder b = featured_glyphs();
+  for (const char* name : {"c.sc", "g.sc", "s.sc", "o.sc", "u.sc", "a.sc", "e.sc", "y.sc"}) {
+    b.simple_glyph(name, {small_cap_body()}, 450);
+  }
+  b.rect_glyph("i.sc", 100, 0, 180, 450, 280);
+  const struct {
+    std::uint32_t cp;
+    const char* name;
+  } letters[] = {{'a', "a"},          {'e', "e"},       {'y', "y"},          {'A', "A"},
+                 {'E', "E"},          {'Y', "Y"},       {0xE4, "adieresis"}, {0xEB, "edieresis"},
+                 {0xE1, "aacute"},    {0xE9, "eacute"}, {0xFD, "yacute"},    {0xC4, "Adieresis"},
+                 {0xCB, "Edieresis"}, {0xC1, "Aacute"}, {0xC9, "Eacute"},    {0xDD, "Yacute"}};
+  for (const auto& l : letters) {
+    b.rect_glyph(l.name, 40, 0, 440, l.cp < 'a' || (l.cp >= 0xC0 && l.cp < 0xE0) ? 700 : 500)
+        .map(l.cp, l.name);
+  }
+  for (const char* name : {"adieresis.sc", "edieresis.sc"}) {
+    b.simple_glyph(name, {small_cap_body(), rect(100, 600, 180, 680), rect(260, 600, 340, 680)},
+                   450);
+  }
+  for (const char* name : {"aacute.sc", "eacute.sc", "yacute.sc"}) {
+    b.simple_glyph(name, {small_cap_body(), rect(200, 510, 300, 640)}, 450);
+  }
+  return b;
+}
+
+void small_caps_with_accents_table(gsub::SubstitutionTable& table, const sfnt::Font& font) {
+  std::vector<std::pair<std::string, std::string>> lower, upper;
+  for (const char* base : {"c", "g", "i", "o", "s", "u", "a", "e", "y"}) {
+    lower.emplace_back(base, std::string(base) + ".sc");
+    upper.emplace_back(std::string(1, static_cast<char>(std::toupper(base[0]))),
+                       std::string(base) + ".sc");
+  }
+  for (const char* accented : {"adieresis", "edieresis", "aacute", "eacute", "yacute"}) {
+    std::string capital = accented;
+    capital[0] = static_cast<char>(std::toupper(capital[0]));
+    lower.emplace_back(accented, std::string(accented) + ".sc");
+    upper.emplace_back(capital, std::string(accented) + ".sc");
+  }
+  const auto smcp = add_lookup(table, single(font, lower));
+  const auto c2sc = add_lookup(table, single(font, upper));
+  const auto ss01 = add_lookup(table, single(font, {{"g", "g.ss01"}}));
+  table.features = {{"c2sc", {}, {c2sc}}, {"smcp", {}, {smcp}}, {"ss01", {}, {ss01}}};
+  latin_script(table);
+}
+
+// The y offset of the mark in the one glyph HarfBuzz sets for `text`.
+int mark_height(const std::filesystem::path& path, const std::string& features,
+                const std::string& text) {
+  const std::string set = set_as(path, features, "tr", text);
+  const auto run = sfnt::testing::run_program(
+      "/usr/bin/hb-shape", {"--no-positions", "--no-clusters", "--features=" + features,
+                            "--language=tr", path.string(), text});
+  const std::string name = run.output.substr(1, run.output.find(']') - 1);
+  const sfnt::Glyph& glyph = sfnt::Font::open(path).glyph(name);
+  if (!glyph.is_composite() || glyph.components.size() != 2) {
+    ADD_FAILURE() << text << " is set as " << set;
+    return 0;
+  }
+  return glyph.components[1].y;
+}
+
+TEST_F(Features, MarksOnFormsSitAsTheFontsOwnAccentedFormsCarryTheirs) {
+  Options as_font = designer();
+  as_font.placement = Placement::font;
+  const auto font =
+      converted(with_gsub(small_caps_with_accents(), small_caps_with_accents_table), as_font);
+  // The dieresis's bottom 150 over the small capital's top (450), as on
+  // ä and ë; the breve and the dot, which no letter shows, at the gap of
+  // all the font's marks (the median, 60); the capitals' forms alike.
+  const struct {
+    const char* features;
+    const char* text;
+    int y;
+  } cases[] = {
+      {"smcp", "ü", 600 - 560}, {"smcp", "ö", 600 - 560}, {"smcp", "ğ", 510 - 520},
+      {"smcp", "i", 510 - 560}, {"c2sc", "Ü", 600 - 560}, {"c2sc", "Ğ", 510 - 520},
+      {"c2sc", "İ", 510 - 560},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.features) + " " + c.text);
+    EXPECT_EQ(mark_height(font, c.features, c.text), c.y);
+  }
+  // A form no accented letter of the font takes keeps the letter's height.
+  EXPECT_EQ(mark_height(font, "ss01", "ğ"), mark_height(font, "", "ğ"));
+  // The fixed rules give the form the height of the letter's donor (ö), as
+  // they give the letter.
+  const auto by_rules =
+      converted(with_gsub(small_caps_with_accents(), small_caps_with_accents_table));
+  EXPECT_EQ(mark_height(by_rules, "smcp", "ü"), mark_height(by_rules, "", "ü"));
   if (sfnt::testing::ots_available()) {
     EXPECT_TRUE(sfnt::testing::ots_accepts(font));
   }

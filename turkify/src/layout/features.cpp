@@ -8,6 +8,7 @@
 #include "../dotless_i.h"
 #include "../repertoire.h"
 #include "dotless_before_marks.h"
+#include "form_marks.h"
 #include "turkish_shaping.h"
 
 namespace turkify {
@@ -150,7 +151,7 @@ private:
         const auto found = single->mapping.find(source.model);
         if (found == single->mapping.end())
           continue;
-        if (auto target = counterpart(source, found->second, index))
+        if (auto target = counterpart(source, found->second, index, 0))
           single->mapping.emplace(source.glyph, *target);
         return;
       }
@@ -161,8 +162,8 @@ private:
       if (found == alternates.end())
         continue;
       std::vector<gsub::GlyphId> targets;
-      for (gsub::GlyphId alternate : found->second) {
-        const auto target = counterpart(source, alternate, index);
+      for (std::size_t at = 0; at < found->second.size(); ++at) {
+        const auto target = counterpart(source, found->second[at], index, at);
         if (!target)
           return; // every alternate or none: a choice is made by its place
         targets.push_back(*target);
@@ -212,7 +213,7 @@ private:
   // What the source becomes where its model becomes `substitute`: a glyph
   // made for it, or the substitute itself.
   std::optional<gsub::GlyphId> counterpart(const Source& source, gsub::GlyphId substitute,
-                                           std::size_t lookup) {
+                                           std::size_t lookup, std::size_t alternate) {
     if (substitute >= m_font.glyph_count())
       return std::nullopt;
     const std::string substitute_name = name_of(substitute);
@@ -230,12 +231,13 @@ private:
         return substitute;
       return made_glyph(source, substitute,
                         composite_on(*turkish_char(CAPITAL_I_DOT), substitute_name, model_name,
-                                     TURKISH_I_NAME, lookup));
+                                     TURKISH_I_NAME, {lookup, alternate, false}));
     case Source::Kind::letter: {
       const TurkishChar& letter = letter_for(source, lookup);
+      const bool capital = find_recipe(source.letter->cp).value().capital;
       return made_glyph(source, substitute,
                         composite_on(letter, substitute_name, model_name,
-                                     std::string(letter.glyph_name), lookup));
+                                     std::string(letter.glyph_name), {lookup, alternate, capital}));
     }
     case Source::Kind::replaced:
       break;
@@ -272,11 +274,72 @@ private:
     return Made{name, std::move(plan->glyph), substitute, {substitute, "", 0, 0}};
   }
 
+  // One form: a lookup, the alternate's place in it, and the case of the
+  // letters it takes there.
+  struct Form {
+    std::size_t lookup = 0;
+    std::size_t alternate = 0;
+    bool capital = false;
+    auto operator<=>(const Form&) const = default;
+  };
+
+  // The glyph the form puts for `glyph`: the first subtable that takes it decides.
+  std::optional<std::string> form_of(const Form& form, const std::string& glyph) const {
+    const auto id = m_font.glyph_id(glyph);
+    if (!id)
+      return std::nullopt;
+    const gsub::Lookup& lookup = m_table.lookups[form.lookup];
+    for (const gsub::Subtable& subtable : lookup.subtables) {
+      std::optional<gsub::GlyphId> put;
+      if (const auto* single = std::get_if<gsub::SingleSubst>(&subtable)) {
+        const auto found = single->mapping.find(*id);
+        if (found == single->mapping.end())
+          continue;
+        put = found->second;
+      } else if (const auto* alternates = std::get_if<gsub::SequenceSubst>(&subtable);
+                 alternates && lookup.type == gsub::ALTERNATE) {
+        const auto found = alternates->sequences.find(*id);
+        if (found == alternates->sequences.end())
+          continue;
+        if (form.alternate < found->second.size())
+          put = found->second[form.alternate];
+      }
+      if (put && *put < m_font.glyph_count())
+        return name_of(*put);
+      return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  // The mark above goes as far over the substitute's top as the font's own
+  // accented letters in the form carry theirs, moved along the slant.
+  void set_at_form_gap(CompositePlan& plan, const std::string& substitute, const Form& form,
+                       std::string_view mark_kind) {
+    auto gaps = m_form_gaps.find(form);
+    if (gaps == m_form_gaps.end()) {
+      const FormOf of = [&](const std::string& glyph) { return form_of(form, glyph); };
+      gaps = m_form_gaps.emplace(form, form_gaps(m_font, m_working.source_cmap, of, form.capital))
+                 .first;
+    }
+    const auto gap = witnessed_gap(gaps->second, mark_kind);
+    if (!gap)
+      return;
+    const auto base = _bounds_of_glyph(m_font, substitute);
+    const auto mark = _bounds_of_glyph(m_font, plan.mark.mark_name);
+    if (!base || !mark)
+      return;
+    const int y = truncate_toward_zero(base->y_max + *gap - mark->y_min);
+    const double slant = m_working.slant.of(m_font, m_working.cmap);
+    plan.offset.x += round_half_even(slant * (y - plan.offset.y));
+    plan.offset.y = y;
+  }
+
   // The letter's composite on the substitute, its mark in the substitute's
   // form where the font has one.
   std::optional<Made> composite_on(const TurkishChar& letter, const std::string& substitute,
                                    const std::string& model, const std::string& letter_name,
-                                   std::size_t lookup) {
+                                   const Form& form) {
+    const std::size_t lookup = form.lookup;
     Recipe recipe = find_recipe(letter.cp).value();
     // A small capital takes its mark as a small letter does, at its own height.
     recipe.capital = recipe.capital && !m_small_caps.contains(lookup);
@@ -296,6 +359,8 @@ private:
       plan->mark = placed.mark;
       plan->offset = placed.offset;
     }
+    if (m_options.placement == Placement::font && recipe.mark_kind != MARK_CEDILLA)
+      set_at_form_gap(*plan, substitute, form, *recipe.mark_kind);
     const std::string name = _unique_name(m_font, letter_name + form_suffix(model, substitute));
     return Made{name,
                 composite_glyph(*plan),
@@ -351,6 +416,7 @@ private:
   std::set<std::size_t> m_ligatures;  // lookups of ligature features
   std::set<std::size_t> m_local;      // lookups of locl
   std::vector<Source> m_sources;
+  std::map<Form, std::vector<FormGap>> m_form_gaps;
   std::map<std::tuple<std::string, std::string, int, int>, gsub::GlyphId> m_by_key;
   std::vector<std::pair<std::string, std::string>> m_made; // new glyph, its metrics' model
 };
