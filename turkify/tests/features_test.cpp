@@ -609,3 +609,86 @@ TEST_F(Features, MarksOnFormsSitAsTheFontsOwnAccentedFormsCarryTheirs) {
 
 } // namespace
 } // namespace turkify
+
+namespace turkify {
+namespace {
+
+// The new glyphs of a converted variable font, instanced by fontTools at each
+// location, against the same font instanced first and converted then; the
+// first of the counterparts' y offsets at each location.
+constexpr const char* COMPARE_INSTANCES = R"(
+import json, sys
+from fontTools.ttLib import TTFont
+from fontTools.varLib import instancer
+mode, source, converted, folder = sys.argv[1:5]
+locations = [{"wght": w} for w in (400, 500, 550, 700)]
+if mode == "instances":
+    paths = []
+    for n, location in enumerate(locations):
+        path = f"{folder}/source-{n}.ttf"
+        instancer.instantiateVariableFont(TTFont(source), location).save(path)
+        paths.append(path)
+    print(json.dumps(paths))
+    sys.exit()
+added = [g for g in TTFont(converted).getGlyphOrder() if g not in TTFont(source).getGlyphOrder()]
+
+def shape(font, name):
+    glyf = font["glyf"]
+    if glyf[name].isComposite():
+        return [[c.glyphName, c.x, c.y] for c in glyf[name].components]
+    return [["", x, y] for x, y in glyf[name].getCoordinates(glyf)[0]]
+
+def alike(a, b):
+    return len(a) == len(b) and all(p[0] == q[0] and abs(p[1] - q[1]) <= 1 and
+                                    abs(p[2] - q[2]) <= 1 for p, q in zip(a, b))
+
+mismatches, heights = [], []
+for n, location in enumerate(locations):
+    path = f"{folder}/converted-{n}.ttf"
+    instancer.instantiateVariableFont(TTFont(converted), location).save(path)
+    mine, theirs = TTFont(path), TTFont(f"{folder}/expected-{n}.ttf")
+    for name in added:
+        if name not in theirs.getGlyphOrder() or not alike(shape(mine, name), shape(theirs, name)):
+            mismatches.append(f"{location}: {name} {shape(mine, name)}")
+    heights.append(shape(mine, "udieresis.sc")[1][2])
+print(json.dumps({"added": added, "mismatches": mismatches, "heights": heights}))
+)";
+
+TEST_F(Features, FormsVaryWithTheAxesAsTheirBases) {
+  if (!sfnt::testing::fonttools_available())
+    GTEST_SKIP() << "fontTools (Debian's python3-fonttools) is not installed";
+  const std::string source = testing::testdata_font("SmallCaps-VF.ttf").string();
+  const std::string folder = m_dir.path().string();
+  for (const Placement placement : {Placement::font, Placement::rules}) {
+    SCOPED_TRACE(placement == Placement::font ? "font" : "rules");
+    Options options = designer();
+    options.placement = placement;
+    const auto converted = m_dir.path() / "converted.ttf";
+    ASSERT_EQ(convert(source, converted, true, false, " TR", options).form,
+              ConversionResult::Form::success);
+    const auto instances = sfnt::testing::run_fonttools_script(
+        COMPARE_INSTANCES, {"instances", source, converted.string(), folder});
+    for (std::size_t n = 0; n < instances.size(); ++n) {
+      const auto expected = m_dir.path() / ("expected-" + std::to_string(n) + ".ttf");
+      ASSERT_EQ(
+          convert(instances[n].get<std::string>(), expected, true, false, " TR", options).form,
+          ConversionResult::Form::success);
+    }
+    const auto report = sfnt::testing::run_fonttools_script(
+        COMPARE_INSTANCES, {"compare", source, converted.string(), folder});
+    EXPECT_TRUE(report["mismatches"].empty()) << report["mismatches"].dump(1);
+    // The small capitals of ü ğ ş ç ö and İ (the Turkish i.s too), and ğ and ı in ss01
+    // (ı's cut from a dotted alternate) are among them.
+    for (const char* name : {"udieresis.sc", "odieresis.sc", "gbreve.sc", "scedilla.sc",
+                             "ccedilla.sc", "Idotaccent.sc", "gbreve.ss01", "dotlessi.ss01"}) {
+      EXPECT_NE(std::find(report["added"].begin(), report["added"].end(), name),
+                report["added"].end())
+          << name;
+    }
+    // The small capitals grow with the weight: their marks rise with them.
+    EXPECT_LT(report["heights"].front().get<int>(), report["heights"].back().get<int>());
+  }
+}
+
+} // namespace
+} // namespace turkify

@@ -7,6 +7,7 @@
 
 #include "../dotless_i.h"
 #include "../repertoire.h"
+#include "../variations.h"
 #include "dotless_before_marks.h"
 #include "form_marks.h"
 #include "turkish_shaping.h"
@@ -261,6 +262,10 @@ private:
     sfnt::Glyph glyph;
     std::string metrics_from;
     std::tuple<std::string, std::string, int, int> key; // base, mark, offset
+    // In a variable font: the glyphs it varies as, and how it is made again
+    // at a location.
+    std::vector<std::string> sources;
+    Remake remake;
   };
 
   std::optional<Made> cut_dotless(const std::string& substitute, const std::string& model) {
@@ -271,7 +276,14 @@ private:
       return std::nullopt;
     const std::string name =
         _unique_name(m_font, std::string(DOTLESS_I_BASE_NAME) + form_suffix(model, substitute));
-    return Made{name, std::move(plan->glyph), substitute, {substitute, "", 0, 0}};
+    Remake remake = [cmap](const sfnt::Font& at) -> std::optional<sfnt::Glyph> {
+      auto again = _plan_dotless_i(at, cmap);
+      if (!again)
+        return std::nullopt;
+      return std::move(again->glyph);
+    };
+    return Made{name,         std::move(plan->glyph), substitute, {substitute, "", 0, 0},
+                {substitute}, std::move(remake)};
   }
 
   // One form: a lookup, the alternate's place in it, and the case of the
@@ -311,42 +323,48 @@ private:
     return std::nullopt;
   }
 
+  // The gaps of the font's own accented letters in the form, measured on the
+  // font as it stands: once at the default, anew at each location.
+  std::vector<FormGap> gaps_in(const sfnt::Font& font, const Form& form, bool at_default) {
+    const FormOf of = [&](const std::string& glyph) { return form_of(form, glyph); };
+    if (!at_default)
+      return form_gaps(font, m_working.source_cmap, of, form.capital);
+    auto gaps = m_form_gaps.find(form);
+    if (gaps == m_form_gaps.end())
+      gaps =
+          m_form_gaps.emplace(form, form_gaps(font, m_working.source_cmap, of, form.capital)).first;
+    return gaps->second;
+  }
+
   // The mark above goes as far over the substitute's top as the font's own
   // accented letters in the form carry theirs, moved along the slant.
-  void set_at_form_gap(CompositePlan& plan, const std::string& substitute, const Form& form,
-                       std::string_view mark_kind) {
-    auto gaps = m_form_gaps.find(form);
-    if (gaps == m_form_gaps.end()) {
-      const FormOf of = [&](const std::string& glyph) { return form_of(form, glyph); };
-      gaps = m_form_gaps.emplace(form, form_gaps(m_font, m_working.source_cmap, of, form.capital))
-                 .first;
-    }
-    const auto gap = witnessed_gap(gaps->second, mark_kind);
+  void set_at_form_gap(const sfnt::Font& font, CompositePlan& plan, const std::string& substitute,
+                       std::string_view mark_kind, double slant, const std::vector<FormGap>& gaps) {
+    const auto gap = witnessed_gap(gaps, mark_kind);
     if (!gap)
       return;
-    const auto base = _bounds_of_glyph(m_font, substitute);
-    const auto mark = _bounds_of_glyph(m_font, plan.mark.mark_name);
+    const auto base = _bounds_of_glyph(font, substitute);
+    const auto mark = _bounds_of_glyph(font, plan.mark.mark_name);
     if (!base || !mark)
       return;
     const int y = truncate_toward_zero(base->y_max + *gap - mark->y_min);
-    const double slant = m_working.slant.of(m_font, m_working.cmap);
     plan.offset.x += round_half_even(slant * (y - plan.offset.y));
     plan.offset.y = y;
   }
 
-  // The letter's composite on the substitute, its mark in the substitute's
-  // form where the font has one.
-  std::optional<Made> composite_on(const TurkishChar& letter, const std::string& substitute,
-                                   const std::string& model, const std::string& letter_name,
-                                   const Form& form) {
+  // The letter's composite on the substitute, on the font as it stands (at
+  // the default or at a location), its mark in the substitute's form where
+  // the font has one.
+  std::optional<CompositePlan> plan_on(const sfnt::Font& font, const TurkishChar& letter,
+                                       const std::string& substitute, const std::string& model,
+                                       const Form& form, const FontSlant& slant, bool at_default) {
     const std::size_t lookup = form.lookup;
     Recipe recipe = find_recipe(letter.cp).value();
     // A small capital takes its mark as a small letter does, at its own height.
     recipe.capital = recipe.capital && !m_small_caps.contains(lookup);
     CodepointMap cmap = m_working.cmap;
     cmap[recipe.base_cp] = substitute;
-    auto planned =
-        plan_composite(m_font, cmap, recipe, letter, m_working.slant, m_options.placement, nullptr);
+    auto planned = plan_composite(font, cmap, recipe, letter, slant, m_options.placement, nullptr);
     auto* plan = std::get_if<CompositePlan>(&planned);
     if (!plan)
       return std::nullopt;
@@ -354,18 +372,44 @@ private:
     if (!variant && m_scaled.contains(lookup))
       return std::nullopt;
     if (variant) {
-      const PlacedMark placed = place_mark(m_font, cmap, substitute, MarkInfo{*variant, 0, 0, {}},
-                                           recipe, m_options.placement, m_working.slant);
+      const PlacedMark placed = place_mark(font, cmap, substitute, MarkInfo{*variant, 0, 0, {}},
+                                           recipe, m_options.placement, slant);
       plan->mark = placed.mark;
       plan->offset = placed.offset;
     }
     if (m_options.placement == Placement::font && recipe.mark_kind != MARK_CEDILLA)
-      set_at_form_gap(*plan, substitute, form, *recipe.mark_kind);
+      set_at_form_gap(font, *plan, substitute, *recipe.mark_kind, slant.of(font, m_working.cmap),
+                      gaps_in(font, form, at_default));
+    return std::move(*plan);
+  }
+
+  std::optional<Made> composite_on(const TurkishChar& letter, const std::string& substitute,
+                                   const std::string& model, const std::string& letter_name,
+                                   const Form& form) {
+    auto plan = plan_on(m_font, letter, substitute, model, form, m_working.slant, true);
+    if (!plan)
+      return std::nullopt;
+    std::vector<std::string> sources{substitute, plan->mark.mark_name};
+    if (plan->mark.donor_base && !plan->mark.donor_base->empty())
+      sources.push_back(*plan->mark.donor_base);
+    // Measured anew at each location: the stems may lean otherwise there.
+    Remake remake = [this, &letter, substitute, model, form, base = plan->base_name,
+                     mark =
+                         plan->mark.mark_name](const sfnt::Font& at) -> std::optional<sfnt::Glyph> {
+      FontSlant slant;
+      slant.of(at, m_working.cmap); // by the font's own l, I and H, not their forms
+      const auto again = plan_on(at, letter, substitute, model, form, slant, false);
+      if (!again || again->base_name != base || again->mark.mark_name != mark)
+        return std::nullopt;
+      return composite_glyph(*again);
+    };
     const std::string name = _unique_name(m_font, letter_name + form_suffix(model, substitute));
     return Made{name,
                 composite_glyph(*plan),
                 substitute,
-                {substitute, plan->mark.mark_name, plan->offset.x, plan->offset.y}};
+                {substitute, plan->mark.mark_name, plan->offset.x, plan->offset.y},
+                std::move(sources),
+                std::move(remake)};
   }
 
   // The mark's own form for the substitute's feature: what the same lookup
@@ -397,6 +441,12 @@ private:
     try {
       _add_glyph(m_font, made->name, std::move(made->glyph), made->metrics_from);
     } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    try {
+      _vary_new_glyph(m_font, made->name, made->sources, made->remake);
+    } catch (const std::exception&) {
+      _remove_added_glyph(m_font, made->name);
       return std::nullopt;
     }
     const gsub::GlyphId glyph = *m_font.glyph_id(made->name);
