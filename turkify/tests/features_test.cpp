@@ -309,6 +309,14 @@ TEST_F(Features, LookupsShowingOtherLettersLeaveTheTurkishLanguagesOnly) {
   EXPECT_TRUE(analyze(font, designer()).shaping.empty());
   // No feature of the font touches i: Turkish needs no i of its own.
   EXPECT_FALSE(sfnt::Font::open(font).glyph_id("i.loclTRK").has_value());
+  // Every letter built anew (--all): the rebuilt Ş ş keep the old glyphs'
+  // substitutions, the Romanian ones too, and Turkish text is mended alike.
+  const auto all = convert(source, m_dir.path() / "A-TR.ttf", false, true, " TR", designer());
+  ASSERT_EQ(all.form, ConversionResult::Form::success) << all.message;
+  EXPECT_EQ(all.mended.size(), 2u);
+  const auto rebuilt = m_dir.path() / "A-TR.ttf";
+  EXPECT_EQ(set_as(rebuilt, "", "tr", "Şş"), set_as(rebuilt, "", "en", "Şş"));
+  EXPECT_EQ(set_as(rebuilt, "", "ro", "Şş"), "Scommaaccent scommaaccent");
   if (sfnt::testing::ots_available()) {
     EXPECT_TRUE(sfnt::testing::ots_accepts(font));
   }

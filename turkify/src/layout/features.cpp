@@ -63,34 +63,13 @@ std::string form_suffix(const std::string& base, const std::string& substitute) 
   return "." + substitute;
 }
 
-// Whether a glyph has a dot: a contour lying wholly above the stem, the
-// contours that reach down to its lowest point.
-bool has_dot(const sfnt::Font& font, const std::string& name) {
-  std::vector<std::pair<double, double>> spans; // y min and max per contour
+// Whether a glyph has a dot to cut; none that cannot be drawn has.
+bool glyph_has_dot(const sfnt::Font& font, const std::string& name) {
   try {
-    for (const auto& contour : split_contours(_record_outline(font, name))) {
-      std::optional<std::pair<double, double>> span;
-      for (const sfnt::PenStep& step : contour)
-        for (const sfnt::Point& p : step.points)
-          span = span ? std::pair{std::min(span->first, p.y), std::max(span->second, p.y)}
-                      : std::pair{p.y, p.y};
-      if (span)
-        spans.push_back(*span);
-    }
+    return has_dot(_record_outline(font, name), _units_per_em(font));
   } catch (const std::exception&) {
     return false;
   }
-  if (spans.size() < 2)
-    return false;
-  double lowest = spans.front().first;
-  for (const auto& s : spans)
-    lowest = std::min(lowest, s.first);
-  const double reach = STEM_REACH_SHARE * _units_per_em(font);
-  double stem_top = lowest;
-  for (const auto& s : spans)
-    if (s.first <= lowest + reach)
-      stem_top = std::max(stem_top, s.second);
-  return std::any_of(spans.begin(), spans.end(), [&](const auto& s) { return s.first > stem_top; });
 }
 
 class FeatureBuilder {
@@ -224,11 +203,11 @@ private:
       // A language's own form of i (the Turkish i, say) is no form of ı.
       if (m_local.contains(lookup))
         return std::nullopt;
-      if (!has_dot(m_font, substitute_name))
+      if (!glyph_has_dot(m_font, substitute_name))
         return substitute; // a small capital I, say: already without a dot
       return made_glyph(source, substitute, cut_dotless(substitute_name, model_name));
     case Source::Kind::turkish_i:
-      if (has_dot(m_font, substitute_name) || !m_small_caps.contains(lookup))
+      if (glyph_has_dot(m_font, substitute_name) || !m_small_caps.contains(lookup))
         return substitute;
       return made_glyph(source, substitute,
                         composite_on(*turkish_char(CAPITAL_I_DOT), substitute_name, model_name,
@@ -581,7 +560,8 @@ FeatureWork follow_features(sfnt::Font& font, const WorkingSet& working,
   if (!table)
     return work;
 
-  const std::vector<ShapingFault> faults = turkish_shaping_faults(font, *table);
+  const std::vector<ShapingFault> faults =
+      turkish_shaping_faults(font, *table, working.source_cmap);
   mend_turkish_shaping(*table, faults);
   for (const ShapingFault& fault : faults) {
     const auto glyph = working.cmap.find(fault.letter);
