@@ -574,7 +574,8 @@ int mark_height(const std::filesystem::path& path, const std::string& features,
       "/usr/bin/hb-shape", {"--no-positions", "--no-clusters", "--features=" + features,
                             "--language=tr", path.string(), text});
   const std::string name = run.output.substr(1, run.output.find(']') - 1);
-  const sfnt::Glyph& glyph = sfnt::Font::open(path).glyph(name);
+  const sfnt::Font font = sfnt::Font::open(path);
+  const sfnt::Glyph& glyph = font.glyph(name);
   if (!glyph.is_composite() || glyph.components.size() != 2) {
     ADD_FAILURE() << text << " is set as " << set;
     return 0;
