@@ -517,28 +517,54 @@ sfnt::testing::Contour small_cap_body() {
 }
 
 // Small capitals whose own accented letters carry their marks higher over
-// them than the rules put a small letter's: dieresis 150 over the top,
-// acute 60; no breve or dot among them.
+// them than over the letters: the dieresis 150 over the small capitals'
+// top (450), 40 over the small letters' and 60 over the capitals'; the
+// acute 60 over them, 20 and 30. No breve or dot among them.
 FontBuilder small_caps_with_accents() {
   FontBuilder b = featured_glyphs();
   for (const char* name : {"c.sc", "g.sc", "s.sc", "o.sc", "u.sc", "a.sc", "e.sc", "y.sc"}) {
     b.simple_glyph(name, {small_cap_body()}, 450);
   }
   b.rect_glyph("i.sc", 100, 0, 180, 450, 280);
+  const auto dieresis = [](int bottom) {
+    return std::vector<sfnt::testing::Contour>{rect(100, bottom, 180, bottom + 80),
+                                               rect(260, bottom, 340, bottom + 80)};
+  };
+  const auto acute = [](int bottom) {
+    return std::vector<sfnt::testing::Contour>{rect(200, bottom, 300, bottom + 130)};
+  };
   const struct {
     std::uint32_t cp;
     const char* name;
-  } letters[] = {{'a', "a"},          {'e', "e"},       {'y', "y"},          {'A', "A"},
-                 {'E', "E"},          {'Y', "Y"},       {0xE4, "adieresis"}, {0xEB, "edieresis"},
-                 {0xE1, "aacute"},    {0xE9, "eacute"}, {0xFD, "yacute"},    {0xC4, "Adieresis"},
-                 {0xCB, "Edieresis"}, {0xC1, "Aacute"}, {0xC9, "Eacute"},    {0xDD, "Yacute"}};
+    int top;
+    std::vector<sfnt::testing::Contour> mark;
+  } letters[] = {
+      {'a', "a", 500, {}},
+      {'e', "e", 500, {}},
+      {'y', "y", 500, {}},
+      {'A', "A", 700, {}},
+      {'E', "E", 700, {}},
+      {'Y', "Y", 700, {}},
+      {0xE4, "adieresis", 500, dieresis(540)},
+      {0xEB, "edieresis", 500, dieresis(540)},
+      {0xE1, "aacute", 500, acute(520)},
+      {0xE9, "eacute", 500, acute(520)},
+      {0xFD, "yacute", 500, acute(520)},
+      {0xC4, "Adieresis", 700, dieresis(760)},
+      {0xCB, "Edieresis", 700, dieresis(760)},
+      {0xC1, "Aacute", 700, acute(730)},
+      {0xC9, "Eacute", 700, acute(730)},
+      {0xDD, "Yacute", 700, acute(730)},
+  };
   for (const auto& l : letters) {
-    b.rect_glyph(l.name, 40, 0, 440, l.cp < 'a' || (l.cp >= 0xC0 && l.cp < 0xE0) ? 700 : 500)
-        .map(l.cp, l.name);
+    std::vector<sfnt::testing::Contour> contours{rect(40, 0, 440, l.top)};
+    contours.insert(contours.end(), l.mark.begin(), l.mark.end());
+    b.simple_glyph(l.name, contours).map(l.cp, l.name);
   }
   for (const char* name : {"adieresis.sc", "edieresis.sc"}) {
-    b.simple_glyph(name, {small_cap_body(), rect(100, 600, 180, 680), rect(260, 600, 340, 680)},
-                   450);
+    auto contours = dieresis(600);
+    contours.insert(contours.begin(), small_cap_body());
+    b.simple_glyph(name, contours, 450);
   }
   for (const char* name : {"aacute.sc", "eacute.sc", "yacute.sc"}) {
     b.simple_glyph(name, {small_cap_body(), rect(200, 510, 300, 640)}, 450);
@@ -589,16 +615,17 @@ TEST_F(Features, MarksOnFormsSitAsTheFontsOwnAccentedFormsCarryTheirs) {
   const auto font =
       converted(with_gsub(small_caps_with_accents(), small_caps_with_accents_table), as_font);
   // The dieresis's bottom 150 over the small capital's top (450), as on
-  // ä and ë; the breve and the dot, which no letter shows, at the gap of
-  // all the font's marks (the median, 60); the capitals' forms alike.
+  // ä and ë. The breve and the dot, which no letter shows, as far over it
+  // as over the letter's base (ğ's breve 40 over g, Ğ's 60 over G, İ's dot
+  // 60 over I) and higher by as much as the form raises the other marks
+  // (the median: 40 over the small letters, 30 over the capitals).
   const struct {
     const char* features;
     const char* text;
     int y;
   } cases[] = {
-      {"smcp", "ü", 600 - 560}, {"smcp", "ö", 600 - 560}, {"smcp", "ğ", 510 - 520},
-      {"smcp", "i", 510 - 560}, {"c2sc", "Ü", 600 - 560}, {"c2sc", "Ğ", 510 - 520},
-      {"c2sc", "İ", 510 - 560},
+      {"smcp", "ü", 600 - 560}, {"smcp", "ö", 600 - 560}, {"smcp", "ğ", 530 - 520},
+      {"c2sc", "Ü", 600 - 560}, {"c2sc", "Ğ", 540 - 520}, {"c2sc", "İ", 540 - 560},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.features) + " " + c.text);

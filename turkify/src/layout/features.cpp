@@ -210,13 +210,13 @@ private:
       if (glyph_has_dot(m_font, substitute_name) || !m_small_caps.contains(lookup))
         return substitute;
       return made_glyph(source, substitute,
-                        composite_on(*turkish_char(CAPITAL_I_DOT), substitute_name, model_name,
+                        composite_on(*turkish_char(CAPITAL_I_DOT), substitute_name, model_name, "",
                                      TURKISH_I_NAME, {lookup, alternate, false}));
     case Source::Kind::letter: {
       const TurkishChar& letter = letter_for(source, lookup);
       const bool capital = find_recipe(source.letter->cp).value().capital;
       return made_glyph(source, substitute,
-                        composite_on(letter, substitute_name, model_name,
+                        composite_on(letter, substitute_name, model_name, name_of(source.glyph),
                                      std::string(letter.glyph_name), {lookup, alternate, capital}));
     }
     case Source::Kind::replaced:
@@ -318,8 +318,9 @@ private:
   // The mark above goes as far over the substitute's top as the font's own
   // accented letters in the form carry theirs, moved along the slant.
   void set_at_form_gap(const sfnt::Font& font, CompositePlan& plan, const std::string& substitute,
-                       std::string_view mark_kind, double slant, const std::vector<FormGap>& gaps) {
-    const auto gap = witnessed_gap(gaps, mark_kind);
+                       std::string_view mark_kind, double slant, const std::vector<FormGap>& gaps,
+                       std::optional<double> letter_gap) {
+    const auto gap = witnessed_gap(gaps, mark_kind, letter_gap);
     if (!gap)
       return;
     const auto base = _bounds_of_glyph(font, substitute);
@@ -333,10 +334,12 @@ private:
 
   // The letter's composite on the substitute, on the font as it stands (at
   // the default or at a location), its mark in the substitute's form where
-  // the font has one.
+  // the font has one. `source` is the glyph whose form it is (the letter
+  // built on `model`), empty for the Turkish i.
   std::optional<CompositePlan> plan_on(const sfnt::Font& font, const TurkishChar& letter,
                                        const std::string& substitute, const std::string& model,
-                                       const Form& form, const FontSlant& slant, bool at_default) {
+                                       const std::string& source, const Form& form,
+                                       const FontSlant& slant, bool at_default) {
     const std::size_t lookup = form.lookup;
     Recipe recipe = find_recipe(letter.cp).value();
     // A small capital takes its mark as a small letter does, at its own height.
@@ -358,26 +361,27 @@ private:
     }
     if (m_options.placement == Placement::font && recipe.mark_kind != MARK_CEDILLA)
       set_at_form_gap(font, *plan, substitute, *recipe.mark_kind, slant.of(font, m_working.cmap),
-                      gaps_in(font, form, at_default));
+                      gaps_in(font, form, at_default),
+                      source.empty() ? std::nullopt : letter_mark_gap(font, source, model));
     return std::move(*plan);
   }
 
   std::optional<Made> composite_on(const TurkishChar& letter, const std::string& substitute,
-                                   const std::string& model, const std::string& letter_name,
-                                   const Form& form) {
-    auto plan = plan_on(m_font, letter, substitute, model, form, m_working.slant, true);
+                                   const std::string& model, const std::string& source,
+                                   const std::string& letter_name, const Form& form) {
+    auto plan = plan_on(m_font, letter, substitute, model, source, form, m_working.slant, true);
     if (!plan)
       return std::nullopt;
     std::vector<std::string> sources{substitute, plan->mark.mark_name};
     if (plan->mark.donor_base && !plan->mark.donor_base->empty())
       sources.push_back(*plan->mark.donor_base);
     // Measured anew at each location: the stems may lean otherwise there.
-    Remake remake = [this, &letter, substitute, model, form, base = plan->base_name,
+    Remake remake = [this, &letter, substitute, model, source, form, base = plan->base_name,
                      mark =
                          plan->mark.mark_name](const sfnt::Font& at) -> std::optional<sfnt::Glyph> {
       FontSlant slant;
       slant.of(at, m_working.cmap); // by the font's own l, I and H, not their forms
-      const auto again = plan_on(at, letter, substitute, model, form, slant, false);
+      const auto again = plan_on(at, letter, substitute, model, source, form, slant, false);
       if (!again || again->base_name != base || again->mark.mark_name != mark)
         return std::nullopt;
       return composite_glyph(*again);

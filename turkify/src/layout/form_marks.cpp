@@ -22,20 +22,6 @@ bool is_capital(std::uint32_t cp) {
   return cp >= 'A' && cp <= 'Z';
 }
 
-// The gap of one letter's mark over its base in the form; none where the
-// form lacks either, or either cannot be drawn.
-std::optional<double> letter_gap(const sfnt::Font& font, const std::string& letter_form,
-                                 const std::string& base_form) {
-  try {
-    const auto base = _bounds_of_glyph(font, base_form);
-    if (!base)
-      return std::nullopt;
-    return mark_gap_over(_record_outline(font, letter_form), base->y_max);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
 std::vector<std::uint32_t> collect_code_points() {
   std::vector<std::uint32_t> cps;
   for (const AccentedLetter& letter : ACCENTED_LETTERS) {
@@ -64,18 +50,32 @@ std::optional<double> mark_gap_over(const std::vector<sfnt::PenStep>& letter, do
   return gap;
 }
 
-std::optional<double> witnessed_gap(const std::vector<FormGap>& gaps, std::string_view mark_kind) {
-  std::vector<double> same, all;
+std::optional<double> witnessed_gap(const std::vector<FormGap>& gaps, std::string_view mark_kind,
+                                    std::optional<double> letter_gap) {
+  std::vector<double> same, rises;
   for (const FormGap& g : gaps) {
-    all.push_back(g.gap);
     if (g.mark_kind == mark_kind)
       same.push_back(g.gap);
+    if (g.rise)
+      rises.push_back(*g.rise);
   }
   if (same.size() >= WITNESSES_NEEDED)
     return median_of(std::move(same));
-  if (all.size() >= WITNESSES_NEEDED)
-    return median_of(std::move(all));
+  if (letter_gap && rises.size() >= WITNESSES_NEEDED)
+    return *letter_gap + median_of(std::move(rises));
   return std::nullopt;
+}
+
+std::optional<double> letter_mark_gap(const sfnt::Font& font, const std::string& letter,
+                                      const std::string& base) {
+  try {
+    const auto bounds = _bounds_of_glyph(font, base);
+    if (!bounds)
+      return std::nullopt;
+    return mark_gap_over(_record_outline(font, letter), bounds->y_max);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 std::vector<FormGap> form_gaps(const sfnt::Font& font, const CodepointMap& cmap, const FormOf& form,
@@ -92,8 +92,11 @@ std::vector<FormGap> form_gaps(const sfnt::Font& font, const CodepointMap& cmap,
     const auto base_form = form(base->second);
     if (!letter_form || !base_form)
       continue;
-    if (const auto gap = letter_gap(font, *letter_form, *base_form))
-      gaps.push_back({letter.mark_kind, *gap});
+    const auto gap = letter_mark_gap(font, *letter_form, *base_form);
+    if (!gap)
+      continue;
+    const auto own = letter_mark_gap(font, glyph->second, base->second);
+    gaps.push_back({letter.mark_kind, *gap, own ? std::optional(*gap - *own) : std::nullopt});
   }
   return gaps;
 }

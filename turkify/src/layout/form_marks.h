@@ -89,18 +89,28 @@ std::span<const std::uint32_t> form_mark_code_points();
 // lies above.
 std::optional<double> mark_gap_over(const std::vector<sfnt::PenStep>& letter, double base_top);
 
-// One accented letter's mark in a form: its kind and its gap over the
-// form's top.
+// One accented letter's mark in a form: its kind, its gap over the form's
+// top, and how much more that is than its gap over the letter's own base
+// (none where that cannot be measured).
 struct FormGap {
   std::string_view mark_kind;
   double gap = 0;
+  std::optional<double> rise;
   bool operator==(const FormGap&) const = default;
 };
 
 // The gap a mark of `mark_kind` takes in the form: the median of the same
-// kind's gaps where at least WITNESSES_NEEDED letters have one, else the
-// median of all where as many letters have any; none otherwise.
-std::optional<double> witnessed_gap(const std::vector<FormGap>& gaps, std::string_view mark_kind);
+// kind's gaps where at least WITNESSES_NEEDED letters show one (marks of a
+// kind keep one height); else the letter's own gap over its base
+// (`letter_gap`) raised by the median rise of the other marks, where as
+// many show one (a form lifts all its marks alike); none otherwise.
+std::optional<double> witnessed_gap(const std::vector<FormGap>& gaps, std::string_view mark_kind,
+                                    std::optional<double> letter_gap);
+
+// The gap under the mark of `letter` over `base`'s top, on the font as it
+// stands; none where either cannot be drawn or no contour lies above.
+std::optional<double> letter_mark_gap(const sfnt::Font& font, const std::string& letter,
+                                      const std::string& base);
 
 // The glyph a form puts for a glyph (what one lookup substitutes), if any.
 using FormOf = std::function<std::optional<std::string>(const std::string& glyph)>;
