@@ -199,7 +199,8 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
 
   analysis.glyph_count = static_cast<std::int64_t>(_cmap_best_size(font));
   if (builds && options.layout == Layout::designer) {
-    if (std::string fault = shaping_fault_text(turkish_shaping_faults(font)); !fault.empty()) {
+    if (std::string fault = shaping_fault_text(turkish_shaping_faults(font, working.source_cmap));
+        !fault.empty()) {
       analysis.shaping.push_back(std::move(fault));
     }
   }

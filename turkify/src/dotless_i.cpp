@@ -137,8 +137,8 @@ std::size_t top_contour(const std::vector<ContourEntry>& entries) {
   return top;
 }
 
-std::vector<std::size_t> dot_contours(const std::vector<ContourEntry>& entries,
-                                      double units_per_em) {
+std::vector<std::size_t> contours_above_stem(const std::vector<ContourEntry>& entries,
+                                             double units_per_em) {
   double lowest = entries.front().bounds->y_min;
   for (const ContourEntry& entry : entries) {
     lowest = std::min(lowest, entry.bounds->y_min);
@@ -150,16 +150,40 @@ std::vector<std::size_t> dot_contours(const std::vector<ContourEntry>& entries,
       stem_top = std::max(stem_top, entry.bounds->y_max);
     }
   }
-  std::vector<std::size_t> dot;
+  std::vector<std::size_t> above;
   for (std::size_t k = 0; k < entries.size(); ++k) {
     if (entries[k].bounds->y_min > stem_top) {
-      dot.push_back(k);
+      above.push_back(k);
     }
   }
+  return above;
+}
+
+std::vector<std::size_t> dot_contours(const std::vector<ContourEntry>& entries,
+                                      double units_per_em) {
+  std::vector<std::size_t> dot = contours_above_stem(entries, units_per_em);
   if (dot.empty()) {
     dot.push_back(top_contour(entries));
   }
   return dot;
+}
+
+bool has_dot(const std::vector<sfnt::PenStep>& outline, double units_per_em) {
+  std::vector<ContourEntry> entries;
+  for (const auto& contour : split_contours(outline)) {
+    std::optional<Bounds> box;
+    for (const sfnt::PenStep& step : contour) {
+      for (const sfnt::Point& p : step.points) {
+        box = box ? Bounds{std::min(box->x_min, p.x), std::min(box->y_min, p.y),
+                           std::max(box->x_max, p.x), std::max(box->y_max, p.y)}
+                  : Bounds{p.x, p.y, p.x, p.y};
+      }
+    }
+    if (box) {
+      entries.push_back({entries.size(), box, {}});
+    }
+  }
+  return entries.size() >= 2 && !contours_above_stem(entries, units_per_em).empty();
 }
 
 std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font& font, const CodepointMap& cmap) {

@@ -50,12 +50,20 @@ std::size_t top_contour(const std::vector<ContourEntry>& entries);
 // How near the glyph's lowest point, as a share of the em, a contour must
 // reach down to count as part of the stem.
 inline constexpr double STEM_REACH_SHARE = 0.02;
+// Indices, among `entries` (all with bounds), of the contours lying wholly
+// above the stem top, the highest top among the contours that reach down to
+// within STEM_REACH_SHARE of the em of the lowest point; empty when none does.
+std::vector<std::size_t> contours_above_stem(const std::vector<ContourEntry>& entries,
+                                             double units_per_em);
 // Indices, among `entries` (all with bounds of some width and height), of
-// the dot's contours: those lying wholly above the stem top, the highest top
-// among the contours that reach down to within STEM_REACH_SHARE of the em of
-// the lowest point; the topmost contour alone when none does.
+// the dot's contours: those above the stem, the topmost contour alone when
+// none lies there.
 std::vector<std::size_t> dot_contours(const std::vector<ContourEntry>& entries,
                                       double units_per_em);
+// Whether an outline of two contours or more has one lying wholly above its
+// stem, each contour measured by the box of its points: a dot to cut (a
+// form of i does, a small capital I does not).
+bool has_dot(const std::vector<sfnt::PenStep>& outline, double units_per_em);
 
 std::optional<DotlessIPlan> _plan_dotless_i(const sfnt::Font& font, const CodepointMap& cmap);
 // Adds a planned ı to the font (outline, metrics, glyph order; not the

@@ -182,12 +182,6 @@ bool donor_disagrees(const sfnt::Font& font, const MarkInfo& mark, const sfnt::M
   return std::max(std::abs(dx), std::abs(dy)) > limit;
 }
 
-double median_of(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // The anchors of the mark on the base, unless the base's anchor lies more
 // than STRAY_ANCHOR of the em from the edge of the base the mark meets (its
 // top, its bottom for a cedilla): an anchor copied from another base (u's

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "derived_marks.h"
+#include "layout/form_marks.h"
 #include "letters/code_points.h"
 
 namespace turkify {
@@ -57,6 +58,8 @@ std::vector<std::uint32_t> collect_engine_code_points() {
   cps.insert(cps.end(), STEM_LETTERS.begin(), STEM_LETTERS.end());
   const std::span<const std::uint32_t> measured = letter_check_code_points();
   cps.insert(cps.end(), measured.begin(), measured.end());
+  const std::span<const std::uint32_t> accented = form_mark_code_points();
+  cps.insert(cps.end(), accented.begin(), accented.end());
   for (const WitnessLetter& witness : WITNESS_LETTERS) {
     cps.push_back(witness.cp);
   }

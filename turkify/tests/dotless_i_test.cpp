@@ -206,5 +206,41 @@ TEST(SplitContours, EndsAContourAtEachClosingStepAndKeepsAnOpenTail) {
   EXPECT_EQ(contours[2].size(), 2u);
 }
 
+// A closed rectangle's pen steps.
+std::vector<sfnt::PenStep> box(double x0, double y0, double x1, double y1) {
+  return {{"moveTo", {{x0, y0}}},
+          {"lineTo", {{x1, y0}}},
+          {"lineTo", {{x1, y1}}},
+          {"lineTo", {{x0, y1}}},
+          {"closePath", {}}};
+}
+
+std::vector<sfnt::PenStep> joined(std::initializer_list<std::vector<sfnt::PenStep>> parts) {
+  std::vector<sfnt::PenStep> out;
+  for (const auto& part : parts)
+    out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+TEST(HasDot, AContourWhollyAboveTheStemIsADot) {
+  const struct {
+    const char* what;
+    std::vector<sfnt::PenStep> outline;
+    bool dot;
+  } cases[] = {
+      {"i", joined({box(100, 0, 200, 500), box(100, 600, 200, 700)}), true},
+      {"i with a ring for a dot",
+       joined({box(100, 0, 200, 500), box(90, 590, 210, 710), box(120, 620, 180, 680)}), true},
+      {"small capital I", box(100, 0, 180, 450), false},
+      // a serif reaching down near the baseline belongs to the stem, however high it stands
+      {"stem and serif", joined({box(100, 0, 200, 500), box(60, 5, 240, 520)}), false},
+      {"a contour beside the stem's top", joined({box(100, 0, 200, 500), box(220, 450, 260, 700)}),
+       false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(has_dot(c.outline, 1000), c.dot) << c.what;
+  }
+}
+
 } // namespace
 } // namespace turkify

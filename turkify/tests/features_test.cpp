@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <sstream>
 
@@ -308,6 +309,14 @@ TEST_F(Features, LookupsShowingOtherLettersLeaveTheTurkishLanguagesOnly) {
   EXPECT_TRUE(analyze(font, designer()).shaping.empty());
   // No feature of the font touches i: Turkish needs no i of its own.
   EXPECT_FALSE(sfnt::Font::open(font).glyph_id("i.loclTRK").has_value());
+  // Every letter built anew (--all): the rebuilt Ş ş keep the old glyphs'
+  // substitutions, the Romanian ones too, and Turkish text is mended alike.
+  const auto all = convert(source, m_dir.path() / "A-TR.ttf", false, true, " TR", designer());
+  ASSERT_EQ(all.form, ConversionResult::Form::success) << all.message;
+  EXPECT_EQ(all.mended.size(), 2u);
+  const auto rebuilt = m_dir.path() / "A-TR.ttf";
+  EXPECT_EQ(set_as(rebuilt, "", "tr", "Şş"), set_as(rebuilt, "", "en", "Şş"));
+  EXPECT_EQ(set_as(rebuilt, "", "ro", "Şş"), "Scommaaccent scommaaccent");
   if (sfnt::testing::ots_available()) {
     EXPECT_TRUE(sfnt::testing::ots_accepts(font));
   }
@@ -493,6 +502,227 @@ TEST_F(Features, DotlessITakesMarksAtTheXHeightLettersHeight) {
   EXPECT_EQ(second_glyph_offset(font, "i\u0301"), second_glyph_offset(font, "\u0131\u0301"));
   if (sfnt::testing::ots_available()) {
     EXPECT_TRUE(sfnt::testing::ots_accepts(font));
+  }
+}
+
+} // namespace
+} // namespace turkify
+
+namespace turkify {
+namespace {
+
+// The body of the small capitals: 450 high.
+sfnt::testing::Contour small_cap_body() {
+  return rect(40, 0, 400, 450);
+}
+
+// Small capitals whose own accented letters carry their marks higher over
+// them than over the letters: the dieresis 150 over the small capitals'
+// top (450), 40 over the small letters' and 60 over the capitals'; the
+// acute 60 over them, 20 and 30. No breve or dot among them.
+FontBuilder small_caps_with_accents() {
+  FontBuilder b = featured_glyphs();
+  for (const char* name : {"c.sc", "g.sc", "s.sc", "o.sc", "u.sc", "a.sc", "e.sc", "y.sc"}) {
+    b.simple_glyph(name, {small_cap_body()}, 450);
+  }
+  b.rect_glyph("i.sc", 100, 0, 180, 450, 280);
+  const auto dieresis = [](int bottom) {
+    return std::vector<sfnt::testing::Contour>{rect(100, bottom, 180, bottom + 80),
+                                               rect(260, bottom, 340, bottom + 80)};
+  };
+  const auto acute = [](int bottom) {
+    return std::vector<sfnt::testing::Contour>{rect(200, bottom, 300, bottom + 130)};
+  };
+  const struct {
+    std::uint32_t cp;
+    const char* name;
+    int top;
+    std::vector<sfnt::testing::Contour> mark;
+  } letters[] = {
+      {'a', "a", 500, {}},
+      {'e', "e", 500, {}},
+      {'y', "y", 500, {}},
+      {'A', "A", 700, {}},
+      {'E', "E", 700, {}},
+      {'Y', "Y", 700, {}},
+      {0xE4, "adieresis", 500, dieresis(540)},
+      {0xEB, "edieresis", 500, dieresis(540)},
+      {0xE1, "aacute", 500, acute(520)},
+      {0xE9, "eacute", 500, acute(520)},
+      {0xFD, "yacute", 500, acute(520)},
+      {0xC4, "Adieresis", 700, dieresis(760)},
+      {0xCB, "Edieresis", 700, dieresis(760)},
+      {0xC1, "Aacute", 700, acute(730)},
+      {0xC9, "Eacute", 700, acute(730)},
+      {0xDD, "Yacute", 700, acute(730)},
+  };
+  for (const auto& l : letters) {
+    std::vector<sfnt::testing::Contour> contours{rect(40, 0, 440, l.top)};
+    contours.insert(contours.end(), l.mark.begin(), l.mark.end());
+    b.simple_glyph(l.name, contours).map(l.cp, l.name);
+  }
+  for (const char* name : {"adieresis.sc", "edieresis.sc"}) {
+    auto contours = dieresis(600);
+    contours.insert(contours.begin(), small_cap_body());
+    b.simple_glyph(name, contours, 450);
+  }
+  for (const char* name : {"aacute.sc", "eacute.sc", "yacute.sc"}) {
+    b.simple_glyph(name, {small_cap_body(), rect(200, 510, 300, 640)}, 450);
+  }
+  return b;
+}
+
+void small_caps_with_accents_table(gsub::SubstitutionTable& table, const sfnt::Font& font) {
+  std::vector<std::pair<std::string, std::string>> lower, upper;
+  for (const char* base : {"c", "g", "i", "o", "s", "u", "a", "e", "y"}) {
+    lower.emplace_back(base, std::string(base) + ".sc");
+    upper.emplace_back(std::string(1, static_cast<char>(std::toupper(base[0]))),
+                       std::string(base) + ".sc");
+  }
+  for (const char* accented : {"adieresis", "edieresis", "aacute", "eacute", "yacute"}) {
+    std::string capital = accented;
+    capital[0] = static_cast<char>(std::toupper(capital[0]));
+    lower.emplace_back(accented, std::string(accented) + ".sc");
+    upper.emplace_back(capital, std::string(accented) + ".sc");
+  }
+  const auto smcp = add_lookup(table, single(font, lower));
+  const auto c2sc = add_lookup(table, single(font, upper));
+  const auto ss01 = add_lookup(table, single(font, {{"g", "g.ss01"}}));
+  table.features = {{"c2sc", {}, {c2sc}}, {"smcp", {}, {smcp}}, {"ss01", {}, {ss01}}};
+  latin_script(table);
+}
+
+// The y offset of the mark in the one glyph HarfBuzz sets for `text`.
+int mark_height(const std::filesystem::path& path, const std::string& features,
+                const std::string& text) {
+  const std::string set = set_as(path, features, "tr", text);
+  const auto run = sfnt::testing::run_program(
+      "/usr/bin/hb-shape", {"--no-positions", "--no-clusters", "--features=" + features,
+                            "--language=tr", path.string(), text});
+  const std::string name = run.output.substr(1, run.output.find(']') - 1);
+  const sfnt::Font font = sfnt::Font::open(path);
+  const sfnt::Glyph& glyph = font.glyph(name);
+  if (!glyph.is_composite() || glyph.components.size() != 2) {
+    ADD_FAILURE() << text << " is set as " << set;
+    return 0;
+  }
+  return glyph.components[1].y;
+}
+
+TEST_F(Features, MarksOnFormsSitAsTheFontsOwnAccentedFormsCarryTheirs) {
+  Options as_font = designer();
+  as_font.placement = Placement::font;
+  const auto font =
+      converted(with_gsub(small_caps_with_accents(), small_caps_with_accents_table), as_font);
+  // The dieresis's bottom 150 over the small capital's top (450), as on
+  // ä and ë. The breve and the dot, which no letter shows, as far over it
+  // as over the letter's base (ğ's breve 40 over g, Ğ's 60 over G, İ's dot
+  // 60 over I) and higher by as much as the form raises the other marks
+  // (the median: 40 over the small letters, 30 over the capitals).
+  const struct {
+    const char* features;
+    const char* text;
+    int y;
+  } cases[] = {
+      {"smcp", "ü", 600 - 560}, {"smcp", "ö", 600 - 560}, {"smcp", "ğ", 530 - 520},
+      {"c2sc", "Ü", 600 - 560}, {"c2sc", "Ğ", 540 - 520}, {"c2sc", "İ", 540 - 560},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.features) + " " + c.text);
+    EXPECT_EQ(mark_height(font, c.features, c.text), c.y);
+  }
+  // A form no accented letter of the font takes keeps the letter's height.
+  EXPECT_EQ(mark_height(font, "ss01", "ğ"), mark_height(font, "", "ğ"));
+  // The fixed rules give the form the height of the letter's donor (ö), as
+  // they give the letter.
+  const auto by_rules =
+      converted(with_gsub(small_caps_with_accents(), small_caps_with_accents_table));
+  EXPECT_EQ(mark_height(by_rules, "smcp", "ü"), mark_height(by_rules, "", "ü"));
+  if (sfnt::testing::ots_available()) {
+    EXPECT_TRUE(sfnt::testing::ots_accepts(font));
+  }
+}
+
+} // namespace
+} // namespace turkify
+
+namespace turkify {
+namespace {
+
+// The new glyphs of a converted variable font, instanced by fontTools at each
+// location, against the same font instanced first and converted then; the
+// first of the counterparts' y offsets at each location.
+constexpr const char* COMPARE_INSTANCES = R"(
+import json, sys
+from fontTools.ttLib import TTFont
+from fontTools.varLib import instancer
+mode, source, converted, folder = sys.argv[1:5]
+locations = [{"wght": w} for w in (400, 500, 550, 700)]
+if mode == "instances":
+    paths = []
+    for n, location in enumerate(locations):
+        path = f"{folder}/source-{n}.ttf"
+        instancer.instantiateVariableFont(TTFont(source), location).save(path)
+        paths.append(path)
+    print(json.dumps(paths))
+    sys.exit()
+added = [g for g in TTFont(converted).getGlyphOrder() if g not in TTFont(source).getGlyphOrder()]
+
+def shape(font, name):
+    glyf = font["glyf"]
+    if glyf[name].isComposite():
+        return [[c.glyphName, c.x, c.y] for c in glyf[name].components]
+    return [["", x, y] for x, y in glyf[name].getCoordinates(glyf)[0]]
+
+def alike(a, b):
+    return len(a) == len(b) and all(p[0] == q[0] and abs(p[1] - q[1]) <= 1 and
+                                    abs(p[2] - q[2]) <= 1 for p, q in zip(a, b))
+
+mismatches, heights = [], []
+for n, location in enumerate(locations):
+    path = f"{folder}/converted-{n}.ttf"
+    instancer.instantiateVariableFont(TTFont(converted), location).save(path)
+    mine, theirs = TTFont(path), TTFont(f"{folder}/expected-{n}.ttf")
+    for name in added:
+        if name not in theirs.getGlyphOrder() or not alike(shape(mine, name), shape(theirs, name)):
+            mismatches.append(f"{location}: {name} {shape(mine, name)}")
+    heights.append(shape(mine, "udieresis.sc")[1][2])
+print(json.dumps({"added": added, "mismatches": mismatches, "heights": heights}))
+)";
+
+TEST_F(Features, FormsVaryWithTheAxesAsTheirBases) {
+  if (!sfnt::testing::fonttools_available())
+    GTEST_SKIP() << "fontTools (Debian's python3-fonttools) is not installed";
+  const std::string source = testing::testdata_font("SmallCaps-VF.ttf").string();
+  const std::string folder = m_dir.path().string();
+  for (const Placement placement : {Placement::font, Placement::rules}) {
+    SCOPED_TRACE(placement == Placement::font ? "font" : "rules");
+    Options options = designer();
+    options.placement = placement;
+    const auto converted = m_dir.path() / "converted.ttf";
+    ASSERT_EQ(convert(source, converted, true, false, " TR", options).form,
+              ConversionResult::Form::success);
+    const auto instances = sfnt::testing::run_fonttools_script(
+        COMPARE_INSTANCES, {"instances", source, converted.string(), folder});
+    for (std::size_t n = 0; n < instances.size(); ++n) {
+      const auto expected = m_dir.path() / ("expected-" + std::to_string(n) + ".ttf");
+      ASSERT_EQ(
+          convert(instances[n].get<std::string>(), expected, true, false, " TR", options).form,
+          ConversionResult::Form::success);
+    }
+    const auto report = sfnt::testing::run_fonttools_script(
+        COMPARE_INSTANCES, {"compare", source, converted.string(), folder});
+    EXPECT_TRUE(report["mismatches"].empty()) << report["mismatches"].dump(1);
+    // The small capitals of ü ğ ş ç ö and İ (the Turkish i.s too), and ğ and ı in ss01
+    // (ı's cut from a dotted alternate) are among them.
+    for (const char* name : {"udieresis.sc", "odieresis.sc", "gbreve.sc", "scedilla.sc",
+                             "ccedilla.sc", "Idotaccent.sc", "gbreve.ss01", "dotlessi.ss01"}) {
+      EXPECT_NE(std::find(report["added"].begin(), report["added"].end(), name),
+                report["added"].end())
+          << name;
+    }
+    // The small capitals grow with the weight: their marks rise with them.
+    EXPECT_LT(report["heights"].front().get<int>(), report["heights"].back().get<int>());
   }
 }
 

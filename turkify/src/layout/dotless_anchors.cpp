@@ -28,12 +28,6 @@ std::optional<double> ink_top(const sfnt::Font& font, const std::string& name) {
   }
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // An x-height letter's ink top and how high above it the letter takes a
 // mark.
 struct LetterAnchor {
@@ -72,7 +66,7 @@ double height_over_top(const std::vector<LetterAnchor>& letters, double dotless_
     if (std::abs(letter.top - dotless_top) <= em * SAME_TOP_PER_EM)
       alike.push_back(letter.height);
   }
-  return median(alike.empty() ? all : alike);
+  return median_of(alike.empty() ? all : alike);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 
 #include "../dotless_i.h"
 #include "../repertoire.h"
+#include "../variations.h"
 #include "dotless_before_marks.h"
+#include "form_marks.h"
 #include "turkish_shaping.h"
 
 namespace turkify {
@@ -61,34 +63,13 @@ std::string form_suffix(const std::string& base, const std::string& substitute) 
   return "." + substitute;
 }
 
-// Whether a glyph has a dot: a contour lying wholly above the stem, the
-// contours that reach down to its lowest point.
-bool has_dot(const sfnt::Font& font, const std::string& name) {
-  std::vector<std::pair<double, double>> spans; // y min and max per contour
+// Whether a glyph has a dot to cut; none that cannot be drawn has.
+bool glyph_has_dot(const sfnt::Font& font, const std::string& name) {
   try {
-    for (const auto& contour : split_contours(_record_outline(font, name))) {
-      std::optional<std::pair<double, double>> span;
-      for (const sfnt::PenStep& step : contour)
-        for (const sfnt::Point& p : step.points)
-          span = span ? std::pair{std::min(span->first, p.y), std::max(span->second, p.y)}
-                      : std::pair{p.y, p.y};
-      if (span)
-        spans.push_back(*span);
-    }
+    return has_dot(_record_outline(font, name), _units_per_em(font));
   } catch (const std::exception&) {
     return false;
   }
-  if (spans.size() < 2)
-    return false;
-  double lowest = spans.front().first;
-  for (const auto& s : spans)
-    lowest = std::min(lowest, s.first);
-  const double reach = STEM_REACH_SHARE * _units_per_em(font);
-  double stem_top = lowest;
-  for (const auto& s : spans)
-    if (s.first <= lowest + reach)
-      stem_top = std::max(stem_top, s.second);
-  return std::any_of(spans.begin(), spans.end(), [&](const auto& s) { return s.first > stem_top; });
 }
 
 class FeatureBuilder {
@@ -150,7 +131,7 @@ private:
         const auto found = single->mapping.find(source.model);
         if (found == single->mapping.end())
           continue;
-        if (auto target = counterpart(source, found->second, index))
+        if (auto target = counterpart(source, found->second, index, 0))
           single->mapping.emplace(source.glyph, *target);
         return;
       }
@@ -161,8 +142,8 @@ private:
       if (found == alternates.end())
         continue;
       std::vector<gsub::GlyphId> targets;
-      for (gsub::GlyphId alternate : found->second) {
-        const auto target = counterpart(source, alternate, index);
+      for (std::size_t at = 0; at < found->second.size(); ++at) {
+        const auto target = counterpart(source, found->second[at], index, at);
         if (!target)
           return; // every alternate or none: a choice is made by its place
         targets.push_back(*target);
@@ -212,7 +193,7 @@ private:
   // What the source becomes where its model becomes `substitute`: a glyph
   // made for it, or the substitute itself.
   std::optional<gsub::GlyphId> counterpart(const Source& source, gsub::GlyphId substitute,
-                                           std::size_t lookup) {
+                                           std::size_t lookup, std::size_t alternate) {
     if (substitute >= m_font.glyph_count())
       return std::nullopt;
     const std::string substitute_name = name_of(substitute);
@@ -222,20 +203,21 @@ private:
       // A language's own form of i (the Turkish i, say) is no form of ı.
       if (m_local.contains(lookup))
         return std::nullopt;
-      if (!has_dot(m_font, substitute_name))
+      if (!glyph_has_dot(m_font, substitute_name))
         return substitute; // a small capital I, say: already without a dot
       return made_glyph(source, substitute, cut_dotless(substitute_name, model_name));
     case Source::Kind::turkish_i:
-      if (has_dot(m_font, substitute_name) || !m_small_caps.contains(lookup))
+      if (glyph_has_dot(m_font, substitute_name) || !m_small_caps.contains(lookup))
         return substitute;
       return made_glyph(source, substitute,
-                        composite_on(*turkish_char(CAPITAL_I_DOT), substitute_name, model_name,
-                                     TURKISH_I_NAME, lookup));
+                        composite_on(*turkish_char(CAPITAL_I_DOT), substitute_name, model_name, "",
+                                     TURKISH_I_NAME, {lookup, alternate, false}));
     case Source::Kind::letter: {
       const TurkishChar& letter = letter_for(source, lookup);
+      const bool capital = find_recipe(source.letter->cp).value().capital;
       return made_glyph(source, substitute,
-                        composite_on(letter, substitute_name, model_name,
-                                     std::string(letter.glyph_name), lookup));
+                        composite_on(letter, substitute_name, model_name, name_of(source.glyph),
+                                     std::string(letter.glyph_name), {lookup, alternate, capital}));
     }
     case Source::Kind::replaced:
       break;
@@ -259,6 +241,10 @@ private:
     sfnt::Glyph glyph;
     std::string metrics_from;
     std::tuple<std::string, std::string, int, int> key; // base, mark, offset
+    // In a variable font: the glyphs it varies as, and how it is made again
+    // at a location.
+    std::vector<std::string> sources;
+    Remake remake;
   };
 
   std::optional<Made> cut_dotless(const std::string& substitute, const std::string& model) {
@@ -269,21 +255,98 @@ private:
       return std::nullopt;
     const std::string name =
         _unique_name(m_font, std::string(DOTLESS_I_BASE_NAME) + form_suffix(model, substitute));
-    return Made{name, std::move(plan->glyph), substitute, {substitute, "", 0, 0}};
+    Remake remake = [cmap](const sfnt::Font& at) -> std::optional<sfnt::Glyph> {
+      auto again = _plan_dotless_i(at, cmap);
+      if (!again)
+        return std::nullopt;
+      return std::move(again->glyph);
+    };
+    return Made{name,         std::move(plan->glyph), substitute, {substitute, "", 0, 0},
+                {substitute}, std::move(remake)};
   }
 
-  // The letter's composite on the substitute, its mark in the substitute's
-  // form where the font has one.
-  std::optional<Made> composite_on(const TurkishChar& letter, const std::string& substitute,
-                                   const std::string& model, const std::string& letter_name,
-                                   std::size_t lookup) {
+  // One form: a lookup, the alternate's place in it, and the case of the
+  // letters it takes there.
+  struct Form {
+    std::size_t lookup = 0;
+    std::size_t alternate = 0;
+    bool capital = false;
+    auto operator<=>(const Form&) const = default;
+  };
+
+  // The glyph the form puts for `glyph`: the first subtable that takes it decides.
+  std::optional<std::string> form_of(const Form& form, const std::string& glyph) const {
+    const auto id = m_font.glyph_id(glyph);
+    if (!id)
+      return std::nullopt;
+    const gsub::Lookup& lookup = m_table.lookups[form.lookup];
+    for (const gsub::Subtable& subtable : lookup.subtables) {
+      std::optional<gsub::GlyphId> put;
+      if (const auto* single = std::get_if<gsub::SingleSubst>(&subtable)) {
+        const auto found = single->mapping.find(*id);
+        if (found == single->mapping.end())
+          continue;
+        put = found->second;
+      } else if (const auto* alternates = std::get_if<gsub::SequenceSubst>(&subtable);
+                 alternates && lookup.type == gsub::ALTERNATE) {
+        const auto found = alternates->sequences.find(*id);
+        if (found == alternates->sequences.end())
+          continue;
+        if (form.alternate < found->second.size())
+          put = found->second[form.alternate];
+      }
+      if (put && *put < m_font.glyph_count())
+        return name_of(*put);
+      return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  // The gaps of the font's own accented letters in the form, measured on the
+  // font as it stands: once at the default, anew at each location.
+  std::vector<FormGap> gaps_in(const sfnt::Font& font, const Form& form, bool at_default) {
+    const FormOf of = [&](const std::string& glyph) { return form_of(form, glyph); };
+    if (!at_default)
+      return form_gaps(font, m_working.source_cmap, of, form.capital);
+    auto gaps = m_form_gaps.find(form);
+    if (gaps == m_form_gaps.end())
+      gaps =
+          m_form_gaps.emplace(form, form_gaps(font, m_working.source_cmap, of, form.capital)).first;
+    return gaps->second;
+  }
+
+  // The mark above goes as far over the substitute's top as the font's own
+  // accented letters in the form carry theirs, moved along the slant.
+  void set_at_form_gap(const sfnt::Font& font, CompositePlan& plan, const std::string& substitute,
+                       std::string_view mark_kind, double slant, const std::vector<FormGap>& gaps,
+                       std::optional<double> letter_gap) {
+    const auto gap = witnessed_gap(gaps, mark_kind, letter_gap);
+    if (!gap)
+      return;
+    const auto base = _bounds_of_glyph(font, substitute);
+    const auto mark = _bounds_of_glyph(font, plan.mark.mark_name);
+    if (!base || !mark)
+      return;
+    const int y = truncate_toward_zero(base->y_max + *gap - mark->y_min);
+    plan.offset.x += round_half_even(slant * (y - plan.offset.y));
+    plan.offset.y = y;
+  }
+
+  // The letter's composite on the substitute, on the font as it stands (at
+  // the default or at a location), its mark in the substitute's form where
+  // the font has one. `source` is the glyph whose form it is (the letter
+  // built on `model`), empty for the Turkish i.
+  std::optional<CompositePlan> plan_on(const sfnt::Font& font, const TurkishChar& letter,
+                                       const std::string& substitute, const std::string& model,
+                                       const std::string& source, const Form& form,
+                                       const FontSlant& slant, bool at_default) {
+    const std::size_t lookup = form.lookup;
     Recipe recipe = find_recipe(letter.cp).value();
     // A small capital takes its mark as a small letter does, at its own height.
     recipe.capital = recipe.capital && !m_small_caps.contains(lookup);
     CodepointMap cmap = m_working.cmap;
     cmap[recipe.base_cp] = substitute;
-    auto planned =
-        plan_composite(m_font, cmap, recipe, letter, m_working.slant, m_options.placement, nullptr);
+    auto planned = plan_composite(font, cmap, recipe, letter, slant, m_options.placement, nullptr);
     auto* plan = std::get_if<CompositePlan>(&planned);
     if (!plan)
       return std::nullopt;
@@ -291,16 +354,45 @@ private:
     if (!variant && m_scaled.contains(lookup))
       return std::nullopt;
     if (variant) {
-      const PlacedMark placed = place_mark(m_font, cmap, substitute, MarkInfo{*variant, 0, 0, {}},
-                                           recipe, m_options.placement, m_working.slant);
+      const PlacedMark placed = place_mark(font, cmap, substitute, MarkInfo{*variant, 0, 0, {}},
+                                           recipe, m_options.placement, slant);
       plan->mark = placed.mark;
       plan->offset = placed.offset;
     }
+    if (m_options.placement == Placement::font && recipe.mark_kind != MARK_CEDILLA)
+      set_at_form_gap(font, *plan, substitute, *recipe.mark_kind, slant.of(font, m_working.cmap),
+                      gaps_in(font, form, at_default),
+                      source.empty() ? std::nullopt : letter_mark_gap(font, source, model));
+    return std::move(*plan);
+  }
+
+  std::optional<Made> composite_on(const TurkishChar& letter, const std::string& substitute,
+                                   const std::string& model, const std::string& source,
+                                   const std::string& letter_name, const Form& form) {
+    auto plan = plan_on(m_font, letter, substitute, model, source, form, m_working.slant, true);
+    if (!plan)
+      return std::nullopt;
+    std::vector<std::string> sources{substitute, plan->mark.mark_name};
+    if (plan->mark.donor_base && !plan->mark.donor_base->empty())
+      sources.push_back(*plan->mark.donor_base);
+    // Measured anew at each location: the stems may lean otherwise there.
+    Remake remake = [this, &letter, substitute, model, source, form, base = plan->base_name,
+                     mark =
+                         plan->mark.mark_name](const sfnt::Font& at) -> std::optional<sfnt::Glyph> {
+      FontSlant slant;
+      slant.of(at, m_working.cmap); // by the font's own l, I and H, not their forms
+      const auto again = plan_on(at, letter, substitute, model, source, form, slant, false);
+      if (!again || again->base_name != base || again->mark.mark_name != mark)
+        return std::nullopt;
+      return composite_glyph(*again);
+    };
     const std::string name = _unique_name(m_font, letter_name + form_suffix(model, substitute));
     return Made{name,
                 composite_glyph(*plan),
                 substitute,
-                {substitute, plan->mark.mark_name, plan->offset.x, plan->offset.y}};
+                {substitute, plan->mark.mark_name, plan->offset.x, plan->offset.y},
+                std::move(sources),
+                std::move(remake)};
   }
 
   // The mark's own form for the substitute's feature: what the same lookup
@@ -334,6 +426,12 @@ private:
     } catch (const std::exception&) {
       return std::nullopt;
     }
+    try {
+      _vary_new_glyph(m_font, made->name, made->sources, made->remake);
+    } catch (const std::exception&) {
+      _remove_added_glyph(m_font, made->name);
+      return std::nullopt;
+    }
     const gsub::GlyphId glyph = *m_font.glyph_id(made->name);
     m_by_key.emplace(made->key, glyph);
     m_made.emplace_back(made->name, made->metrics_from);
@@ -351,6 +449,7 @@ private:
   std::set<std::size_t> m_ligatures;  // lookups of ligature features
   std::set<std::size_t> m_local;      // lookups of locl
   std::vector<Source> m_sources;
+  std::map<Form, std::vector<FormGap>> m_form_gaps;
   std::map<std::tuple<std::string, std::string, int, int>, gsub::GlyphId> m_by_key;
   std::vector<std::pair<std::string, std::string>> m_made; // new glyph, its metrics' model
 };
@@ -465,7 +564,8 @@ FeatureWork follow_features(sfnt::Font& font, const WorkingSet& working,
   if (!table)
     return work;
 
-  const std::vector<ShapingFault> faults = turkish_shaping_faults(font, *table);
+  const std::vector<ShapingFault> faults =
+      turkish_shaping_faults(font, *table, working.source_cmap);
   mend_turkish_shaping(*table, faults);
   for (const ShapingFault& fault : faults) {
     const auto glyph = working.cmap.find(fault.letter);

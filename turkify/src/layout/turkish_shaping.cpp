@@ -1,6 +1,7 @@
 #include "turkish_shaping.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <optional>
 
@@ -68,31 +69,46 @@ substituted(const gsub::SubstitutionTable& table, const std::set<std::uint16_t>&
 }
 
 // The letter a glyph shows: the code point mapped to it, else that of a
-// mapped Latin letter drawn the same.
-std::optional<std::uint32_t> letter_shown(const sfnt::Font& font, const CodepointMap& cmap,
-                                          const std::string& glyph) {
-  for (const auto& [cp, name] : cmap)
-    if (name == glyph)
-      return cp;
-  std::vector<sfnt::PenStep> outline;
-  try {
-    outline = _record_outline(font, glyph);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  if (outline.empty())
-    return std::nullopt;
-  for (const auto& [cp, name] : cmap) {
-    if (cp < 0xC0 || cp > 0x24F)
-      continue;
-    try {
-      if (_record_outline(font, name) == outline)
+// mapped Latin letter drawn the same. Each outline is drawn once.
+class ShownLetters {
+public:
+  explicit ShownLetters(const sfnt::Font& font) : m_font(font), m_cmap(_cmap_best(font)) {}
+
+  std::optional<std::uint32_t> of(const std::string& glyph) {
+    for (const auto& [cp, name] : m_cmap)
+      if (name == glyph)
         return cp;
-    } catch (const std::exception&) {
+    const std::vector<sfnt::PenStep>* outline = outline_of(glyph);
+    if (!outline || outline->empty())
+      return std::nullopt;
+    for (const auto& [cp, name] : m_cmap) {
+      if (cp < 0xC0 || cp > 0x24F)
+        continue;
+      if (const auto* drawn = outline_of(name); drawn && *drawn == *outline)
+        return cp;
     }
+    return std::nullopt;
   }
-  return std::nullopt;
-}
+
+private:
+  // None for a glyph that cannot be drawn.
+  const std::vector<sfnt::PenStep>* outline_of(const std::string& glyph) {
+    auto found = m_outlines.find(glyph);
+    if (found == m_outlines.end()) {
+      std::optional<std::vector<sfnt::PenStep>> drawn;
+      try {
+        drawn = _record_outline(m_font, glyph);
+      } catch (const std::exception&) {
+      }
+      found = m_outlines.emplace(glyph, std::move(drawn)).first;
+    }
+    return found->second ? &*found->second : nullptr;
+  }
+
+  const sfnt::Font& m_font;
+  CodepointMap m_cmap;
+  std::map<std::string, std::optional<std::vector<sfnt::PenStep>>> m_outlines;
+};
 
 const gsub::LangSys* language_of(const gsub::Script& script, const std::string& tag) {
   for (const gsub::LanguageRecord& language : script.languages)
@@ -121,11 +137,12 @@ gsub::LangSys& turkish_lang_sys(gsub::Script& script, const std::string& tag) {
 }
 
 std::vector<ShapingFault> turkish_shaping_faults(const sfnt::Font& font,
-                                                 const gsub::SubstitutionTable& table) {
+                                                 const gsub::SubstitutionTable& table,
+                                                 const CodepointMap& letters) {
   const gsub::Script* script = turkish_script(table);
   if (!script)
     return {};
-  const CodepointMap cmap = _cmap_best(font);
+  ShownLetters shown_letters(font);
   std::map<std::uint32_t, ShapingFault> faults;
   for (const char* tag : TURKISH_LANGUAGES) {
     const gsub::LangSys* lang_sys = language_of(*script, tag);
@@ -133,8 +150,8 @@ std::vector<ShapingFault> turkish_shaping_faults(const sfnt::Font& font,
       continue;
     const std::set<std::uint16_t> lookups = default_lookups(table, *lang_sys);
     for (const TurkishChar& letter : TURKISH_CHARS) {
-      const auto entry = cmap.find(letter.cp);
-      if (entry == cmap.end())
+      const auto entry = letters.find(letter.cp);
+      if (entry == letters.end())
         continue;
       const auto id = font.glyph_id(entry->second);
       if (!id)
@@ -142,7 +159,7 @@ std::vector<ShapingFault> turkish_shaping_faults(const sfnt::Font& font,
       const auto [glyph, used] = substituted(table, lookups, *id);
       if (glyph == *id || glyph >= font.glyph_count())
         continue;
-      const auto shown = letter_shown(font, cmap, font.glyph_order()[glyph]);
+      const auto shown = shown_letters.of(font.glyph_order()[glyph]);
       if (!shown || *shown == letter.cp)
         continue;
       ShapingFault& fault = faults[letter.cp];
@@ -157,13 +174,14 @@ std::vector<ShapingFault> turkish_shaping_faults(const sfnt::Font& font,
   return list;
 }
 
-std::vector<ShapingFault> turkish_shaping_faults(const sfnt::Font& font) {
+std::vector<ShapingFault> turkish_shaping_faults(const sfnt::Font& font,
+                                                 const CodepointMap& letters) {
   if (!_has_table(font, "GSUB"))
     return {};
   const auto table = gsub::read_substitution_table(font.table_bytes("GSUB"));
   if (!table)
     return {};
-  return turkish_shaping_faults(font, *table);
+  return turkish_shaping_faults(font, *table, letters);
 }
 
 void mend_turkish_shaping(gsub::SubstitutionTable& table, const std::vector<ShapingFault>& faults) {

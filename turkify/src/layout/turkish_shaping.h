@@ -24,11 +24,15 @@ struct ShapingFault {
   std::set<std::uint16_t> lookups;
 };
 
-// The faults under latn (or DFLT) default, TRK, AZE and CRT, by letter.
+// The faults under latn (or DFLT) default, TRK, AZE and CRT, by letter; the
+// Turkish letters as `letters` maps them (the font's own map, before any
+// letter is built: a letter rebuilt keeps the old glyph's substitutions).
 std::vector<ShapingFault> turkish_shaping_faults(const sfnt::Font& font,
-                                                 const sfnt::gsub::SubstitutionTable& table);
+                                                 const sfnt::gsub::SubstitutionTable& table,
+                                                 const CodepointMap& letters);
 // The same read from the font's GSUB; none without one.
-std::vector<ShapingFault> turkish_shaping_faults(const sfnt::Font& font);
+std::vector<ShapingFault> turkish_shaping_faults(const sfnt::Font& font,
+                                                 const CodepointMap& letters);
 
 // The script Turkish text is shaped with: latn, else DFLT; none without either.
 sfnt::gsub::Script* turkish_script(sfnt::gsub::SubstitutionTable& table);
