@@ -598,7 +598,8 @@ FeatureWork follow_features(sfnt::Font& font, const WorkingSet& working,
   std::optional<gsub::GlyphId> turkish_i;
   if (!languages.empty())
     turkish_i = turkish_i_glyph(font, i_entry->second);
-  if (turkish_i)
+  // Languages that need a Turkish i are found only where the font has i.
+  if (i && turkish_i)
     builder.add({*turkish_i, *i, Source::Kind::turkish_i});
   builder.follow();
   // The font's own ı where it had one (its anchors are drawn for marks on it),
@@ -611,7 +612,7 @@ FeatureWork follow_features(sfnt::Font& font, const WorkingSet& working,
   }
   if (i && dotless_id)
     add_dotless_before_marks(*table, font, *i, *dotless_id, turkish_i);
-  if (turkish_i)
+  if (i && turkish_i)
     add_turkish_locl(*table, languages, *i, *turkish_i);
 
   auto bytes = gsub::write_substitution_table(*table);
