@@ -517,7 +517,9 @@ void add_turkish_locl(gsub::SubstitutionTable& table, const std::vector<std::str
                       gsub::GlyphId i, gsub::GlyphId turkish_i) {
   gsub::Lookup lookup;
   lookup.type = gsub::SINGLE;
-  lookup.subtables.push_back(gsub::SingleSubst{{{i, turkish_i}}});
+  gsub::SingleSubst single;
+  single.mapping.emplace(i, turkish_i);
+  lookup.subtables.push_back(std::move(single));
   gsub::insert_lookup(table, 0, std::move(lookup));
   const std::string script_tag = turkish_script(table)->tag;
   std::map<std::vector<std::uint16_t>, std::vector<std::string>> by_lookups;
@@ -591,8 +593,9 @@ FeatureWork follow_features(sfnt::Font& font, const WorkingSet& working,
   }
 
   const auto i_entry = working.source_cmap.find('i');
-  const auto i =
-      i_entry == working.source_cmap.end() ? std::nullopt : font.glyph_id(i_entry->second);
+  std::optional<gsub::GlyphId> i;
+  if (i_entry != working.source_cmap.end())
+    i = font.glyph_id(i_entry->second);
   std::vector<std::string> languages =
       i && i_takes_part(*table, *i) ? languages_needing_i(*table, *i) : std::vector<std::string>{};
   std::optional<gsub::GlyphId> turkish_i;
