@@ -42,6 +42,7 @@ enum class DerivedSource {
   dieresis_dot,  // one dot of the capital dieresis
   period,        // the full stop
   ring,          // the lower half of the ring
+  unruled,       // a mark glyph drawn on the font's guide lines, without them
 };
 
 // One contour with its two forms and its bounds.

@@ -92,6 +92,10 @@ std::string breve_from_ring(std::string_view ring) {
   return fmt::format("breve {} halkasından türetildi", ring);
 }
 
+std::string mark_without_guides(std::string_view mark_name) {
+  return fmt::format("işaret {} glifinden, kılavuz çizgileri çıkarılarak alındı", mark_name);
+}
+
 std::string how_derived(std::string_view how, std::string_view source) {
   return fmt::format("{} ({})", how, source);
 }

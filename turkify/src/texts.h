@@ -109,6 +109,8 @@ inline constexpr std::string_view BREVE_FROM_DEGREE = "breve derece işaretinden
 // "sedil ç harfinden türetildi"; a fused cedilla "… harfinden kesilerek türetildi".
 std::string mark_from_letter(std::string_view mark_kind, std::string_view letter, bool cut);
 std::string breve_from_ring(std::string_view ring); // "breve å halkasından türetildi"
+// A mark glyph drawn on the font's guide lines, taken without them.
+std::string mark_without_guides(std::string_view mark_name);
 // The "how" of a letter whose mark was taken from the outlines.
 std::string how_derived(std::string_view how, std::string_view source); // "… (…)"
 
