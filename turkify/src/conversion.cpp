@@ -12,6 +12,7 @@
 #include "layout/features.h"
 #include "letters/cedilla_foot.h"
 #include "letters/mark_checks.h"
+#include "letters/mark_texture.h"
 #include "letters/next_mark.h"
 #include "letters/pixel_grid.h"
 #include "mark_placement.h"
@@ -43,6 +44,9 @@ std::string lack_reason(Lack lack, const Recipe& recipe) {
   }
   if (lack == Lack::unsound_mark) {
     return texts::unsound_mark_reason(*recipe.mark_kind);
+  }
+  if (lack == Lack::texture) {
+    return texts::texture_reason(*recipe.mark_kind);
   }
   return lack == Lack::base ? std::string(texts::NO_BASE)
                             : texts::no_mark_reason(*recipe.mark_kind);
@@ -265,6 +269,18 @@ bool derived_mark_is_sound(const sfnt::Font& font, const WorkingSet& working, co
                                             derived->mark.offset, derived->mark.offset);
 }
 
+// A mark made from a glyph that is no mark (the ring, the full stop) must
+// have the texture of the font's own marks.
+bool derived_texture_fits(const WorkingSet& working, const DerivedPlan& derived) {
+  const DerivedSource source = derived.mark.source;
+  if (source != DerivedSource::ring && source != DerivedSource::period) {
+    return true;
+  }
+  const auto& marks = working.facts->measures().marks_stroke;
+  const auto stroke = mean_stroke(derived.mark.outline);
+  return !marks || !stroke || same_texture(*stroke, *marks);
+}
+
 // A mark glyph taken without the guide lines it was drawn on is checked as
 // the glyph would be, where its source sets it.
 bool unruled_mark_is_sound(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
@@ -388,6 +404,10 @@ LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const 
     if (auto derived = derived_plan(font, working, recipe, letter, planned)) {
       if (!derived_mark_is_sound(font, working, recipe, *derived)) {
         return Lack::unsound_mark;
+      }
+      if (const auto* made = std::get_if<DerivedPlan>(&*derived);
+          made && !derived_texture_fits(working, *made)) {
+        return Lack::texture;
       }
       keep_to_pixel_grid(font, working, recipe, *derived);
       return std::move(*derived);

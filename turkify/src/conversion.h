@@ -38,6 +38,7 @@ enum class Lack {
   mark,         // no mark of its kind
   dotless_cut,  // no dot could be cut from i
   unsound_mark, // the font's marks of its kind do not look like one
+  texture,      // a mark made from another glyph would not match the font's marks
 };
 
 // The decision for one composite letter, made before anything is added.

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "dotless_i.h"
 #include "font_placement.h"
 #include "letters/cut_cedilla.h"
+#include "letters/mark_texture.h"
 #include "mark_discovery.h"
 #include "mark_placement.h"
 #include "repertoire.h"
@@ -93,14 +95,22 @@ constexpr std::array<AccentedLetter, 2> RING_LETTERS{{
     {0x00C5, 'A', true, "Å"},
     {0x00E5, 'a', false, "å"},
 }};
+// The tilde, whose height tells how deep the font draws its breve.
+constexpr std::string_view TILDE = "tilde";
+constexpr std::uint32_t SMALL_TILDE = 0x02DC;
+constexpr std::array<AccentedLetter, 2> TILDE_LETTERS{{
+    {0x00C3, 'A', true, "Ã"},
+    {0x00E3, 'a', false, "ã"},
+}};
 
-constexpr std::array<AccentedRow, 6> ACCENTED{{
+constexpr std::array<AccentedRow, 7> ACCENTED{{
     {MARK_CEDILLA, CEDILLA_LETTERS},
     {MARK_DIERESIS, DIERESIS_LETTERS},
     {MARK_BREVE, BREVE_LETTERS},
     {MARK_DOTACCENT, DOT_LETTERS},
     {RING, RING_LETTERS},
     {MARK_CIRCUMFLEX, CIRCUMFLEX_LETTERS},
+    {TILDE, TILDE_LETTERS},
 }};
 
 std::span<const AccentedLetter> accented_letters(std::string_view mark_kind) {
@@ -126,7 +136,7 @@ std::vector<AccentedLetter> letters_in_order(std::string_view mark_kind, bool ca
 }
 
 std::vector<std::uint32_t> collect_code_points() {
-  std::vector<std::uint32_t> cps{SMALL_I, DOTLESS_I, FULL_STOP, RING_ABOVE, DEGREE};
+  std::vector<std::uint32_t> cps{SMALL_I, DOTLESS_I, FULL_STOP, RING_ABOVE, DEGREE, SMALL_TILDE};
   for (const AccentedRow& row : ACCENTED) {
     for (const AccentedLetter& letter : row.letters) {
       cps.push_back(letter.cp);
@@ -515,8 +525,112 @@ std::optional<std::pair<Path, Path>> ring_parts(const std::vector<OutlineContour
   return std::pair{outer.path, inner->path};
 }
 
-// Source C: the breve as the lower half of the font's ring, as wide as the
-// same-case dieresis.
+// The height of the font's tilde of the case (else of the other case, else
+// the spacing tilde's), or none.
+std::optional<double> tilde_height(const Target& t) {
+  for (const AccentedLetter& letter : letters_in_order(TILDE, t.capital)) {
+    if (auto taken = take_mark(t.font, t.cmap, TILDE, letter.cp, letter.base_cp)) {
+      return height(bounds_of(taken->contours));
+    }
+  }
+  if (const auto name = mapped(t.font, t.cmap, SMALL_TILDE)) {
+    if (const auto b = _bounds_of_glyph(t.font, *name)) {
+      return height(*b);
+    }
+  }
+  return std::nullopt;
+}
+
+// The breve's width and depth. Designers draw it about as wide as the
+// dieresis and somewhat wider than the ring, and about as deep as the
+// tilde, deeper the wider it is; the shares are the medians measured on
+// fonts that have all four (bench/derived_marks.py).
+constexpr double BREVE_WIDTH_OF_RING = 1.3;
+constexpr double BREVE_RING_WEIGHT = 0.3; // of the ring's width against the dieresis's
+constexpr double BREVE_WIDTH_OF_RING_ALONE = 1.28;
+constexpr double BREVE_DEPTH_SCALE = 0.78;
+constexpr double BREVE_TILDE_WEIGHT = 0.58;   // of the tilde's height against the width
+constexpr double BREVE_DEPTH_OF_WIDTH = 0.51; // without a tilde
+// Its stroke at the bottom, of the ring's mean stroke (a ring is drawn
+// lighter, being closed), and at its tapered ends, of the bottom's.
+constexpr double BREVE_STROKE_OF_RING = 1.35;
+constexpr double BREVE_END_OF_STROKE = 0.85;
+// Quadratic pieces per half ellipse.
+constexpr int ARC_PIECES = 8;
+
+// Half an ellipse below y = `top` about `cx`, from `from` to `to` (angles
+// from the right end, 0 and -pi), as quadratic pieces.
+Path half_ellipse(double cx, double top, double rx, double ry, double from, double to) {
+  Path path;
+  const double step = (to - from) / ARC_PIECES;
+  const auto at = [&](double angle) {
+    return Point{cx + rx * std::cos(angle), top + ry * std::sin(angle)};
+  };
+  for (int k = 0; k < ARC_PIECES; ++k) {
+    const double a0 = from + k * step;
+    const double mid = a0 + step / 2;
+    const double stretch = 1 / std::cos(step / 2); // where the ends' tangents meet
+    const Point control{cx + rx * std::cos(mid) * stretch, top + ry * std::sin(mid) * stretch};
+    Segment s;
+    s.order = 2;
+    s.p = {at(a0), control, at(a0 + step), Point{}};
+    path.push_back(s);
+  }
+  return path;
+}
+
+Segment straight(Point a, Point b) {
+  Segment s;
+  s.p = {a, b, Point{}, Point{}};
+  return s;
+}
+
+// A breve `w` wide and `h` deep, its top at y 0 about x 0: an outer half
+// ellipse and an inner one `stroke` above its bottom and `end` inside its
+// ends, so that the stroke tapers from the bottom to the ends.
+Path breve_shape(double w, double h, double stroke, double end) {
+  const double rx = w / 2;
+  const double inner_rx = rx - end;
+  const double inner_ry = h - stroke;
+  Path outer = half_ellipse(0, 0, rx, h, 0, -std::numbers::pi);
+  Path inner = half_ellipse(0, 0, inner_rx, inner_ry, -std::numbers::pi, 0);
+  Path breve = outer;
+  breve.push_back(straight(outer.back().end(), inner.front().start()));
+  breve.insert(breve.end(), inner.begin(), inner.end());
+  breve.push_back(straight(inner.back().end(), outer.front().start()));
+  return breve;
+}
+
+// A path of quadratic pieces as cubic ones, exactly, for an outline drawn
+// in cubics.
+Path as_cubic(Path path) {
+  for (Segment& s : path) {
+    if (s.order == 2) {
+      const Point q = s.p[1];
+      const Point end = s.p[2];
+      s.p[1] = {s.p[0].x + 2.0 / 3 * (q.x - s.p[0].x), s.p[0].y + 2.0 / 3 * (q.y - s.p[0].y)};
+      s.p[2] = {end.x + 2.0 / 3 * (q.x - end.x), end.y + 2.0 / 3 * (q.y - end.y)};
+      s.p[3] = end;
+      s.order = 3;
+    }
+  }
+  return path;
+}
+
+// A path leaning by `slant` (x per y) about the height `about`.
+Path sheared(Path path, double slant, double about) {
+  for (Segment& s : path) {
+    for (Point& p : s.p) {
+      p.x += slant * (p.y - about);
+    }
+  }
+  return path;
+}
+
+// Source C: the breve drawn from the font's ring: its stroke, a width
+// between the same-case dieresis's and the ring's, the depth the tilde
+// suggests, its ends tapered, turned as the ring's outline turns and
+// leaning with the font.
 std::optional<DerivedMark> breve_from_ring(const Target& t) {
   struct Ring {
     std::vector<OutlineContour> contours;
@@ -542,23 +656,50 @@ std::optional<DerivedMark> breve_from_ring(const Target& t) {
       continue; // no counter: a ring of squares
     }
     const Bounds outer = *turkify::bounds_of(std::vector<Path>{parts->first});
-    auto half =
-        lower_half_ring(parts->first, parts->second, middle(outer.y_min, outer.y_max) + CUT_NUDGE);
-    if (!half) {
+    const Bounds inner = *turkify::bounds_of(std::vector<Path>{parts->second});
+    const double ring_stroke = ((inner.y_min - outer.y_min) +
+                                ((inner.x_min - outer.x_min) + (outer.x_max - inner.x_max)) / 2) /
+                               2;
+    if (ring_stroke <= 0 || width(outer) <= 0) {
       continue;
     }
-    const Bounds cut = *turkify::bounds_of(std::vector<Path>{*half});
     std::optional<Seat> seat = dieresis_seat(t, t.capital);
     if (!seat) {
       seat = dieresis_seat(t, !t.capital);
     }
-    if (seat && width(cut) > 0) {
-      // Scaled about its bottom centre, so it stays where it was drawn.
-      const double cx = middle(cut.x_min, cut.x_max);
-      *half = translated(scaled(translated(*half, -cx, -cut.y_min), seat->width / width(cut)), cx,
-                         cut.y_min);
+    const double ring_width = BREVE_WIDTH_OF_RING * width(outer);
+    const double w = seat && seat->width > 0 ? std::pow(seat->width, 1 - BREVE_RING_WEIGHT) *
+                                                   std::pow(ring_width, BREVE_RING_WEIGHT)
+                                             : BREVE_WIDTH_OF_RING_ALONE * width(outer);
+    const auto tilde = tilde_height(t);
+    const double h = tilde && *tilde > 0
+                         ? BREVE_DEPTH_SCALE * std::pow(*tilde, BREVE_TILDE_WEIGHT) *
+                               std::pow(w, 1 - BREVE_TILDE_WEIGHT)
+                         : BREVE_DEPTH_OF_WIDTH * w;
+    const auto drawn = [&](double weight) {
+      const double stroke = std::min(BREVE_STROKE_OF_RING * weight, 0.8 * h);
+      const double end = std::min(BREVE_END_OF_STROKE * stroke, 0.4 * w);
+      // Its bottom where the ring's is, about the ring's middle, leaning
+      // as the font's letters do.
+      Path breve = sheared(translated(breve_shape(w, h, stroke, end),
+                                      middle(outer.x_min, outer.x_max), outer.y_min + h),
+                           t.slant, outer.y_min + h / 2);
+      if (signed_area(breve) * signed_area(parts->first) < 0) {
+        breve = reversed(breve);
+      }
+      const bool cubic = std::any_of(parts->first.begin(), parts->first.end(),
+                                     [](const Segment& s) { return s.order == 3; });
+      return cubic ? as_cubic(std::move(breve)) : breve;
+    };
+    Path breve = drawn(ring_stroke);
+    // A ring drawn in hairlines (as display faces draw it) gives a breve
+    // lighter than every other mark of the font: it takes their stroke.
+    const auto marks = _marks_stroke(t.font, t.cmap);
+    const auto made = mean_stroke(steps_of({breve}));
+    if (marks && made && *made * TEXTURE_FACTOR < *marks) {
+      breve = drawn(ring_stroke * *marks / *made);
     }
-    return seated_mark(t, MARK_BREVE, {*half}, ring.model, DerivedSource::ring, ring.text);
+    return seated_mark(t, MARK_BREVE, {breve}, ring.model, DerivedSource::ring, ring.text);
   }
   return std::nullopt;
 }

@@ -42,6 +42,11 @@ std::string unsound_mark_reason(std::string_view mark_kind) {
   return fmt::format("{} işareti fontta var ama işaret gibi görünmüyor", mark_kind);
 }
 
+std::string texture_reason(std::string_view mark_kind) {
+  return fmt::format("{} işareti türetilemedi: kaynağının dokusu fontun işaretlerine uymuyor",
+                     mark_kind);
+}
+
 std::string created_message(std::size_t count, std::string_view file_name) {
   return fmt::format("{} karakter eklendi: {}", count, file_name);
 }

@@ -70,6 +70,9 @@ std::string open_failed(std::string_view error_text);   // "Font açılamadı: �
 std::string no_mark_reason(std::string_view mark_kind); // "… işareti yok"
 // "… işareti fontta var ama işaret gibi görünmüyor"
 std::string unsound_mark_reason(std::string_view mark_kind);
+// A mark that could be made from another glyph whose strokes are unlike
+// the font's marks'.
+std::string texture_reason(std::string_view mark_kind);
 std::string created_message(std::size_t count, std::string_view file_name);
 // The success message of a conversion that only mended the font's Turkish shaping.
 std::string shaping_mended_message(std::string_view file_name);

@@ -5,6 +5,7 @@
 
 #include "derived_marks.h"
 #include "letters/code_points.h"
+#include "letters/mark_texture.h"
 #include "mark_discovery.h"
 #include "outline_geometry.h"
 #include "repertoire.h"
@@ -183,6 +184,7 @@ FontMeasures measure_font(const sfnt::Font& font, const CodepointMap& cmap,
   for (const std::uint32_t cp : CEDILLA_LETTERS) {
     measures.own_cedilla_letters = measures.own_cedilla_letters || _has_usable(font, cmap, cp);
   }
+  measures.marks_stroke = _marks_stroke(font, cmap);
   try {
     measures.i_dot = i_dot(font, cmap, guides);
   } catch (...) {

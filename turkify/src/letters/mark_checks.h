@@ -37,6 +37,8 @@ struct FontMeasures {
   bool wide_as_own = false;
   // Lines drawn into every letter (ruled paper), left out of what is measured.
   std::set<ContourKey> guides;
+  // The mean stroke of the font's own spacing marks: their texture.
+  std::optional<double> marks_stroke;
 };
 
 // How much wider or taller than i's dot a dot may be, or narrower.
