@@ -71,7 +71,7 @@ def run_cli(cli, source, folder, derive):
 def letters_after(result):
     created = {e["char"] for e in result.get("created", [])}
     had = {e["char"] for e in result.get("skipped", []) if e.get("reason") == "zaten var"}
-    return created | had
+    return (created | had) & set(TWELVE)  # the circumflexed letters are counted apart
 
 
 def count_font(job):
