@@ -98,6 +98,7 @@ constexpr std::array<AccentedLetter, 2> RING_LETTERS{{
 // The tilde, whose height tells how deep the font draws its breve.
 constexpr std::string_view TILDE = "tilde";
 constexpr std::uint32_t SMALL_TILDE = 0x02DC;
+constexpr std::uint32_t SPACING_CIRCUMFLEX = 0x02C6;
 constexpr std::array<AccentedLetter, 2> TILDE_LETTERS{{
     {0x00C3, 'A', true, "Ã"},
     {0x00E3, 'a', false, "ã"},
@@ -136,7 +137,8 @@ std::vector<AccentedLetter> letters_in_order(std::string_view mark_kind, bool ca
 }
 
 std::vector<std::uint32_t> collect_code_points() {
-  std::vector<std::uint32_t> cps{SMALL_I, DOTLESS_I, FULL_STOP, RING_ABOVE, DEGREE, SMALL_TILDE};
+  std::vector<std::uint32_t> cps{SMALL_I, DOTLESS_I,   FULL_STOP,         RING_ABOVE,
+                                 DEGREE,  SMALL_TILDE, SPACING_CIRCUMFLEX};
   for (const AccentedRow& row : ACCENTED) {
     for (const AccentedLetter& letter : row.letters) {
       cps.push_back(letter.cp);
@@ -541,20 +543,81 @@ std::optional<double> tilde_height(const Target& t) {
   return std::nullopt;
 }
 
+// The box of the font's circumflex of the case (else of the other case,
+// else the spacing one's), or none.
+std::optional<Bounds> circumflex_box(const Target& t) {
+  for (const AccentedLetter& letter : letters_in_order(MARK_CIRCUMFLEX, t.capital)) {
+    if (auto taken = take_mark(t.font, t.cmap, MARK_CIRCUMFLEX, letter.cp, letter.base_cp)) {
+      return bounds_of(taken->contours);
+    }
+  }
+  if (const auto name = mapped(t.font, t.cmap, SPACING_CIRCUMFLEX)) {
+    return _bounds_of_glyph(t.font, *name);
+  }
+  return std::nullopt;
+}
+
 // The breve's width and depth. Designers draw it about as wide as the
 // dieresis and somewhat wider than the ring, and about as deep as the
-// tilde, deeper the wider it is; the shares are the medians measured on
-// fonts that have all four (bench/derived_marks.py).
+// tilde, the circumflex and the dieresis are tall, deeper the wider it is;
+// the shares are fitted to the fonts that have them all and a breve
+// (bench/derived_marks.py).
+// Width = 1.02 x dieresis^0.275 x ring^0.204 x circumflex^0.521; without a
+// circumflex dieresis^0.7 x (1.3 ring)^0.3; with the ring alone 1.28 ring.
+constexpr double BREVE_WIDTH_SCALE = 1.02;
+constexpr double BREVE_RING_SHARE = 0.204;
+constexpr double BREVE_CIRCUMFLEX_SHARE = 0.521;
 constexpr double BREVE_WIDTH_OF_RING = 1.3;
 constexpr double BREVE_RING_WEIGHT = 0.3; // of the ring's width against the dieresis's
 constexpr double BREVE_WIDTH_OF_RING_ALONE = 1.28;
-constexpr double BREVE_DEPTH_SCALE = 0.78;
-constexpr double BREVE_TILDE_WEIGHT = 0.58;   // of the tilde's height against the width
+// Depth = scale x tilde^a x circumflex^b x dieresis^c x width^(1-a-b-c).
+constexpr double BREVE_DEPTH_SCALE = 0.91;
+constexpr double BREVE_TILDE_WEIGHT = 0.28;
+constexpr double BREVE_CIRCUMFLEX_WEIGHT = 0.26;
+constexpr double BREVE_DIERESIS_WEIGHT = 0.24;
+// With the tilde alone: 0.78 x tilde^0.58 x width^0.42.
+constexpr double BREVE_TILDE_ALONE_SCALE = 0.78;
+constexpr double BREVE_TILDE_ALONE_WEIGHT = 0.58;
 constexpr double BREVE_DEPTH_OF_WIDTH = 0.51; // without a tilde
 // Its stroke at the bottom, of the ring's mean stroke (a ring is drawn
 // lighter, being closed), and at its tapered ends, of the bottom's.
 constexpr double BREVE_STROKE_OF_RING = 1.35;
 constexpr double BREVE_END_OF_STROKE = 0.85;
+// How wide a breve is drawn, by the font's dieresis (`seat`), ring and
+// circumflex, as far as it has them.
+double breve_width(const Target& t, double ring, const std::optional<Seat>& seat) {
+  if (!seat || seat->width <= 0) {
+    return BREVE_WIDTH_OF_RING_ALONE * ring;
+  }
+  const auto circumflex = circumflex_box(t);
+  if (!circumflex || width(*circumflex) <= 0) {
+    return std::pow(seat->width, 1 - BREVE_RING_WEIGHT) *
+           std::pow(BREVE_WIDTH_OF_RING * ring, BREVE_RING_WEIGHT);
+  }
+  return BREVE_WIDTH_SCALE * std::pow(seat->width, 1 - BREVE_RING_SHARE - BREVE_CIRCUMFLEX_SHARE) *
+         std::pow(ring, BREVE_RING_SHARE) * std::pow(width(*circumflex), BREVE_CIRCUMFLEX_SHARE);
+}
+
+// How deep a breve `w` wide is drawn, by the font's tilde, circumflex and
+// dieresis (`seat`), as far as it has them.
+double breve_depth(const Target& t, double w, const std::optional<Seat>& seat) {
+  const auto tilde = tilde_height(t);
+  if (!tilde || *tilde <= 0) {
+    return BREVE_DEPTH_OF_WIDTH * w;
+  }
+  const auto box = circumflex_box(t);
+  const auto circumflex = box ? std::optional<double>(height(*box)) : std::nullopt;
+  const double dieresis = seat ? seat->mark_top - seat->mark_bottom : 0;
+  if (!circumflex || *circumflex <= 0 || dieresis <= 0) {
+    return BREVE_TILDE_ALONE_SCALE * std::pow(*tilde, BREVE_TILDE_ALONE_WEIGHT) *
+           std::pow(w, 1 - BREVE_TILDE_ALONE_WEIGHT);
+  }
+  return BREVE_DEPTH_SCALE * std::pow(*tilde, BREVE_TILDE_WEIGHT) *
+         std::pow(*circumflex, BREVE_CIRCUMFLEX_WEIGHT) *
+         std::pow(dieresis, BREVE_DIERESIS_WEIGHT) *
+         std::pow(w, 1 - BREVE_TILDE_WEIGHT - BREVE_CIRCUMFLEX_WEIGHT - BREVE_DIERESIS_WEIGHT);
+}
+
 // Quadratic pieces per half ellipse.
 constexpr int ARC_PIECES = 8;
 
@@ -667,15 +730,8 @@ std::optional<DerivedMark> breve_from_ring(const Target& t) {
     if (!seat) {
       seat = dieresis_seat(t, !t.capital);
     }
-    const double ring_width = BREVE_WIDTH_OF_RING * width(outer);
-    const double w = seat && seat->width > 0 ? std::pow(seat->width, 1 - BREVE_RING_WEIGHT) *
-                                                   std::pow(ring_width, BREVE_RING_WEIGHT)
-                                             : BREVE_WIDTH_OF_RING_ALONE * width(outer);
-    const auto tilde = tilde_height(t);
-    const double h = tilde && *tilde > 0
-                         ? BREVE_DEPTH_SCALE * std::pow(*tilde, BREVE_TILDE_WEIGHT) *
-                               std::pow(w, 1 - BREVE_TILDE_WEIGHT)
-                         : BREVE_DEPTH_OF_WIDTH * w;
+    const double w = breve_width(t, width(outer), seat);
+    const double h = breve_depth(t, w, seat);
     const auto drawn = [&](double weight) {
       const double stroke = std::min(BREVE_STROKE_OF_RING * weight, 0.8 * h);
       const double end = std::min(BREVE_END_OF_STROKE * stroke, 0.4 * w);

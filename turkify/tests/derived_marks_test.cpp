@@ -260,6 +260,16 @@ std::vector<SourceCase> source_cases() {
   return cases;
 }
 
+// The font of the breve's source case: Å's square ring and Ä.
+FontBuilder find_ring_font() {
+  for (SourceCase& c : source_cases()) {
+    if (c.source == DerivedSource::ring) {
+      return c.font;
+    }
+  }
+  return base_font();
+}
+
 TEST(DerivedMarks, EachSourceGivesItsMarkAndSaysWhereItCameFrom) {
   for (SourceCase& c : source_cases()) {
     SCOPED_TRACE(c.what);
@@ -695,6 +705,25 @@ TEST(DerivedMarks, TheBreveFromTheRingTapersAndTakesItsDepthFromTheTilde) {
   };
   EXPECT_LT(depth(60), depth(140));
   EXPECT_LT(depth(60) / (box.x_max - box.x_min), 0.45);
+}
+
+// With the font's dieresis, circumflex and tilde the breve follows them
+// all: a wider circumflex makes it wider, a taller one deeper.
+TEST(DerivedMarks, TheBreveFollowsTheFontsCircumflex) {
+  const auto breve_box = [](int circumflex_width, int circumflex_height) {
+    FontBuilder b = find_ring_font();
+    b.rect_glyph("circumflex", 40, 600, 40 + circumflex_width, 600 + circumflex_height, 300)
+        .map(0x02C6, "circumflex");
+    b.rect_glyph("tilde", 40, 600, 340, 680, 300).map(0x02DC, "tilde");
+    const sfnt::Font font = b.open();
+    return *outline_bounds(*derive_mark(font, _cmap_best(font), MARK_BREVE, true, "G"));
+  };
+  const Bounds narrow = breve_box(300, 150);
+  const Bounds wide = breve_box(500, 150);
+  const Bounds tall = breve_box(300, 250);
+  EXPECT_GT(wide.x_max - wide.x_min, narrow.x_max - narrow.x_min + 50);
+  EXPECT_GT(tall.y_max - tall.y_min, narrow.y_max - narrow.y_min + 10);
+  EXPECT_NEAR(tall.x_max - tall.x_min, narrow.x_max - narrow.x_min, 0.5);
 }
 
 TEST(DerivedMarks, OnlyALetterWithoutAFoundMarkChanges) {
