@@ -237,7 +237,7 @@ std::optional<LetterPlan> derived_plan(const sfnt::Font& font, const WorkingSet&
   }
   const std::string base_name = working.cmap.at(recipe.base_cp);
   auto mark = derive_mark(font, working.source_cmap, *recipe.mark_kind, recipe.capital, base_name,
-                          working.slant);
+                          working.slant, working.facts->guides());
   if (!mark) {
     return taken_before ? std::optional<LetterPlan>(Lack::mark) : std::nullopt;
   }

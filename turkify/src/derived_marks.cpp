@@ -225,12 +225,14 @@ struct IParts {
   std::vector<OutlineContour> stem;
   std::vector<OutlineContour> dot;
 };
-std::optional<IParts> i_parts(const sfnt::Font& font, const CodepointMap& cmap, double em) {
+std::optional<IParts> i_parts(const sfnt::Font& font, const CodepointMap& cmap, double em,
+                              const std::set<ContourKey>& guides = {}) {
   const auto i = mapped(font, cmap, SMALL_I);
   if (!i) {
     return std::nullopt;
   }
-  const std::vector<OutlineContour> contours = glyph_contours(font, *i);
+  const std::vector<OutlineContour> contours =
+      outline_contours(without_guides(_record_outline(font, *i), guides));
   if (contours.empty()) {
     return std::nullopt;
   }
@@ -299,7 +301,8 @@ struct Target {
   std::string base_name;
   Bounds base;
   bool capital;
-  bool g; // the base is the font's G or g
+  bool g;                             // the base is the font's G or g
+  const std::set<ContourKey>& guides; // the lines a ruled font draws every letter on
 };
 
 // The ink centre of the base's band at its top (bottom) and that band's
@@ -456,7 +459,7 @@ std::optional<DerivedMark> from_accented(const Target& t, std::string_view kind)
 
 // Source B: the dot for İ.
 std::optional<DerivedMark> dot_for_i(const Target& t) {
-  if (auto parts = i_parts(t.font, t.cmap, t.em); parts && !parts->dot.empty()) {
+  if (auto parts = i_parts(t.font, t.cmap, t.em, t.guides); parts && !parts->dot.empty()) {
     return seated_mark(t, MARK_DOTACCENT, paths(parts->dot), *mapped(t.font, t.cmap, SMALL_I),
                        DerivedSource::i_dot, std::string(texts::DOT_FROM_I));
   }
@@ -920,9 +923,10 @@ std::optional<TakenMark> take_mark(const sfnt::Font& font, const CodepointMap& c
 
 std::optional<DerivedMark> derive_mark(const sfnt::Font& font, const CodepointMap& cmap,
                                        std::string_view mark_kind, bool capital,
-                                       const std::string& base_name, const FontSlant& slant) {
+                                       const std::string& base_name, const FontSlant& slant,
+                                       const std::set<ContourKey>& guides) {
   try {
-    const auto base = _bounds_of_glyph(font, base_name);
+    const auto base = _bounds_without_guides(font, base_name, guides);
     if (!base) {
       return std::nullopt;
     }
@@ -934,7 +938,8 @@ std::optional<DerivedMark> derive_mark(const sfnt::Font& font, const CodepointMa
                         base_name,
                         *base,
                         capital,
-                        mapped(font, cmap, capital ? 'G' : 'g') == base_name && base->y_max > 0};
+                        mapped(font, cmap, capital ? 'G' : 'g') == base_name && base->y_max > 0,
+                        guides};
     if (auto mark = from_accented(target, mark_kind)) {
       return mark;
     }

@@ -103,5 +103,27 @@ TEST(GuideLines, AreLeftOutOfTheMarksTaken) {
   }
 }
 
+// With marks taken from the font's own letters, İ takes i's dot alone, not
+// the lines i is drawn on, and sets it over the letter, not over the lines.
+TEST(GuideLines, AreLeftOutOfTheDotTakenFromI) {
+  Options options;
+  options.derive_marks = true;
+  const ConvertedFont converted = convert(ruled_font().open(), "t.ttf", true, true, " TR", options);
+  const sfnt::Font font = sfnt::Font::from_bytes(converted.bytes);
+  const CodepointMap cmap = _cmap_best(font);
+  ASSERT_TRUE(cmap.contains(0x0130)) << ::testing::PrintToString(converted.result);
+  const auto contours = split_contours(_record_outline(font, cmap.at(0x0130)));
+  EXPECT_EQ(contours.size(), 1 + 3 + 1u) << ::testing::PrintToString(converted.result);
+  // The dot stands the rules' gap over I's own top (700), not over the
+  // top line's (750).
+  const sfnt::Glyph& glyph = font.glyph(cmap.at(0x0130));
+  ASSERT_EQ(glyph.components.size(), 2u);
+  const auto dot = _bounds_of_glyph(font, glyph.components[1].glyph_name);
+  ASSERT_TRUE(dot);
+  const double bottom = dot->y_min + glyph.components[1].y;
+  EXPECT_GT(bottom, 700);
+  EXPECT_LT(bottom, 800);
+}
+
 } // namespace
 } // namespace turkify
