@@ -55,6 +55,7 @@ TWELVE = "ÇçĞğİıÖöŞşÜü"
 GROUPS = ("ĞğİŞş", "ÇÖÜ", "çöü")
 HIDDEN_MARKS = (0x00A8, 0x00B8)  # the spacing dieresis and cedilla of Latin-1
 GRID = 48  # samples per side for the shape overlap
+SIZE_TOLERANCE = 0.10  # a derived breve's width and height, of the designer's
 
 
 def run_cli(cli, source, folder, derive):
@@ -70,7 +71,7 @@ def run_cli(cli, source, folder, derive):
 def letters_after(result):
     created = {e["char"] for e in result.get("created", [])}
     had = {e["char"] for e in result.get("skipped", []) if e.get("reason") == "zaten var"}
-    return created | had
+    return (created | had) & set(TWELVE)  # the circumflexed letters are counted apart
 
 
 def count_font(job):
@@ -153,7 +154,9 @@ def source_of(how):
         return "B period"
     if "kesilerek" in how:
         return "A cedilla cut from its letter"
-    kind = how.split("(")[-1].split(" ")[0]
+    # The derivation's own note, not the notes of layout that may follow it.
+    note = next(part for part in how.split(" (") if "türetildi" in part)
+    kind = note.split(" ")[0]
     return "A " + {"sedil": "cedilla", "iki": "dieresis", "nokta": "dot"}.get(kind, kind)
 
 
@@ -229,6 +232,9 @@ def accuracy_font(job):
                     row.update(source=source_of(how), how=how, dx=dx, dy=dy,
                                hit=max(abs(dx), abs(dy)) <= TOLERANCE * upem)
                     if row["source"] == "C breve from the ring":
+                        mine, theirs = box, designer[cp]
+                        row["width"] = (mine[2] - mine[0]) / (theirs[2] - theirs[0])
+                        row["height"] = (mine[3] - mine[1]) / (theirs[3] - theirs[1])
                         out = TTFont(result["output"])
                         glyph = out["glyf"][out.getBestCmap()[cp]]
                         mark = glyph.components[1]
@@ -281,9 +287,19 @@ def accuracy(args):
             slanted = [r for r in mine if r["slanted"]]
             print(f"| {letter} | {len(mine)} | {built} | {percent(mine)} | {percent(upright)} "
                   f"| {percent(slanted)} |")
+    sized = [r for r in rows if "width" in r]
+    if sized:
+        close = [r for r in sized if abs(r["width"] - 1) <= SIZE_TOLERANCE
+                 and abs(r["height"] - 1) <= SIZE_TOLERANCE]
+        print(f"\nDerived breve against the designer's: {len(close)} of {len(sized)} "
+              f"({100 * len(close) / len(sized):.0f} %) within 10 % of its width and height "
+              f"(width {100 * sum(abs(r['width'] - 1) <= SIZE_TOLERANCE for r in sized) / len(sized):.0f} %, "
+              f"height {100 * sum(abs(r['height'] - 1) <= SIZE_TOLERANCE for r in sized) / len(sized):.0f} %; "
+              f"median width {statistics.median(r['width'] for r in sized):.2f}, "
+              f"height {statistics.median(r['height'] for r in sized):.2f} of the designer's)")
     overlaps = [r["overlap"] for r in rows if "overlap" in r]
     if overlaps:
-        print(f"\nDerived breve against the designer's: shape overlap median "
+        print(f"Derived breve against the designer's: shape overlap median "
               f"{statistics.median(overlaps):.2f} over {len(overlaps)} letters "
               f"(quartiles {statistics.quantiles(overlaps, n=4)[0]:.2f}, "
               f"{statistics.quantiles(overlaps, n=4)[2]:.2f})")

@@ -223,6 +223,7 @@
     [/i harfinin noktasından türetildi/, () => "i harfinin noktası"],
     [/iki noktasının birinden türetildi/, () => "büyük harflerin iki noktasından biri"],
     [/nokta işaretinden \(\.\) türetildi/, () => "nokta işareti (.)"],
+    [/kılavuz çizgileri çıkarılarak alındı/, (m, word) => `fonttaki ${word}, kılavuz çizgileri olmadan`],
   ]);
 
   function derivedMark(text, word) {
@@ -252,6 +253,9 @@
   // The engine's text for an ı that is the font's i, which has no dot.
   const UNDOTTED_I = "i noktasız: ı, i'nin kendisi";
   const UNSOUND = / işareti fontta var ama işaret gibi görünmüyor$/;
+  // A mark that could be made from another glyph of the font, unlike its marks.
+  const UNLIKE = / işareti türetilemedi: kaynağının dokusu fontun işaretlerine uymuyor$/;
+  const UNLIKE_WORDS = "yapılabilecek olanın dokusu fontun işaretlerine uymuyor";
 
   // "Ş: S ve Ç harfindeki çengel" for a created entry ("S+cedilla @(92,0) via C").
   function createdSentence(entry) {
@@ -293,6 +297,9 @@
     if (UNSOUND.test(reason)) {
       return `${entry.char}: fonttaki ${parts.word} işarete benzemiyor`;
     }
+    if (UNLIKE.test(reason)) {
+      return `${entry.char}: fontta ${parts.word} yok, ${UNLIKE_WORDS}`;
+    }
     return `${entry.char}: ${reason}`;
   }
 
@@ -315,6 +322,9 @@
         }
         if (UNSOUND.test(String(entry.detail || ""))) {
           return `Fonttaki ${parts.word} işarete benzemiyor`;
+        }
+        if (UNLIKE.test(String(entry.detail || ""))) {
+          return `Fontta ${parts.word} yok, ${UNLIKE_WORDS}`;
         }
         return /^Taban harf yok/.test(String(entry.detail || ""))
           ? `Fontta ${parts.base} harfi yok`

@@ -54,6 +54,8 @@ CharStatus planned_status(const sfnt::Font& font, WorkingSet& working, const Rec
       status.detail = texts::mark_not_found_detail(*recipe.mark_kind);
     } else if (*lack == Lack::unsound_mark) {
       status.detail = texts::unsound_mark_reason(*recipe.mark_kind);
+    } else if (*lack == Lack::texture) {
+      status.detail = texts::texture_reason(*recipe.mark_kind);
     } else {
       status.detail = texts::DOT_NOT_CUT;
     }

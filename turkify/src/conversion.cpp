@@ -15,6 +15,7 @@
 #include "layout/features.h"
 #include "letters/cedilla_foot.h"
 #include "letters/mark_checks.h"
+#include "letters/mark_texture.h"
 #include "letters/next_mark.h"
 #include "letters/pixel_grid.h"
 #include "mark_placement.h"
@@ -46,6 +47,9 @@ std::string lack_reason(Lack lack, const Recipe& recipe) {
   }
   if (lack == Lack::unsound_mark) {
     return texts::unsound_mark_reason(*recipe.mark_kind);
+  }
+  if (lack == Lack::texture) {
+    return texts::texture_reason(*recipe.mark_kind);
   }
   return lack == Lack::base ? std::string(texts::NO_BASE)
                             : texts::no_mark_reason(*recipe.mark_kind);
@@ -209,6 +213,20 @@ std::string unique_name(const sfnt::Font& font, const WorkingSet& working,
   return name;
 }
 
+// The names of a letter's new mark glyph and of the letter, free in the
+// font and among those decided.
+void name_derived(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
+                  const TurkishChar& letter, DerivedPlan& derived) {
+  derived.mark_name = unique_name(font, working, std::string(*recipe.mark_kind));
+  std::set<std::string> names = working.names;
+  names.insert(derived.mark_name);
+  std::string glyph = _unique_name(font, std::string(letter.glyph_name));
+  for (int n = 1; names.contains(glyph); ++n) {
+    glyph = _unique_name(font, std::string(letter.glyph_name) + "." + std::to_string(n));
+  }
+  derived.glyph_name = std::move(glyph);
+}
+
 // The letter with a mark from the font's outlines, where `planned` found no
 // mark or only one taken from the outlines for an earlier letter.
 std::optional<LetterPlan> derived_plan(const sfnt::Font& font, const WorkingSet& working,
@@ -222,15 +240,12 @@ std::optional<LetterPlan> derived_plan(const sfnt::Font& font, const WorkingSet&
   }
   const std::string base_name = working.cmap.at(recipe.base_cp);
   auto mark = derive_mark(font, working.source_cmap, *recipe.mark_kind, recipe.capital, base_name,
-                          working.slant);
+                          working.slant, working.facts->guides());
   if (!mark) {
     return taken_before ? std::optional<LetterPlan>(Lack::mark) : std::nullopt;
   }
   DerivedPlan derived{base_name, std::move(*mark), {}, {}};
-  derived.mark_name = unique_name(font, working, std::string(*recipe.mark_kind));
-  WorkingSet with_mark_named = working;
-  with_mark_named.names.insert(derived.mark_name);
-  derived.glyph_name = unique_name(font, with_mark_named, std::string(letter.glyph_name));
+  name_derived(font, working, recipe, letter, derived);
   return derived;
 }
 
@@ -242,9 +257,9 @@ bool composite_mark_is_sound(const sfnt::Font& font, const WorkingSet& working,
   if (!plan || working.derived_marks.contains(plan->mark.mark_name)) {
     return true;
   }
-  return _glyph_mark_is_sound(font, working.source_cmap, *recipe.mark_kind, plan->base_name,
-                              plan->mark.mark_name, plan->offset,
-                              Offset{plan->mark.dx, plan->mark.dy});
+  return _glyph_mark_is_sound(font, working.source_cmap, working.facts->measures(),
+                              *recipe.mark_kind, plan->base_name, plan->mark.mark_name,
+                              plan->offset, Offset{plan->mark.dx, plan->mark.dy});
 }
 
 // A mark from the outlines is checked as any other; a plan that lacks
@@ -252,9 +267,30 @@ bool composite_mark_is_sound(const sfnt::Font& font, const WorkingSet& working,
 bool derived_mark_is_sound(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
                            const LetterPlan& plan) {
   const auto* derived = std::get_if<DerivedPlan>(&plan);
-  return !derived ||
-         _outline_mark_is_sound(font, working.source_cmap, *recipe.mark_kind, derived->base_name,
-                                derived->mark.outline, derived->mark.offset, derived->mark.offset);
+  return !derived || _outline_mark_is_sound(font, working.facts->measures(), *recipe.mark_kind,
+                                            derived->base_name, derived->mark.outline,
+                                            derived->mark.offset, derived->mark.offset);
+}
+
+// A mark made from a glyph that is no mark (the ring, the full stop) must
+// have the texture of the font's own marks.
+bool derived_texture_fits(const WorkingSet& working, const DerivedPlan& derived) {
+  const DerivedSource source = derived.mark.source;
+  if (source != DerivedSource::ring && source != DerivedSource::period) {
+    return true;
+  }
+  const auto& marks = working.facts->measures().marks_stroke;
+  const auto stroke = mean_stroke(derived.mark.outline);
+  return !marks || !stroke || same_texture(*stroke, *marks);
+}
+
+// A mark glyph taken without the guide lines it was drawn on is checked as
+// the glyph would be, where its source sets it.
+bool unruled_mark_is_sound(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
+                           const DerivedPlan& unruled, const MarkInfo& found) {
+  return _outline_mark_is_sound(font, working.facts->measures(), *recipe.mark_kind,
+                                unruled.base_name, unruled.mark.outline, unruled.mark.offset,
+                                Offset{found.dx, found.dy});
 }
 
 // Where the font's own cedilla letters attach theirs, a cedilla set by the
@@ -262,8 +298,7 @@ bool derived_mark_is_sound(const sfnt::Font& font, const WorkingSet& working, co
 void meet_the_foot(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
                    std::variant<CompositePlan, Lack>& planned) {
   auto* plan = std::get_if<CompositePlan>(&planned);
-  if (!plan || *recipe.mark_kind != MARK_CEDILLA ||
-      !_own_cedillas_attached(font, working.source_cmap)) {
+  if (!plan || *recipe.mark_kind != MARK_CEDILLA || !working.facts->own_cedillas_attached()) {
     return;
   }
   try {
@@ -277,6 +312,32 @@ void meet_the_foot(const sfnt::Font& font, const WorkingSet& working, const Reci
   }
 }
 
+// A composite in a font drawn on guide lines, placed on the letter's own
+// ink; where its mark glyph carries the lines too, the plan of a letter
+// with that mark taken without them, so that the letter has its lines once,
+// from the base.
+std::optional<DerivedPlan> within_guide_lines(const sfnt::Font& font, const WorkingSet& working,
+                                              const Recipe& recipe, const TurkishChar& letter,
+                                              Placement placement, CompositePlan& plan) {
+  const std::set<ContourKey>& guides = working.facts->guides();
+  const std::vector<sfnt::PenStep> outline = _record_outline(font, plan.mark.mark_name);
+  const std::vector<sfnt::PenStep> ink = without_guides(outline, guides);
+  plan.offset =
+      _placed_within_guides(font, guides, recipe, plan.base_name, plan.mark, ink, placement);
+  plan.anchored = false;
+  if (ink.size() == outline.size()) {
+    return std::nullopt;
+  }
+  DerivedPlan unruled{plan.base_name,
+                      DerivedMark{*recipe.mark_kind, ink, plan.mark.mark_name, plan.offset,
+                                  DerivedSource::unruled,
+                                  texts::mark_without_guides(plan.mark.mark_name)},
+                      {},
+                      {}};
+  name_derived(font, working, recipe, letter, unruled);
+  return unruled;
+}
+
 // In a pixel font the mark keeps to the grid and a square clear of the base.
 void keep_to_pixel_grid(const sfnt::Font& font, const WorkingSet& working, const Recipe& recipe,
                         LetterPlan& plan) {
@@ -285,7 +346,7 @@ void keep_to_pixel_grid(const sfnt::Font& font, const WorkingSet& working, const
   if (!composite && !derived) {
     return;
   }
-  const auto grid = _pixel_grid(font, working.source_cmap);
+  const auto& grid = working.facts->pixel_grid();
   if (!grid) {
     return;
   }
@@ -316,10 +377,22 @@ LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const 
   }
   auto planned = plan_composite(font, working.cmap, recipe, letter, working.slant,
                                 options.placement, &working.planned);
-  meet_the_foot(font, working, recipe, planned);
+  std::optional<DerivedPlan> unruled;
+  if (auto* plan = std::get_if<CompositePlan>(&planned); plan && !working.facts->guides().empty()) {
+    unruled = within_guide_lines(font, working, recipe, letter, options.placement, *plan);
+  } else {
+    meet_the_foot(font, working, recipe, planned);
+  }
   // A mark that does not look like its kind makes a wrong letter: the next
   // source is tried, and without one the letter is not built.
-  bool unsound = !composite_mark_is_sound(font, working, recipe, planned);
+  bool unsound = !(unruled ? unruled_mark_is_sound(font, working, recipe, *unruled,
+                                                   std::get<CompositePlan>(planned).mark)
+                           : composite_mark_is_sound(font, working, recipe, planned));
+  if (unruled && !unsound) {
+    LetterPlan plan = std::move(*unruled);
+    keep_to_pixel_grid(font, working, recipe, plan);
+    return plan;
+  }
   if (unsound) {
     const std::string refused = std::get<CompositePlan>(planned).mark.mark_name;
     if (auto next =
@@ -334,6 +407,10 @@ LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const 
     if (auto derived = derived_plan(font, working, recipe, letter, planned)) {
       if (!derived_mark_is_sound(font, working, recipe, *derived)) {
         return Lack::unsound_mark;
+      }
+      if (const auto* made = std::get_if<DerivedPlan>(&*derived);
+          made && !derived_texture_fits(working, *made)) {
+        return Lack::texture;
       }
       keep_to_pixel_grid(font, working, recipe, *derived);
       return std::move(*derived);
@@ -352,7 +429,8 @@ LetterPlan plan_letter(const sfnt::Font& font, const WorkingSet& working, const 
 
 WorkingSet working_set(const sfnt::Font& font) {
   CodepointMap cmap = _cmap_best(font, engine_code_points());
-  return WorkingSet{cmap, {}, cmap, {}, {}, {}};
+  auto facts = std::make_shared<FontFacts>(font, cmap);
+  return WorkingSet{cmap, {}, cmap, {}, {}, {}, std::move(facts)};
 }
 
 std::string composite_how(const CompositePlan& plan) {

@@ -6,6 +6,7 @@
 // the same planner on a working set of its own, without adding anything, so
 // that it promises what a conversion builds.
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "dotless_i.h"
 #include "font_access.h"
 #include "font_placement.h"
+#include "letters/font_facts.h"
 #include "mark_discovery.h"
 #include "repertoire.h"
 #include "turkify/convert.h"
@@ -36,6 +38,7 @@ enum class Lack {
   mark,         // no mark of its kind
   dotless_cut,  // no dot could be cut from i
   unsound_mark, // the font's marks of its kind do not look like one
+  texture,      // a mark made from another glyph would not match the font's marks
 };
 
 // The decision for one composite letter, made before anything is added.
@@ -63,7 +66,8 @@ PlacedMark place_mark(const sfnt::Font& font, const CodepointMap& cmap,
 // entered, the glyphs of those not in the font, and the names new glyphs
 // take. Marks are taken from the outlines on the source's own map, and a
 // letter built with such a mark lends it to no later letter: each takes its
-// own. The font's slant is measured once for the whole run.
+// own. The font's slant and what the checks measure it by are measured
+// once for the whole run, shared by the set's copies.
 struct WorkingSet {
   CodepointMap cmap;
   PlannedGlyphs planned;
@@ -71,6 +75,7 @@ struct WorkingSet {
   std::set<std::string> derived_marks; // mark glyphs taken from the outlines
   std::set<std::string> names;         // of every glyph decided
   FontSlant slant;
+  std::shared_ptr<FontFacts> facts; // of the font on the source's map
 };
 // The set a run of letters starts from: the font's map.
 WorkingSet working_set(const sfnt::Font& font);

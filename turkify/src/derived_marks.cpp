@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "dotless_i.h"
 #include "font_placement.h"
 #include "letters/cut_cedilla.h"
+#include "letters/mark_texture.h"
 #include "mark_discovery.h"
 #include "mark_placement.h"
 #include "repertoire.h"
@@ -93,14 +95,23 @@ constexpr std::array<AccentedLetter, 2> RING_LETTERS{{
     {0x00C5, 'A', true, "Å"},
     {0x00E5, 'a', false, "å"},
 }};
+// The tilde, whose height tells how deep the font draws its breve.
+constexpr std::string_view TILDE = "tilde";
+constexpr std::uint32_t SMALL_TILDE = 0x02DC;
+constexpr std::uint32_t SPACING_CIRCUMFLEX = 0x02C6;
+constexpr std::array<AccentedLetter, 2> TILDE_LETTERS{{
+    {0x00C3, 'A', true, "Ã"},
+    {0x00E3, 'a', false, "ã"},
+}};
 
-constexpr std::array<AccentedRow, 6> ACCENTED{{
+constexpr std::array<AccentedRow, 7> ACCENTED{{
     {MARK_CEDILLA, CEDILLA_LETTERS},
     {MARK_DIERESIS, DIERESIS_LETTERS},
     {MARK_BREVE, BREVE_LETTERS},
     {MARK_DOTACCENT, DOT_LETTERS},
     {RING, RING_LETTERS},
     {MARK_CIRCUMFLEX, CIRCUMFLEX_LETTERS},
+    {TILDE, TILDE_LETTERS},
 }};
 
 std::span<const AccentedLetter> accented_letters(std::string_view mark_kind) {
@@ -126,7 +137,8 @@ std::vector<AccentedLetter> letters_in_order(std::string_view mark_kind, bool ca
 }
 
 std::vector<std::uint32_t> collect_code_points() {
-  std::vector<std::uint32_t> cps{SMALL_I, DOTLESS_I, FULL_STOP, RING_ABOVE, DEGREE};
+  std::vector<std::uint32_t> cps{SMALL_I, DOTLESS_I,   FULL_STOP,         RING_ABOVE,
+                                 DEGREE,  SMALL_TILDE, SPACING_CIRCUMFLEX};
   for (const AccentedRow& row : ACCENTED) {
     for (const AccentedLetter& letter : row.letters) {
       cps.push_back(letter.cp);
@@ -213,12 +225,14 @@ struct IParts {
   std::vector<OutlineContour> stem;
   std::vector<OutlineContour> dot;
 };
-std::optional<IParts> i_parts(const sfnt::Font& font, const CodepointMap& cmap, double em) {
+std::optional<IParts> i_parts(const sfnt::Font& font, const CodepointMap& cmap, double em,
+                              const std::set<ContourKey>& guides = {}) {
   const auto i = mapped(font, cmap, SMALL_I);
   if (!i) {
     return std::nullopt;
   }
-  const std::vector<OutlineContour> contours = glyph_contours(font, *i);
+  const std::vector<OutlineContour> contours =
+      outline_contours(without_guides(_record_outline(font, *i), guides));
   if (contours.empty()) {
     return std::nullopt;
   }
@@ -287,7 +301,8 @@ struct Target {
   std::string base_name;
   Bounds base;
   bool capital;
-  bool g; // the base is the font's G or g
+  bool g;                             // the base is the font's G or g
+  const std::set<ContourKey>& guides; // the lines a ruled font draws every letter on
 };
 
 // The ink centre of the base's band at its top (bottom) and that band's
@@ -444,7 +459,7 @@ std::optional<DerivedMark> from_accented(const Target& t, std::string_view kind)
 
 // Source B: the dot for İ.
 std::optional<DerivedMark> dot_for_i(const Target& t) {
-  if (auto parts = i_parts(t.font, t.cmap, t.em); parts && !parts->dot.empty()) {
+  if (auto parts = i_parts(t.font, t.cmap, t.em, t.guides); parts && !parts->dot.empty()) {
     return seated_mark(t, MARK_DOTACCENT, paths(parts->dot), *mapped(t.font, t.cmap, SMALL_I),
                        DerivedSource::i_dot, std::string(texts::DOT_FROM_I));
   }
@@ -515,8 +530,173 @@ std::optional<std::pair<Path, Path>> ring_parts(const std::vector<OutlineContour
   return std::pair{outer.path, inner->path};
 }
 
-// Source C: the breve as the lower half of the font's ring, as wide as the
-// same-case dieresis.
+// The height of the font's tilde of the case (else of the other case, else
+// the spacing tilde's), or none.
+std::optional<double> tilde_height(const Target& t) {
+  for (const AccentedLetter& letter : letters_in_order(TILDE, t.capital)) {
+    if (auto taken = take_mark(t.font, t.cmap, TILDE, letter.cp, letter.base_cp)) {
+      return height(bounds_of(taken->contours));
+    }
+  }
+  if (const auto name = mapped(t.font, t.cmap, SMALL_TILDE)) {
+    if (const auto b = _bounds_of_glyph(t.font, *name)) {
+      return height(*b);
+    }
+  }
+  return std::nullopt;
+}
+
+// The box of the font's circumflex of the case (else of the other case,
+// else the spacing one's), or none.
+std::optional<Bounds> circumflex_box(const Target& t) {
+  for (const AccentedLetter& letter : letters_in_order(MARK_CIRCUMFLEX, t.capital)) {
+    if (auto taken = take_mark(t.font, t.cmap, MARK_CIRCUMFLEX, letter.cp, letter.base_cp)) {
+      return bounds_of(taken->contours);
+    }
+  }
+  if (const auto name = mapped(t.font, t.cmap, SPACING_CIRCUMFLEX)) {
+    return _bounds_of_glyph(t.font, *name);
+  }
+  return std::nullopt;
+}
+
+// The breve's width and depth. Designers draw it about as wide as the
+// dieresis and somewhat wider than the ring, and about as deep as the
+// tilde, the circumflex and the dieresis are tall, deeper the wider it is;
+// the shares are fitted to the fonts that have them all and a breve
+// (bench/derived_marks.py).
+// Width = 1.02 x dieresis^0.275 x ring^0.204 x circumflex^0.521; without a
+// circumflex dieresis^0.7 x (1.3 ring)^0.3; with the ring alone 1.28 ring.
+constexpr double BREVE_WIDTH_SCALE = 1.02;
+constexpr double BREVE_RING_SHARE = 0.204;
+constexpr double BREVE_CIRCUMFLEX_SHARE = 0.521;
+constexpr double BREVE_WIDTH_OF_RING = 1.3;
+constexpr double BREVE_RING_WEIGHT = 0.3; // of the ring's width against the dieresis's
+constexpr double BREVE_WIDTH_OF_RING_ALONE = 1.28;
+// Depth = scale x tilde^a x circumflex^b x dieresis^c x width^(1-a-b-c).
+constexpr double BREVE_DEPTH_SCALE = 0.91;
+constexpr double BREVE_TILDE_WEIGHT = 0.28;
+constexpr double BREVE_CIRCUMFLEX_WEIGHT = 0.26;
+constexpr double BREVE_DIERESIS_WEIGHT = 0.24;
+// With the tilde alone: 0.78 x tilde^0.58 x width^0.42.
+constexpr double BREVE_TILDE_ALONE_SCALE = 0.78;
+constexpr double BREVE_TILDE_ALONE_WEIGHT = 0.58;
+constexpr double BREVE_DEPTH_OF_WIDTH = 0.51; // without a tilde
+// Its stroke at the bottom, of the ring's mean stroke (a ring is drawn
+// lighter, being closed), and at its tapered ends, of the bottom's.
+constexpr double BREVE_STROKE_OF_RING = 1.35;
+constexpr double BREVE_END_OF_STROKE = 0.85;
+// How wide a breve is drawn, by the font's dieresis (`seat`), ring and
+// circumflex, as far as it has them.
+double breve_width(const Target& t, double ring, const std::optional<Seat>& seat) {
+  if (!seat || seat->width <= 0) {
+    return BREVE_WIDTH_OF_RING_ALONE * ring;
+  }
+  const auto circumflex = circumflex_box(t);
+  if (!circumflex || width(*circumflex) <= 0) {
+    return std::pow(seat->width, 1 - BREVE_RING_WEIGHT) *
+           std::pow(BREVE_WIDTH_OF_RING * ring, BREVE_RING_WEIGHT);
+  }
+  return BREVE_WIDTH_SCALE * std::pow(seat->width, 1 - BREVE_RING_SHARE - BREVE_CIRCUMFLEX_SHARE) *
+         std::pow(ring, BREVE_RING_SHARE) * std::pow(width(*circumflex), BREVE_CIRCUMFLEX_SHARE);
+}
+
+// How deep a breve `w` wide is drawn, by the font's tilde, circumflex and
+// dieresis (`seat`), as far as it has them.
+double breve_depth(const Target& t, double w, const std::optional<Seat>& seat) {
+  const auto tilde = tilde_height(t);
+  if (!tilde || *tilde <= 0) {
+    return BREVE_DEPTH_OF_WIDTH * w;
+  }
+  const auto box = circumflex_box(t);
+  const auto circumflex = box ? std::optional<double>(height(*box)) : std::nullopt;
+  const double dieresis = seat ? seat->mark_top - seat->mark_bottom : 0;
+  if (!circumflex || *circumflex <= 0 || dieresis <= 0) {
+    return BREVE_TILDE_ALONE_SCALE * std::pow(*tilde, BREVE_TILDE_ALONE_WEIGHT) *
+           std::pow(w, 1 - BREVE_TILDE_ALONE_WEIGHT);
+  }
+  return BREVE_DEPTH_SCALE * std::pow(*tilde, BREVE_TILDE_WEIGHT) *
+         std::pow(*circumflex, BREVE_CIRCUMFLEX_WEIGHT) *
+         std::pow(dieresis, BREVE_DIERESIS_WEIGHT) *
+         std::pow(w, 1 - BREVE_TILDE_WEIGHT - BREVE_CIRCUMFLEX_WEIGHT - BREVE_DIERESIS_WEIGHT);
+}
+
+// Quadratic pieces per half ellipse.
+constexpr int ARC_PIECES = 8;
+
+// Half an ellipse below y = `top` about `cx`, from `from` to `to` (angles
+// from the right end, 0 and -pi), as quadratic pieces.
+Path half_ellipse(double cx, double top, double rx, double ry, double from, double to) {
+  Path path;
+  const double step = (to - from) / ARC_PIECES;
+  const auto at = [&](double angle) {
+    return Point{cx + rx * std::cos(angle), top + ry * std::sin(angle)};
+  };
+  for (int k = 0; k < ARC_PIECES; ++k) {
+    const double a0 = from + k * step;
+    const double mid = a0 + step / 2;
+    const double stretch = 1 / std::cos(step / 2); // where the ends' tangents meet
+    const Point control{cx + rx * std::cos(mid) * stretch, top + ry * std::sin(mid) * stretch};
+    Segment s;
+    s.order = 2;
+    s.p = {at(a0), control, at(a0 + step), Point{}};
+    path.push_back(s);
+  }
+  return path;
+}
+
+Segment straight(Point a, Point b) {
+  Segment s;
+  s.p = {a, b, Point{}, Point{}};
+  return s;
+}
+
+// A breve `w` wide and `h` deep, its top at y 0 about x 0: an outer half
+// ellipse and an inner one `stroke` above its bottom and `end` inside its
+// ends, so that the stroke tapers from the bottom to the ends.
+Path breve_shape(double w, double h, double stroke, double end) {
+  const double rx = w / 2;
+  const double inner_rx = rx - end;
+  const double inner_ry = h - stroke;
+  Path outer = half_ellipse(0, 0, rx, h, 0, -std::numbers::pi);
+  Path inner = half_ellipse(0, 0, inner_rx, inner_ry, -std::numbers::pi, 0);
+  Path breve = outer;
+  breve.push_back(straight(outer.back().end(), inner.front().start()));
+  breve.insert(breve.end(), inner.begin(), inner.end());
+  breve.push_back(straight(inner.back().end(), outer.front().start()));
+  return breve;
+}
+
+// A path of quadratic pieces as cubic ones, exactly, for an outline drawn
+// in cubics.
+Path as_cubic(Path path) {
+  for (Segment& s : path) {
+    if (s.order == 2) {
+      const Point q = s.p[1];
+      const Point end = s.p[2];
+      s.p[1] = {s.p[0].x + 2.0 / 3 * (q.x - s.p[0].x), s.p[0].y + 2.0 / 3 * (q.y - s.p[0].y)};
+      s.p[2] = {end.x + 2.0 / 3 * (q.x - end.x), end.y + 2.0 / 3 * (q.y - end.y)};
+      s.p[3] = end;
+      s.order = 3;
+    }
+  }
+  return path;
+}
+
+// A path leaning by `slant` (x per y) about the height `about`.
+Path sheared(Path path, double slant, double about) {
+  for (Segment& s : path) {
+    for (Point& p : s.p) {
+      p.x += slant * (p.y - about);
+    }
+  }
+  return path;
+}
+
+// Source C: the breve drawn from the font's ring: its stroke, a width
+// between the same-case dieresis's and the ring's, the depth the tilde
+// suggests, its ends tapered, turned as the ring's outline turns and
+// leaning with the font.
 std::optional<DerivedMark> breve_from_ring(const Target& t) {
   struct Ring {
     std::vector<OutlineContour> contours;
@@ -542,23 +722,43 @@ std::optional<DerivedMark> breve_from_ring(const Target& t) {
       continue; // no counter: a ring of squares
     }
     const Bounds outer = *turkify::bounds_of(std::vector<Path>{parts->first});
-    auto half =
-        lower_half_ring(parts->first, parts->second, middle(outer.y_min, outer.y_max) + CUT_NUDGE);
-    if (!half) {
+    const Bounds inner = *turkify::bounds_of(std::vector<Path>{parts->second});
+    const double ring_stroke = ((inner.y_min - outer.y_min) +
+                                ((inner.x_min - outer.x_min) + (outer.x_max - inner.x_max)) / 2) /
+                               2;
+    if (ring_stroke <= 0 || width(outer) <= 0) {
       continue;
     }
-    const Bounds cut = *turkify::bounds_of(std::vector<Path>{*half});
     std::optional<Seat> seat = dieresis_seat(t, t.capital);
     if (!seat) {
       seat = dieresis_seat(t, !t.capital);
     }
-    if (seat && width(cut) > 0) {
-      // Scaled about its bottom centre, so it stays where it was drawn.
-      const double cx = middle(cut.x_min, cut.x_max);
-      *half = translated(scaled(translated(*half, -cx, -cut.y_min), seat->width / width(cut)), cx,
-                         cut.y_min);
+    const double w = breve_width(t, width(outer), seat);
+    const double h = breve_depth(t, w, seat);
+    const auto drawn = [&](double weight) {
+      const double stroke = std::min(BREVE_STROKE_OF_RING * weight, 0.8 * h);
+      const double end = std::min(BREVE_END_OF_STROKE * stroke, 0.4 * w);
+      // Its bottom where the ring's is, about the ring's middle, leaning
+      // as the font's letters do.
+      Path breve = sheared(translated(breve_shape(w, h, stroke, end),
+                                      middle(outer.x_min, outer.x_max), outer.y_min + h),
+                           t.slant, outer.y_min + h / 2);
+      if (signed_area(breve) * signed_area(parts->first) < 0) {
+        breve = reversed(breve);
+      }
+      const bool cubic = std::any_of(parts->first.begin(), parts->first.end(),
+                                     [](const Segment& s) { return s.order == 3; });
+      return cubic ? as_cubic(std::move(breve)) : breve;
+    };
+    Path breve = drawn(ring_stroke);
+    // A ring drawn in hairlines (as display faces draw it) gives a breve
+    // lighter than every other mark of the font: it takes their stroke.
+    const auto marks = _marks_stroke(t.font, t.cmap);
+    const auto made = mean_stroke(steps_of({breve}));
+    if (marks && made && *made * TEXTURE_FACTOR < *marks) {
+      breve = drawn(ring_stroke * *marks / *made);
     }
-    return seated_mark(t, MARK_BREVE, {*half}, ring.model, DerivedSource::ring, ring.text);
+    return seated_mark(t, MARK_BREVE, {breve}, ring.model, DerivedSource::ring, ring.text);
   }
   return std::nullopt;
 }
@@ -723,9 +923,10 @@ std::optional<TakenMark> take_mark(const sfnt::Font& font, const CodepointMap& c
 
 std::optional<DerivedMark> derive_mark(const sfnt::Font& font, const CodepointMap& cmap,
                                        std::string_view mark_kind, bool capital,
-                                       const std::string& base_name, const FontSlant& slant) {
+                                       const std::string& base_name, const FontSlant& slant,
+                                       const std::set<ContourKey>& guides) {
   try {
-    const auto base = _bounds_of_glyph(font, base_name);
+    const auto base = _bounds_without_guides(font, base_name, guides);
     if (!base) {
       return std::nullopt;
     }
@@ -737,7 +938,8 @@ std::optional<DerivedMark> derive_mark(const sfnt::Font& font, const CodepointMa
                         base_name,
                         *base,
                         capital,
-                        mapped(font, cmap, capital ? 'G' : 'g') == base_name && base->y_max > 0};
+                        mapped(font, cmap, capital ? 'G' : 'g') == base_name && base->y_max > 0,
+                        guides};
     if (auto mark = from_accented(target, mark_kind)) {
       return mark;
     }

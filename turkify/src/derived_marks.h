@@ -15,6 +15,7 @@
 
 #include "font_access.h"
 #include "font_placement.h"
+#include "letters/guide_lines.h"
 #include "outline_geometry.h"
 
 namespace turkify {
@@ -42,6 +43,7 @@ enum class DerivedSource {
   dieresis_dot,  // one dot of the capital dieresis
   period,        // the full stop
   ring,          // the lower half of the ring
+  unruled,       // a mark glyph drawn on the font's guide lines, without them
 };
 
 // One contour with its two forms and its bounds.
@@ -96,10 +98,12 @@ std::vector<std::vector<OutlineContour>> blobs_of(const std::vector<OutlineConto
 
 // The mark of `mark_kind` for a letter with the base glyph `base_name`,
 // taken from the font's own outlines, or none. `slant` is the font's as it
-// is at the moment, measured here unless a caller has kept it.
+// is at the moment, measured here unless a caller has kept it; `guides` the
+// lines of a ruled font, left out of i's dot.
 std::optional<DerivedMark> derive_mark(const sfnt::Font& font, const CodepointMap& cmap,
                                        std::string_view mark_kind, bool capital,
                                        const std::string& base_name,
-                                       const FontSlant& slant = FontSlant{});
+                                       const FontSlant& slant = FontSlant{},
+                                       const std::set<ContourKey>& guides = {});
 
 } // namespace turkify

@@ -42,6 +42,11 @@ std::string unsound_mark_reason(std::string_view mark_kind) {
   return fmt::format("{} işareti fontta var ama işaret gibi görünmüyor", mark_kind);
 }
 
+std::string texture_reason(std::string_view mark_kind) {
+  return fmt::format("{} işareti türetilemedi: kaynağının dokusu fontun işaretlerine uymuyor",
+                     mark_kind);
+}
+
 std::string created_message(std::size_t count, std::string_view file_name) {
   return fmt::format("{} karakter eklendi: {}", count, file_name);
 }
@@ -90,6 +95,10 @@ std::string mark_from_letter(std::string_view mark_kind, std::string_view letter
 
 std::string breve_from_ring(std::string_view ring) {
   return fmt::format("breve {} halkasından türetildi", ring);
+}
+
+std::string mark_without_guides(std::string_view mark_name) {
+  return fmt::format("işaret {} glifinden, kılavuz çizgileri çıkarılarak alındı", mark_name);
 }
 
 std::string how_derived(std::string_view how, std::string_view source) {

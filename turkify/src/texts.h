@@ -70,6 +70,9 @@ std::string open_failed(std::string_view error_text);   // "Font açılamadı: �
 std::string no_mark_reason(std::string_view mark_kind); // "… işareti yok"
 // "… işareti fontta var ama işaret gibi görünmüyor"
 std::string unsound_mark_reason(std::string_view mark_kind);
+// A mark that could be made from another glyph whose strokes are unlike
+// the font's marks'.
+std::string texture_reason(std::string_view mark_kind);
 std::string created_message(std::size_t count, std::string_view file_name);
 // The success message of a conversion that only mended the font's Turkish shaping.
 std::string shaping_mended_message(std::string_view file_name);
@@ -109,6 +112,8 @@ inline constexpr std::string_view BREVE_FROM_DEGREE = "breve derece işaretinden
 // "sedil ç harfinden türetildi"; a fused cedilla "… harfinden kesilerek türetildi".
 std::string mark_from_letter(std::string_view mark_kind, std::string_view letter, bool cut);
 std::string breve_from_ring(std::string_view ring); // "breve å halkasından türetildi"
+// A mark glyph drawn on the font's guide lines, taken without them.
+std::string mark_without_guides(std::string_view mark_name);
 // The "how" of a letter whose mark was taken from the outlines.
 std::string how_derived(std::string_view how, std::string_view source); // "… (…)"
 

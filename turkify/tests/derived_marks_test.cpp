@@ -6,6 +6,7 @@
 #include "analysis.h"
 #include "cff_builder.h"
 #include "derived_marks.h"
+#include "letters/mark_texture.h"
 #include "outline_geometry.h"
 #include "repertoire.h"
 #include "result_print.h"
@@ -233,8 +234,10 @@ std::vector<SourceCase> source_cases() {
                      {50, 0, 150, 100}});
   }
   {
-    // Å: a square ring of 200 with a counter of 100 above A; the dieresis
-    // of Ä is 400 wide, so the half ring (200 x 100) grows to 400 x 200.
+    // Å: a square ring of 200 with a counter of 100 above A. The breve is
+    // drawn from its bottom, as wide as designers draw it between Ä's
+    // dieresis (400) and the ring (1.3 x 200): 351.5; without a tilde
+    // 0.51 as deep: 179.3.
     FontBuilder b = base_font();
     b.simple_glyph("Aring",
                    {rect(40, 0, 640, 700), rect(240, 760, 440, 960), counter(290, 810, 390, 910)},
@@ -252,9 +255,19 @@ std::vector<SourceCase> source_cases() {
                      "G",
                      DerivedSource::ring,
                      "breve Å halkasından türetildi",
-                     {140, 760, 540, 960}});
+                     {164.25, 760, 515.75, 939.27}});
   }
   return cases;
+}
+
+// The font of the breve's source case: Å's square ring and Ä.
+FontBuilder find_ring_font() {
+  for (SourceCase& c : source_cases()) {
+    if (c.source == DerivedSource::ring) {
+      return c.font;
+    }
+  }
+  return base_font();
 }
 
 TEST(DerivedMarks, EachSourceGivesItsMarkAndSaysWhereItCameFrom) {
@@ -337,12 +350,12 @@ TEST(DerivedMarks, MarksGoWhereTheDesignersPutThem) {
     EXPECT_EQ(placed(*gap), (Bounds{100, 760, 200, 860}));
   }
   {
-    // The breve, 400 x 200, over G's top ink (40..640): its middle would
-    // go where Ä's dots have theirs (810), but its bottom stays half Ä's
-    // gap of 60 above G's top (712).
+    // The breve, 351.5 x 179.3, over G's top ink (40..640): its middle
+    // would go where Ä's dots have theirs (810), but its bottom stays half
+    // Ä's gap of 60 above G's top (712).
     const sfnt::Font font = find("C, the breve from Å's ring").font.open();
     const auto mark = derive_mark(font, _cmap_best(font), MARK_BREVE, true, "G");
-    EXPECT_EQ(placed(*mark), (Bounds{140, 742, 540, 942}));
+    EXPECT_EQ(placed(*mark), (Bounds{164, 742, 516, 921}));
   }
 }
 
@@ -601,7 +614,7 @@ sfnt::testing::FontBuilder cff_ring_font() {
   return sfnt::testing::cff_font(b, cff);
 }
 
-TEST(DerivedMarks, TheBreveOfACubicRingIsCutAndWrittenInACffFont) {
+TEST(DerivedMarks, TheBreveOfACubicRingIsDrawnInCubicsAndWrittenInACffFont) {
   const auto bytes = cff_ring_font().build();
   const sfnt::Font font = sfnt::Font::from_bytes(bytes);
   const auto mark = derive_mark(font, _cmap_best(font), MARK_BREVE, true, "G");
@@ -609,13 +622,13 @@ TEST(DerivedMarks, TheBreveOfACubicRingIsCutAndWrittenInACffFont) {
   EXPECT_EQ(mark->source, DerivedSource::ring);
   EXPECT_TRUE(std::any_of(mark->outline.begin(), mark->outline.end(),
                           [](const sfnt::PenStep& step) { return step.name == "curveTo"; }));
-  // The lower half: 200 across, from the bottom of the ring (760) to its
-  // middle (860); no dieresis to scale it to.
+  // No dieresis to take the width from: 1.28 x the ring's 200 across, from
+  // the ring's bottom (760), 0.51 as deep (130.6).
   const Bounds b = *outline_bounds(*mark);
-  EXPECT_NEAR(b.x_min, 240, 0.5);
-  EXPECT_NEAR(b.x_max, 440, 0.5);
+  EXPECT_NEAR(b.x_min, 212, 0.5);
+  EXPECT_NEAR(b.x_max, 468, 0.5);
   EXPECT_NEAR(b.y_min, 760, 0.5);
-  EXPECT_NEAR(b.y_max, 860, 0.5);
+  EXPECT_NEAR(b.y_max, 890.56, 0.5);
 
   Options options;
   options.derive_marks = true;
@@ -628,7 +641,89 @@ TEST(DerivedMarks, TheBreveOfACubicRingIsCutAndWrittenInACffFont) {
   const auto letter = _bounds_of_glyph(out, _cmap_best(out).at(0x011E));
   ASSERT_TRUE(letter);
   // No dieresis: the breve stands the rules' gap of 60 over G's top (700).
-  EXPECT_NEAR(letter->y_max, 700 + 60 + 100, 0.5);
+  EXPECT_NEAR(letter->y_max, 700 + 60 + 130.56, 1);
+}
+
+// The breve is drawn as designers draw one, not cut from the ring: its
+// stroke tapers from the bottom to its ends, its stroke grows with the
+// ring's, and it is as deep as the font's tilde suggests.
+TEST(DerivedMarks, TheBreveFromTheRingTapersAndTakesItsDepthFromTheTilde) {
+  const auto ring_font = [](int counter_inset, std::optional<int> tilde_height) {
+    FontBuilder b = base_font();
+    b.simple_glyph("Aring",
+                   {rect(40, 0, 640, 700), rect(240, 760, 440, 960),
+                    counter(240 + counter_inset, 760 + counter_inset, 440 - counter_inset,
+                            960 - counter_inset)},
+                   700)
+        .map(0x00C5, "Aring");
+    if (tilde_height) {
+      b.rect_glyph("tilde", 40, 600, 340, 600 + *tilde_height, 300).map(0x02DC, "tilde");
+    }
+    return b;
+  };
+  const auto breve = [](const FontBuilder& b) {
+    const sfnt::Font font = b.open();
+    return *derive_mark(font, _cmap_best(font), MARK_BREVE, true, "G");
+  };
+  // The on-curve points of the breve's outline.
+  const auto nodes = [](const DerivedMark& mark) {
+    std::vector<sfnt::Point> points;
+    for (const sfnt::PenStep& step : mark.outline) {
+      if (!step.points.empty()) {
+        points.push_back(step.points.back());
+      }
+    }
+    return points;
+  };
+  const DerivedMark plain = breve(ring_font(50, std::nullopt));
+  const Bounds box = *outline_bounds(plain);
+  // At its bottom the stroke is the ring's 50, made heavier as designers'
+  // breves are (1.35 x); at its ends, cut level at its top, it is thinner.
+  std::vector<double> at_middle, at_top;
+  for (const sfnt::Point& p : nodes(plain)) {
+    if (std::abs(p.x - (box.x_min + box.x_max) / 2) < 0.5) {
+      at_middle.push_back(p.y);
+    }
+    if (std::abs(p.y - box.y_max) < 0.5 && p.x < (box.x_min + box.x_max) / 2) {
+      at_top.push_back(p.x);
+    }
+  }
+  ASSERT_EQ(at_middle.size(), 2u);
+  ASSERT_EQ(at_top.size(), 2u);
+  const double bottom_stroke = std::abs(at_middle[0] - at_middle[1]);
+  const double end_stroke = std::abs(at_top[0] - at_top[1]);
+  EXPECT_NEAR(bottom_stroke, 67.5, 0.5);
+  EXPECT_LT(end_stroke, bottom_stroke);
+  EXPECT_GT(end_stroke, 0.5 * bottom_stroke);
+  // A heavier ring, a heavier breve.
+  EXPECT_GT(*mean_stroke(breve(ring_font(70, std::nullopt)).outline), *mean_stroke(plain.outline));
+  // A deeper tilde, a deeper breve; none as deep as the half ring (100 of
+  // 200) would make it over a shallow tilde.
+  const auto depth = [&](int tilde) {
+    const Bounds b = *outline_bounds(breve(ring_font(50, tilde)));
+    return b.y_max - b.y_min;
+  };
+  EXPECT_LT(depth(60), depth(140));
+  EXPECT_LT(depth(60) / (box.x_max - box.x_min), 0.45);
+}
+
+// With the font's dieresis, circumflex and tilde the breve follows them
+// all: a wider circumflex makes it wider, a taller one deeper.
+TEST(DerivedMarks, TheBreveFollowsTheFontsCircumflex) {
+  const auto breve_box = [](int circumflex_width, int circumflex_height) {
+    FontBuilder b = find_ring_font();
+    b.rect_glyph("circumflex", 40, 600, 40 + circumflex_width, 600 + circumflex_height, 300)
+        .map(0x02C6, "circumflex");
+    b.rect_glyph("tilde", 40, 600, 340, 680, 300).map(0x02DC, "tilde");
+    const sfnt::Font font = b.open();
+    return *outline_bounds(*derive_mark(font, _cmap_best(font), MARK_BREVE, true, "G"));
+  };
+  const Bounds narrow = breve_box(300, 150);
+  const Bounds wide = breve_box(500, 150);
+  const Bounds tall = breve_box(300, 250);
+  EXPECT_GT(wide.x_max - wide.x_min, narrow.x_max - narrow.x_min + 50);
+  EXPECT_GT(tall.y_max - tall.y_min, narrow.y_max - narrow.y_min + 10);
+  EXPECT_NEAR(tall.x_max - tall.x_min, narrow.x_max - narrow.x_min, 0.5);
 }
 
 TEST(DerivedMarks, OnlyALetterWithoutAFoundMarkChanges) {

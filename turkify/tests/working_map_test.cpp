@@ -19,7 +19,7 @@ using testing::latin_font;
 
 // A letter's plan as text: what it lacks, or what it is built from.
 std::string decision(const sfnt::Font& font, const CodepointMap& cmap, const TurkishChar& letter) {
-  const WorkingSet working{cmap, {}, cmap, {}, {}, {}};
+  const WorkingSet working{cmap, {}, cmap, {}, {}, {}, std::make_shared<FontFacts>(font, cmap)};
   const LetterPlan plan = plan_letter(font, working, find_recipe(letter.cp).value(), letter, {});
   if (const auto* composite = std::get_if<CompositePlan>(&plan)) {
     return composite->base_name + "+" + composite->mark.mark_name + " @" +

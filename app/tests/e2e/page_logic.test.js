@@ -153,6 +153,10 @@ test("the engine's technical texts become sentences with one word for letters", 
     [{ char: "İ", how: "I+dotaccent @(5,600) (nokta, nokta işaretinden (.) türetildi)" }, "İ: I ve nokta işareti (.)"],
     [{ char: "ğ", how: "g+breve @(1,2) (breve derece işaretinden (°) türetildi)" }, "ğ: g ve ° işaretinden yapılan kısalık işareti"],
     [
+      { char: "Ç", how: "C+cedilla.1 @(0,0) (işaret cedilla glifinden, kılavuz çizgileri çıkarılarak alındı)" },
+      "Ç: C ve fonttaki çengel, kılavuz çizgileri olmadan",
+    ],
+    [
       { char: "İ", how: "I+dotaccent @(-4,199) (aralık ölçüldü) (ipucu yazıldı) (çapa)" },
       "İ: I ve fonttaki nokta, fontun kendi konumuyla, aralıkları çiziminden ölçülerek, küçük boyutlar için ipucu yazılarak",
     ],
@@ -178,6 +182,10 @@ test("the engine's technical texts become sentences with one word for letters", 
       { char: "ö", reason: "dieresis işareti fontta var ama işaret gibi görünmüyor" },
       "ö: fonttaki iki nokta işarete benzemiyor",
     ],
+    [
+      { char: "Ğ", reason: "breve işareti türetilemedi: kaynağının dokusu fontun işaretlerine uymuyor" },
+      "Ğ: fontta kısalık işareti yok, yapılabilecek olanın dokusu fontun işaretlerine uymuyor",
+    ],
   ];
   for (const [entry, sentence] of failed) {
     assert.equal(L.failedSentence(entry), sentence, entry.reason);
@@ -193,6 +201,14 @@ test("the engine's technical texts become sentences with one word for letters", 
     [
       { char: "Ş", status: "missing_deps", detail: "cedilla işareti fontta var ama işaret gibi görünmüyor" },
       "Fonttaki çengel işarete benzemiyor",
+    ],
+    [
+      {
+        char: "İ",
+        status: "missing_deps",
+        detail: "dotaccent işareti türetilemedi: kaynağının dokusu fontun işaretlerine uymuyor",
+      },
+      "Fontta nokta yok, yapılabilecek olanın dokusu fontun işaretlerine uymuyor",
     ],
     [{ char: "ç", status: "present", detail: "Zaten var" }, "Fontta var"],
     [{ char: "ı", status: "unsupported", detail: "Yalnızca TTF (glyf)" }, "Yalnızca TrueType fontlara eklenebilir"],

@@ -10,6 +10,7 @@ std::vector<std::uint32_t> collect() {
   std::vector<std::uint32_t> cps(X_HEIGHT_LETTERS.begin(), X_HEIGHT_LETTERS.end());
   cps.insert(cps.end(), CEDILLA_LETTERS.begin(), CEDILLA_LETTERS.end());
   cps.insert(cps.end(), GUIDE_LETTERS.begin(), GUIDE_LETTERS.end());
+  cps.insert(cps.end(), TEXTURE_MARKS.begin(), TEXTURE_MARKS.end());
   return cps;
 }
 

@@ -22,6 +22,11 @@ inline constexpr std::array<std::uint32_t, 6> CEDILLA_LETTERS = {0x00C7, 0x00E7,
 inline constexpr std::array<std::uint32_t, 16> GUIDE_LETTERS = {
     'a', 'c', 'e', 'g', 'n', 'o', 's', 'u', 'x', 'A', 'C', 'E', 'H', 'O', 'S', 'U'};
 
+// The font's spacing marks whose strokes show the texture of its marks:
+// acute, grave, dieresis, circumflex, tilde, breve, dot, ring, cedilla.
+inline constexpr std::array<std::uint32_t, 9> TEXTURE_MARKS = {
+    0x00B4, 0x0060, 0x00A8, 0x02C6, 0x02DC, 0x02D8, 0x02D9, 0x02DA, 0x00B8};
+
 std::span<const std::uint32_t> letter_check_code_points();
 
 } // namespace turkify

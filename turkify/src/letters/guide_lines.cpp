@@ -5,7 +5,9 @@
 #include <map>
 
 #include "dotless_i.h"
+#include "font_placement.h"
 #include "letters/code_points.h"
+#include "mark_placement.h"
 
 namespace turkify {
 ContourKey key_of(const std::vector<sfnt::PenStep>& contour) {
@@ -63,21 +65,61 @@ std::set<ContourKey> _guide_contours(const sfnt::Font& font, const CodepointMap&
   return guides_of(letters);
 }
 
+std::vector<sfnt::PenStep> without_guides(const std::vector<sfnt::PenStep>& outline,
+                                          const std::set<ContourKey>& guides) {
+  if (guides.empty()) {
+    return outline;
+  }
+  std::vector<sfnt::PenStep> kept;
+  for (const auto& contour : split_contours(outline)) {
+    if (!guides.contains(key_of(contour))) {
+      kept.insert(kept.end(), contour.begin(), contour.end());
+    }
+  }
+  return kept;
+}
+
+bool carries_guides(const std::vector<sfnt::PenStep>& outline, const std::set<ContourKey>& guides) {
+  if (guides.empty()) {
+    return false;
+  }
+  const auto contours = split_contours(outline);
+  return std::any_of(contours.begin(), contours.end(),
+                     [&](const auto& contour) { return guides.contains(key_of(contour)); });
+}
+
 std::optional<Bounds> _bounds_without_guides(const sfnt::Font& font, const std::string& name,
                                              const std::set<ContourKey>& guides) {
   if (guides.empty()) {
     return _bounds_of_glyph(font, name);
   }
-  std::vector<sfnt::PenStep> kept;
-  for (const auto& contour : split_contours(_record_outline(font, name))) {
-    if (!guides.contains(key_of(contour))) {
-      kept.insert(kept.end(), contour.begin(), contour.end());
-    }
-  }
+  const std::vector<sfnt::PenStep> kept = without_guides(_record_outline(font, name), guides);
   if (kept.empty()) {
     return std::nullopt;
   }
   return _bounds_of_outline(font, _build_outline(kept));
+}
+
+// In a font drawn on guide lines the boxes the placement reads hold the
+// lines: its marks are set by the rules on the letter's and the mark's ink
+// without them.
+Offset _placed_within_guides(const sfnt::Font& font, const std::set<ContourKey>& guides,
+                             const Recipe& recipe, const std::string& base_name,
+                             const MarkInfo& mark, const std::vector<sfnt::PenStep>& mark_ink,
+                             Placement placement) {
+  const auto base = _bounds_without_guides(font, base_name, guides);
+  const auto ink =
+      mark_ink.empty() ? std::nullopt : _bounds_of_outline(font, _build_outline(mark_ink));
+  const auto center = [](const std::optional<Bounds>& b, double bias) {
+    return b ? std::optional<double>(center_x(*b, bias)) : std::nullopt;
+  };
+  const int x = centered_x(center(base, optical_bias(recipe.base_cp, base_name)), center(ink, 0));
+  const VerticalRules rules =
+      placement == Placement::font ? font_vertical_rules(_units_per_em(font)) : VerticalRules{};
+  const bool has_donor_base = mark.donor_base && !mark.donor_base->empty();
+  const int y = vertical_offset(*recipe.mark_kind, base, ink, std::pair{mark.dx, mark.dy},
+                                has_donor_base, recipe.capital, rules);
+  return {x, y};
 }
 
 } // namespace turkify

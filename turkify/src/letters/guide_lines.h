@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "font_access.h"
+#include "mark_discovery.h"
+#include "repertoire.h"
 #include "sfnt/pen.h"
+#include "turkify/options.h"
 
 namespace turkify {
 
@@ -32,9 +35,22 @@ std::set<ContourKey> guides_of(const std::vector<std::vector<std::vector<sfnt::P
 // without guide lines.
 std::set<ContourKey> _guide_contours(const sfnt::Font& font, const CodepointMap& cmap);
 
+// An outline without its guide contours, and whether it has any.
+std::vector<sfnt::PenStep> without_guides(const std::vector<sfnt::PenStep>& outline,
+                                          const std::set<ContourKey>& guides);
+bool carries_guides(const std::vector<sfnt::PenStep>& outline, const std::set<ContourKey>& guides);
+
 // A glyph's bounds without its guide contours; as _bounds_of_glyph where it
 // has none.
 std::optional<Bounds> _bounds_without_guides(const sfnt::Font& font, const std::string& name,
                                              const std::set<ContourKey>& guides);
+
+// Where `mark` goes on `base_name` in a font drawn on guide lines, whose
+// boxes hold the lines: by the rules (scaled to the em for the font's own
+// placement) on the letter's ink and the mark's (`mark_ink`) without them.
+Offset _placed_within_guides(const sfnt::Font& font, const std::set<ContourKey>& guides,
+                             const Recipe& recipe, const std::string& base_name,
+                             const MarkInfo& mark, const std::vector<sfnt::PenStep>& mark_ink,
+                             Placement placement);
 
 } // namespace turkify

@@ -5,6 +5,7 @@
 
 #include "derived_marks.h"
 #include "letters/code_points.h"
+#include "letters/mark_texture.h"
 #include "mark_discovery.h"
 #include "outline_geometry.h"
 #include "repertoire.h"
@@ -117,12 +118,14 @@ bool sized_for(std::string_view kind, const Bounds& placed, const Bounds& base,
   return true;
 }
 
-std::optional<Bounds> i_dot(const sfnt::Font& font, const CodepointMap& cmap) {
+std::optional<Bounds> i_dot(const sfnt::Font& font, const CodepointMap& cmap,
+                            const std::set<ContourKey>& guides) {
   const auto i = cmap.find(SMALL_I);
   if (i == cmap.end()) {
     return std::nullopt;
   }
-  const std::vector<OutlineContour> contours = outline_contours(_record_outline(font, i->second));
+  const std::vector<OutlineContour> contours =
+      outline_contours(without_guides(_record_outline(font, i->second), guides));
   if (contours.size() < 2) {
     return std::nullopt;
   }
@@ -164,23 +167,26 @@ MarkInk measure_ink(const std::vector<sfnt::PenStep>& outline) {
   return ink;
 }
 
-FontMeasures measure_font(const sfnt::Font& font, const CodepointMap& cmap) {
+FontMeasures measure_font(const sfnt::Font& font, const CodepointMap& cmap,
+                          const std::set<ContourKey>& guides) {
   FontMeasures measures;
   measures.units_per_em = _units_per_em(font);
+  measures.guides = guides;
   for (const std::uint32_t cp : X_HEIGHT_LETTERS) {
     const auto entry = cmap.find(cp);
     if (entry == cmap.end()) {
       continue;
     }
-    if (const auto bounds = _bounds_of_glyph(font, entry->second)) {
+    if (const auto bounds = _bounds_without_guides(font, entry->second, guides)) {
       measures.x_height = std::max(measures.x_height.value_or(bounds->y_max), bounds->y_max);
     }
   }
   for (const std::uint32_t cp : CEDILLA_LETTERS) {
     measures.own_cedilla_letters = measures.own_cedilla_letters || _has_usable(font, cmap, cp);
   }
+  measures.marks_stroke = _marks_stroke(font, cmap);
   try {
-    measures.i_dot = i_dot(font, cmap);
+    measures.i_dot = i_dot(font, cmap, guides);
   } catch (...) {
     measures.i_dot.reset();
   }
@@ -202,37 +208,42 @@ bool mark_is_sound(std::string_view mark_kind, const MarkInk& ink, Offset offset
 
 namespace {
 
-bool outline_sound(const sfnt::Font& font, const CodepointMap& cmap, std::string_view mark_kind,
+bool outline_sound(const sfnt::Font& font, const FontMeasures& measures, std::string_view mark_kind,
                    const std::string& base_name, const std::vector<sfnt::PenStep>& outline,
                    Offset offset, Offset drawn, bool wide_as_own) {
-  const auto base = _bounds_of_glyph(font, base_name);
+  const auto base = _bounds_without_guides(font, base_name, measures.guides);
   if (!base) {
     return false;
   }
-  FontMeasures measures = measure_font(font, cmap);
-  measures.wide_as_own = wide_as_own;
-  return mark_is_sound(mark_kind, measure_ink(outline), offset, *base, measures, drawn);
+  FontMeasures with_width = measures;
+  with_width.wide_as_own = wide_as_own;
+  return mark_is_sound(mark_kind, measure_ink(outline), offset, *base, with_width, drawn);
 }
 
 } // namespace
 
-bool _outline_mark_is_sound(const sfnt::Font& font, const CodepointMap& cmap,
+bool _outline_mark_is_sound(const sfnt::Font& font, const FontMeasures& measures,
                             std::string_view mark_kind, const std::string& base_name,
                             const std::vector<sfnt::PenStep>& outline, Offset offset,
                             Offset drawn) {
   try {
-    return outline_sound(font, cmap, mark_kind, base_name, outline, offset, drawn, false);
+    return outline_sound(font, measures, mark_kind, base_name, outline, offset, drawn, false);
   } catch (...) {
     return false;
   }
 }
 
 bool _glyph_mark_is_sound(const sfnt::Font& font, const CodepointMap& cmap,
-                          std::string_view mark_kind, const std::string& base_name,
-                          const std::string& mark_name, Offset offset, Offset drawn) {
+                          const FontMeasures& measures, std::string_view mark_kind,
+                          const std::string& base_name, const std::string& mark_name, Offset offset,
+                          Offset drawn) {
   try {
-    return outline_sound(font, cmap, mark_kind, base_name, _record_outline(font, mark_name), offset,
-                         drawn, _own_letters_set_it_wide(font, cmap, mark_kind, mark_name));
+    const std::vector<sfnt::PenStep> outline = _record_outline(font, mark_name);
+    if (carries_guides(outline, measures.guides)) {
+      return false;
+    }
+    return outline_sound(font, measures, mark_kind, base_name, outline, offset, drawn,
+                         _own_letters_set_it_wide(font, cmap, mark_kind, mark_name));
   } catch (...) {
     return false;
   }

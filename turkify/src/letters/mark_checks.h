@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "font_access.h"
+#include "letters/guide_lines.h"
 #include "sfnt/pen.h"
 
 namespace turkify {
@@ -34,6 +35,10 @@ struct FontMeasures {
   // The font's own accented letters set the mark on a base narrower than
   // it (a full-width mark on a half-width letter): so may a new one.
   bool wide_as_own = false;
+  // Lines drawn into every letter (ruled paper), left out of what is measured.
+  std::set<ContourKey> guides;
+  // The mean stroke of the font's own spacing marks: their texture.
+  std::optional<double> marks_stroke;
 };
 
 // How much wider or taller than i's dot a dot may be, or narrower.
@@ -57,7 +62,8 @@ inline constexpr double CEDILLA_GAP_SHARE = 0.06;
 inline constexpr double CEDILLA_RISE_OF_X = 0.35;
 
 MarkInk measure_ink(const std::vector<sfnt::PenStep>& outline);
-FontMeasures measure_font(const sfnt::Font& font, const CodepointMap& cmap);
+FontMeasures measure_font(const sfnt::Font& font, const CodepointMap& cmap,
+                          const std::set<ContourKey>& guides = {});
 
 // Whether `ink`, moved by `offset` onto a base whose ink is `base`, passes
 // the checks of `mark_kind`. `drawn` is where its source sets it (a donor's
@@ -67,15 +73,18 @@ bool mark_is_sound(std::string_view mark_kind, const MarkInk& ink, Offset offset
                    const Bounds& base, const FontMeasures& font, Offset drawn = {});
 
 // The same for a mark glyph of the font, or a mark's outline, on the base
-// glyph `base_name`. A mark or base that cannot be drawn is not sound.
+// glyph `base_name`, by the font's `measures` (measure_font of the source's
+// map). A mark or base that cannot be drawn is not sound, nor a mark glyph
+// drawn on the font's guide lines: it would bring them into the letter twice.
 bool _glyph_mark_is_sound(const sfnt::Font& font, const CodepointMap& cmap,
-                          std::string_view mark_kind, const std::string& base_name,
-                          const std::string& mark_name, Offset offset, Offset drawn = {});
+                          const FontMeasures& measures, std::string_view mark_kind,
+                          const std::string& base_name, const std::string& mark_name, Offset offset,
+                          Offset drawn = {});
 // Whether one of the font's own accented letters of the kind (its donors)
 // carries the mark glyph on a base narrower than the mark.
 bool _own_letters_set_it_wide(const sfnt::Font& font, const CodepointMap& cmap,
                               std::string_view mark_kind, const std::string& mark_name);
-bool _outline_mark_is_sound(const sfnt::Font& font, const CodepointMap& cmap,
+bool _outline_mark_is_sound(const sfnt::Font& font, const FontMeasures& measures,
                             std::string_view mark_kind, const std::string& base_name,
                             const std::vector<sfnt::PenStep>& outline, Offset offset,
                             Offset drawn = {});

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "letters/guide_lines.h"
 #include "letters/mark_checks.h"
 #include "mark_discovery.h"
 
@@ -24,9 +25,16 @@ std::optional<CompositePlan> _next_sound_candidate(const sfnt::Font& font,
     PlacedMark placed =
         place_mark(font, working.cmap, base->second, MarkInfo{*name, 0, 0, std::nullopt}, recipe,
                    placement, working.slant);
+    if (const auto& guides = working.facts->guides(); !guides.empty()) {
+      placed.offset = _placed_within_guides(
+          font, guides, recipe, base->second, placed.mark,
+          without_guides(_record_outline(font, placed.mark.mark_name), guides), placement);
+      placed.anchored = false;
+    }
     if (placed.mark.mark_name == refused ||
-        !_glyph_mark_is_sound(font, working.source_cmap, *recipe.mark_kind, base->second,
-                              placed.mark.mark_name, placed.offset)) {
+        !_glyph_mark_is_sound(font, working.source_cmap, working.facts->measures(),
+                              *recipe.mark_kind, base->second, placed.mark.mark_name,
+                              placed.offset)) {
       continue;
     }
     return CompositePlan{base->second, std::move(placed.mark), placed.offset,
