@@ -53,4 +53,10 @@ std::vector<std::uint8_t> stem_program(const Glyph& glyph, std::span<const std::
 std::vector<std::uint8_t> mark_gap_program(std::uint32_t base_top, std::uint32_t mark_low,
                                            std::span<const std::uint32_t> mark_contours);
 
+// A glyph program's ending that takes the points `points` (of the glyph's
+// own zone) onto point `onto`, up and across, after whatever ran before it:
+// a contour kept only for a program's sake draws nothing once hinted.
+std::vector<std::uint8_t> collapse_program(std::span<const std::uint32_t> points,
+                                           std::uint32_t onto);
+
 } // namespace sfnt

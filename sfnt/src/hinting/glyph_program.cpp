@@ -425,6 +425,10 @@ constexpr std::uint8_t LT = 0x50;
 constexpr std::uint8_t IF = 0x58;
 constexpr std::uint8_t EIF = 0x59;
 constexpr std::uint8_t MSIRP = 0x3A;
+constexpr std::uint8_t SZPS = 0x16;
+constexpr std::uint8_t SLOOP = 0x17;
+constexpr std::uint8_t ALIGNRP = 0x3C;
+constexpr std::uint8_t PUSHB_1 = 0xB0;
 
 // Takes point `p` to the preferred control value of `height`, else the
 // nearest, else rounds it.
@@ -537,6 +541,23 @@ std::vector<std::uint8_t> mark_gap_program(std::uint32_t base_top, std::uint32_t
   for (std::size_t i = 0; i < mark_contours.size(); ++i)
     out.push_back(SHC_RP2);
   out.push_back(EIF);
+  return out;
+}
+
+std::vector<std::uint8_t> collapse_program(std::span<const std::uint32_t> points,
+                                           std::uint32_t onto) {
+  std::vector<std::uint8_t> out;
+  if (points.empty())
+    return out;
+  // The program before may have left the zone pointers elsewhere.
+  out.insert(out.end(), {PUSHB_1, 1, SZPS});
+  std::vector<std::uint32_t> values(points.begin(), points.end());
+  values.insert(values.end(), {static_cast<std::uint32_t>(points.size()), onto});
+  for (const std::uint8_t axis : {SVTCA_Y, SVTCA_X}) {
+    out.push_back(axis);
+    push_values(out, values);
+    out.insert(out.end(), {SRP0, SLOOP, ALIGNRP});
+  }
   return out;
 }
 

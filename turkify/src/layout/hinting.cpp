@@ -46,6 +46,93 @@ bool program_holds_for(const sfnt::Glyph& dotless, const sfnt::Glyph& i) {
          (!references->highest_contour || *references->highest_contour < dotless.end_points.size());
 }
 
+struct ContourSpan {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0; // inclusive
+};
+
+std::vector<ContourSpan> contour_spans(const sfnt::Glyph& glyph) {
+  std::vector<ContourSpan> spans;
+  std::uint32_t first = 0;
+  for (const std::uint16_t end : glyph.end_points) {
+    spans.push_back({first, end});
+    first = end + 1u;
+  }
+  return spans;
+}
+
+// The same points in the same order, from any start: a contour read back
+// through a pen starts on a point on the curve.
+bool same_contour(const sfnt::Glyph& a, ContourSpan in_a, const sfnt::Glyph& b, ContourSpan in_b) {
+  const std::size_t size = in_a.last - in_a.first + 1u;
+  if (in_b.last - in_b.first + 1u != size)
+    return false;
+  for (std::size_t start = 0; start < size; ++start) {
+    bool all = true;
+    for (std::size_t k = 0; k < size && all; ++k)
+      all = same_point(a.points[in_a.first + k], b.points[in_b.first + (start + k) % size]);
+    if (all)
+      return true;
+  }
+  return false;
+}
+
+// Most points a collapsed dot may have: they are pushed in one NPUSHB.
+constexpr std::size_t MOST_COLLAPSED_POINTS = 250;
+
+// i itself with the contours ı lacks (its dot) drawn as one point, and i's
+// program followed by one that takes the dot's points onto the stem's top
+// once hinted. i's program runs on i's own point numbers and hints the stem
+// as in i: the point keeps the dot's lowest place, so that every distance a
+// program measures from the dot's foot to the stem stays. The dot draws
+// nothing, hinted or not. None when ı is not i's contours less some, each
+// unchanged (from any start) and in order.
+std::optional<sfnt::Glyph> with_dot_collapsed(const sfnt::Glyph& dotless, const sfnt::Glyph& i) {
+  const std::vector<ContourSpan> kept = contour_spans(dotless);
+  const std::vector<ContourSpan> all = contour_spans(i);
+  if (kept.empty() || kept.size() >= all.size() || i.points.size() != i.end_points.back() + 1u)
+    return std::nullopt;
+  std::vector<bool> is_kept(all.size(), false);
+  std::size_t next = 0;
+  for (std::size_t c = 0; c < all.size() && next < kept.size(); ++c) {
+    if (same_contour(dotless, kept[next], i, all[c])) {
+      is_kept[c] = true;
+      ++next;
+    }
+  }
+  if (next != kept.size())
+    return std::nullopt;
+  const auto extreme = [&](std::optional<std::uint32_t> best, std::uint32_t p, bool highest) {
+    if (!i.points[p].on_curve)
+      return best;
+    if (!best || (highest ? i.points[p].y > i.points[*best].y : i.points[p].y < i.points[*best].y))
+      return std::optional{p};
+    return best;
+  };
+  std::optional<std::uint32_t> stem_top, dot_foot;
+  std::vector<std::uint32_t> dot;
+  for (std::size_t c = 0; c < all.size(); ++c) {
+    for (std::uint32_t p = all[c].first; p <= all[c].last; ++p) {
+      if (is_kept[c]) {
+        stem_top = extreme(stem_top, p, true);
+      } else {
+        dot.push_back(p);
+        dot_foot = extreme(dot_foot, p, false);
+      }
+    }
+  }
+  if (!stem_top || !dot_foot || dot.size() > MOST_COLLAPSED_POINTS)
+    return std::nullopt;
+  sfnt::Glyph glyph = i;
+  const sfnt::GlyphPoint foot = i.points[*dot_foot];
+  for (const std::uint32_t p : dot) {
+    glyph.points[p].x = foot.x;
+  }
+  const std::vector<std::uint8_t> ending = sfnt::collapse_program(dot, *stem_top);
+  glyph.instructions.insert(glyph.instructions.end(), ending.begin(), ending.end());
+  return glyph;
+}
+
 } // namespace
 
 DotlessHinting hint_dotless_i(sfnt::Font& font, const std::string& dotless, const std::string& i) {
@@ -60,6 +147,10 @@ DotlessHinting hint_dotless_i(sfnt::Font& font, const std::string& dotless, cons
   if (program_holds_for(glyph, model)) {
     glyph.instructions = model.instructions;
     font.put_glyph(dotless, std::move(glyph));
+    return DotlessHinting::kept;
+  }
+  if (auto collapsed = with_dot_collapsed(glyph, model)) {
+    font.put_glyph(dotless, std::move(*collapsed));
     return DotlessHinting::kept;
   }
   // The heights i's own program takes to control values: ı's stem takes
