@@ -7,8 +7,11 @@ glyph programs) is cut to Latin-1 and converted by ketrilo-cli with
 turkify_ft_hinting tool of the build) renders, with the v35 and v40
 interpreters, mono and gray, at 9 to 20 ppem:
 
-- ı against i: ı's ink must take exactly the rows and columns of i's stem
-  (i's ink below the gap under its dot; all of it where the dot has merged).
+- ı against i: ı's ink must take exactly the rows and columns of i's stem:
+  i hinted as a whole and drawn without its dot's contours (the contours of
+  i that ı lacks). The figure of the earlier measure, i's ink below the gap
+  under its dot (all of it where the hinted dot merges into the stem, which
+  no ı can match), is printed beside it.
 - each composite against its base: the composite's rows from the base's
   bottom to its top must be the base's own rows, and its mark must stay
   apart from the base (an empty row between them) wherever the designer's
@@ -95,6 +98,32 @@ def stem_of_i(rows):
     return {y: rows[y] for y in rows if low <= y <= high}
 
 
+def contours(glyph, glyf):
+    """A glyph's contours (a composite's as its components draw them), each as
+    a tuple of points from its least point on, so that a contour reads the
+    same from any start."""
+    if glyph.numberOfContours == 0:
+        return []
+    coordinates, ends, flags = glyph.getCoordinates(glyf)
+    found, first = [], 0
+    for end in ends:
+        points = [(x, y, f & 1) for (x, y), f in
+                  zip(coordinates[first:end + 1], flags[first:end + 1])]
+        start = points.index(min(points)) if points else 0
+        found.append(tuple(points[start:] + points[:start]))
+        first = end + 1
+    return found
+
+
+def dot_contours(font, i_name, dotless_name):
+    """i's contours that ı does not draw (ı's own contours of a single point left out)."""
+    glyf = font["glyf"]
+    kept = {c for c in contours(glyf[dotless_name], glyf) if len(set(p[:2] for p in c)) > 1}
+    mine = contours(glyf[i_name], glyf)
+    dot = [n for n, c in enumerate(mine) if c not in kept]
+    return dot if kept and len(dot) < len(mine) else None
+
+
 def mark_apart(rows, base_rows, below):
     """Whether an empty row parts the composite's mark from its base's ink."""
     if not base_rows:
@@ -128,7 +157,13 @@ def measure_font(job):
                           "ıi" + "".join(COMPOSITES) + "".join(b for b, _ in COMPOSITES.values())
                           + "".join(w for _, ws in COMPOSITES.values() for w in ws for w in w)
                           if ord(c) in cmap}
-                images = render(tool, output, sorted(set(wanted.values())))
+                gids = [str(g) for g in sorted(set(wanted.values()))]
+                if "ı" in wanted and "i" in wanted:
+                    dot = dot_contours(converted, cmap[ord("i")], cmap[ord("ı")])
+                    if dot is not None:
+                        wanted["i without dot"] = f"{wanted['i']}-{','.join(map(str, dot))}"
+                        gids.append(wanted["i without dot"])
+                images = render(tool, output, gids)
                 cases += compare(os.path.basename(path), layout, wanted, images)
     except Exception as error:  # a font the subsetter or the converter refuses
         print(f"{path}: {error}", file=sys.stderr)
@@ -143,9 +178,11 @@ def compare(font, layout, wanted, images):
             at = lambda c: pick(c).get(str(ppem), {}).get(mode, {})
             if "ı" in wanted and "i" in wanted:
                 new, model = at("ı"), at("i")
-                ok = ink_rows(new) == stem_of_i(ink_rows(model))
+                by_gap = ink_rows(new) == stem_of_i(ink_rows(model))
+                stem = ink_rows(at("i without dot")) if "i without dot" in wanted else None
+                ok = ink_rows(new) == stem if stem is not None else by_gap
                 cases.append({"font": font, "layout": layout, "letter": "ı", "ppem": ppem,
-                              "mode": mode, "equal": ok, "touch": False,
+                              "mode": mode, "equal": ok, "by gap": by_gap, "touch": False,
                               "pedantic": new.get("error") != 0,
                               "base pedantic": model.get("error") != 0,
                               "shots": [model, new]})
@@ -187,6 +224,12 @@ def print_report(cases):
               f"{share(by['designer'])} | {count['touch']['base']} | "
               f"{count['touch']['designer']} | {count['pedantic']['base']} | "
               f"{count['pedantic']['designer']} | {count['base pedantic']['designer']} |")
+    for layout in LAYOUTS:
+        mine = [c for c in cases if c["layout"] == layout and c["letter"] == "ı"]
+        if mine:
+            print(f"\nı against i's ink below the gap under its dot ({layout}): "
+                  f"{100 * sum(c['by gap'] for c in mine) / len(mine):.1f} %", end="")
+    print()
     print("\nBy font (designer)\n")
     print("| font | cases | equal | touching |")
     print("|---|---:|---:|---:|")
