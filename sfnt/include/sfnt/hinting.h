@@ -45,13 +45,16 @@ std::vector<std::uint8_t> stem_program(const Glyph& glyph, std::span<const std::
                                        const std::map<std::int32_t, std::uint32_t>& preferred = {},
                                        bool hint_x = true);
 
-// A composite glyph program that keeps a mark above its base apart: where
-// the hinted components leave the mark's lowest point `mark_low` less than
-// a pixel above the base's highest point `base_top`, it goes a pixel above,
-// and the mark's contours `mark_contours` move with it. Points and contours
-// are numbered over the composite's components in order.
-std::vector<std::uint8_t> mark_gap_program(std::uint32_t base_top, std::uint32_t mark_low,
-                                           std::span<const std::uint32_t> mark_contours);
+// A composite glyph program that keeps a mark apart from its base: where
+// the hinted components leave the mark's edge `mark_edge` (its lowest point
+// for a mark above, its highest for a mark `below`) less than a pixel from
+// the base's edge `base_edge` (the base's highest point, or lowest), it
+// goes a pixel from it, and the mark's contours `mark_contours` move with
+// it. Points and contours are numbered over the composite's components in
+// order.
+std::vector<std::uint8_t> mark_gap_program(std::uint32_t base_edge, std::uint32_t mark_edge,
+                                           std::span<const std::uint32_t> mark_contours,
+                                           bool below = false);
 
 // A glyph program's ending that takes the points `points` (of the glyph's
 // own zone) onto point `onto`, up and across, after whatever ran before it:

@@ -519,22 +519,27 @@ std::vector<std::uint8_t> stem_program(const Glyph& glyph, std::span<const std::
   return out;
 }
 
-std::vector<std::uint8_t> mark_gap_program(std::uint32_t base_top, std::uint32_t mark_low,
-                                           std::span<const std::uint32_t> mark_contours) {
+std::vector<std::uint8_t> mark_gap_program(std::uint32_t base_edge, std::uint32_t mark_edge,
+                                           std::span<const std::uint32_t> mark_contours,
+                                           bool below) {
   constexpr std::uint32_t ONE_PIXEL = 64;
+  constexpr std::uint32_t MINUS_ONE_PIXEL = 0xFFC0; // pushed as a word: -64
   std::vector<std::uint8_t> out;
   out.push_back(SVTCA_Y);
-  // The hinted components' gap (mark_low - base_top), and whether it is
-  // under a pixel.
-  push_values(out, {mark_low, base_top});
+  // The hinted components' gap (the mark's edge above the base's, or the
+  // base's above the mark's), and whether it is under a pixel.
+  if (below)
+    push_values(out, {base_edge, mark_edge});
+  else
+    push_values(out, {mark_edge, base_edge});
   out.push_back(MD_GRID);
   push_values(out, {ONE_PIXEL});
   out.push_back(LT);
   out.push_back(IF);
-  // Then the mark's lowest point a pixel above the base's top, and its
-  // contours after it. Pushed in the reverse of the order they are taken.
+  // Then the mark's edge a pixel from the base's, and its contours after
+  // it. Pushed in the reverse of the order they are taken.
   std::vector<std::uint32_t> values(mark_contours.rbegin(), mark_contours.rend());
-  values.insert(values.end(), {mark_low, ONE_PIXEL, base_top});
+  values.insert(values.end(), {mark_edge, below ? MINUS_ONE_PIXEL : ONE_PIXEL, base_edge});
   push_values(out, values);
   out.push_back(SRP0);
   out.push_back(MSIRP);

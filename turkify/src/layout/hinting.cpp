@@ -205,15 +205,25 @@ bool hint_mark_gap(sfnt::Font& font, const std::string& name) {
   const sfnt::Glyph mark = _get_glyph(font, mark_component.glyph_name);
   if (base.is_composite() || mark.is_composite())
     return false;
-  const auto top = extreme_point(base, true);
-  const auto low = extreme_point(mark, false);
-  if (!top || !low || mark.points[*low].y + mark_component.y <= base.points[*top].y)
-    return false; // a mark below or overlapping its base
+  const auto base_top = extreme_point(base, true);
+  const auto base_low = extreme_point(base, false);
+  const auto mark_top = extreme_point(mark, true);
+  const auto mark_low = extreme_point(mark, false);
+  if (!base_top || !mark_low)
+    return false;
+  // Kept apart only where the designer drew the mark apart: a mark that
+  // reaches into its base's height (a cedilla joining its letter) is left.
+  const bool above = mark.points[*mark_low].y + mark_component.y > base.points[*base_top].y;
+  const bool below = mark.points[*mark_top].y + mark_component.y < base.points[*base_low].y;
+  if (!above && !below)
+    return false;
   std::vector<std::uint32_t> contours;
   for (std::size_t c = 0; c < mark.end_points.size(); ++c)
     contours.push_back(static_cast<std::uint32_t>(base.end_points.size() + c));
+  const auto base_points = static_cast<std::uint32_t>(base.points.size());
   glyph.instructions =
-      sfnt::mark_gap_program(*top, static_cast<std::uint32_t>(base.points.size()) + *low, contours);
+      above ? sfnt::mark_gap_program(*base_top, base_points + *mark_low, contours)
+            : sfnt::mark_gap_program(*base_low, base_points + *mark_top, contours, true);
   font.put_glyph(name, std::move(glyph));
   return true;
 }

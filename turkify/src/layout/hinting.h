@@ -22,10 +22,10 @@ enum class DotlessHinting {
 // and cvt are never changed; variable fonts are left as they are.
 DotlessHinting hint_dotless_i(sfnt::Font& font, const std::string& dotless, const std::string& i);
 
-// Gives the new composite `name` (a base and a mark above it, both simple
-// glyphs) a program that keeps the mark at least a pixel above the base, in
-// a hinted font; true when it did. Marks below (a cedilla joins its base)
-// and marks that overlap their base are left as they are.
+// Gives the new composite `name` (a base and a mark above or below it, both
+// simple glyphs) a program that keeps the mark at least a pixel from the
+// base, in a hinted font; true when it did. Marks that reach into their
+// base's height (a cedilla joining its letter) are left as they are.
 bool hint_mark_gap(sfnt::Font& font, const std::string& name);
 
 // The "how" of a created letter with `note` (a text of texts.h) added,

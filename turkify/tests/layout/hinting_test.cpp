@@ -309,6 +309,35 @@ TEST(MarkGapHinting, TheDotStaysAPixelClearOfTheCapitalAtEverySize) {
     FT_Done_FreeType(library);
   }
 }
+
+// A cedilla drawn 8 units under the baseline, apart from S's foot at -14:
+// at 12 ppem its top row joins S's without a program of its own.
+TEST(MarkGapHinting, ACedillaDrawnApartStaysAPixelBelowItsLetter) {
+  FontBuilder b = latin_font();
+  b.rect_glyph("cedilla", 100, -210, 200, -22, 300).map(0x00B8, "cedilla");
+  b.raw_table("fpgm", {0xB0, 0x00, 0x2C, 0x2D}); // one empty function: a hinted font
+  for (Layout layout : {Layout::base, Layout::designer}) {
+    SCOPED_TRACE(layout == Layout::base ? "base" : "designer");
+    const sfnt::Font font = converted(b.open(), layout);
+    const sfnt::Glyph& composite = font.glyph("Scedilla");
+    ASSERT_TRUE(composite.is_composite());
+    ASSERT_EQ(composite.components.size(), 2U);
+    EXPECT_EQ(composite.components[1].y, 0); // the cedilla where it was drawn
+    const std::vector<std::uint8_t> bytes = font.to_bytes();
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(
+        FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 12), 0);
+    const std::vector<bool> rows =
+        inked_rows(face, *font.glyph_id("Scedilla"), FT_LOAD_TARGET_NORMAL, FT_RENDER_MODE_NORMAL);
+    const bool apart = std::find(rows.begin(), rows.end(), false) != rows.end();
+    EXPECT_EQ(apart, layout == Layout::designer);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+  }
+}
 #endif
 
 } // namespace
