@@ -16,7 +16,9 @@ interpreters, mono and gray, at 9 to 20 ppem:
   bottom to its top must be the base's own rows, and its mark must stay
   apart from the base (an empty row between them) wherever the designer's
   own accented letters of that case keep theirs apart (À Á Â Ä or à á â ä
-  for marks above, Ç or ç for the cedilla) at that size and mode.
+  for marks above, Ç or ç for the cedilla) at that size and mode; and,
+  apart, where the designer's own letter of the font measured (its Ğ ğ İ
+  Ş ş, which the model lacks) keeps its mark apart from its base.
 
 A new glyph whose pedantic load (FT_LOAD_PEDANTIC) fails is counted apart
 (and as a miss); a base glyph of the font's own that fails it is rendered
@@ -136,6 +138,17 @@ def mark_apart(rows, base_rows, below):
     return abs(nearest - edge) > 1
 
 
+def designers_own(tool, path, font):
+    """The designer's own Turkish letters with a mark and their bases, rendered:
+    letter -> size -> mode -> picture."""
+    cmap = font.getBestCmap()
+    order = {name: i for i, name in enumerate(font.getGlyphOrder())}
+    letters = [c for c in "".join(COMPOSITES) + "".join(b for b, _ in COMPOSITES.values())
+               if ord(c) in cmap]
+    images = render(tool, path, sorted({order[cmap[ord(c)]] for c in letters}))
+    return {c: images.get(str(order[cmap[ord(c)]]), {}) for c in letters}
+
+
 def measure_font(job):
     cli, tool, path = job
     cases = []
@@ -143,6 +156,7 @@ def measure_font(job):
         font = TTFont(path)
         if not hinted(font):
             return []
+        own = designers_own(tool, path, font)
         with tempfile.TemporaryDirectory() as work:
             source = os.path.join(work, "model" + os.path.splitext(path)[1])
             kerning_accuracy.latin1_model(path, source)
@@ -164,13 +178,13 @@ def measure_font(job):
                         wanted["i without dot"] = f"{wanted['i']}-{','.join(map(str, dot))}"
                         gids.append(wanted["i without dot"])
                 images = render(tool, output, gids)
-                cases += compare(os.path.basename(path), layout, wanted, images)
+                cases += compare(os.path.basename(path), layout, wanted, images, own)
     except Exception as error:  # a font the subsetter or the converter refuses
         print(f"{path}: {error}", file=sys.stderr)
     return cases
 
 
-def compare(font, layout, wanted, images):
+def compare(font, layout, wanted, images, own):
     cases = []
     pick = lambda c: images.get(str(wanted[c]), {}) if c in wanted else {}
     for ppem in range(PPEMS[0], PPEMS[1] + 1):
@@ -183,6 +197,7 @@ def compare(font, layout, wanted, images):
                 ok = ink_rows(new) == stem if stem is not None else by_gap
                 cases.append({"font": font, "layout": layout, "letter": "ı", "ppem": ppem,
                               "mode": mode, "equal": ok, "by gap": by_gap, "touch": False,
+                              "touch own": False,
                               "pedantic": new.get("error") != 0,
                               "base pedantic": model.get("error") != 0,
                               "shots": [model, new]})
@@ -197,8 +212,12 @@ def compare(font, layout, wanted, images):
                 designer_apart = [mark_apart(ink_rows(at(w)), ink_rows(at(b)), below)
                                   for w, b in witnesses if w in wanted and b in wanted]
                 touch = not apart and any(designer_apart)
+                at_own = lambda c: own.get(c, {}).get(str(ppem), {}).get(mode, {})
+                own_apart = (letter in own and base in own and
+                             mark_apart(ink_rows(at_own(letter)), ink_rows(at_own(base)), below))
                 cases.append({"font": font, "layout": layout, "letter": letter, "ppem": ppem,
                               "mode": mode, "equal": equal, "touch": touch,
+                              "touch own": not apart and own_apart,
                               "pedantic": at(letter).get("error") != 0,
                               "base pedantic": at(base).get("error") != 0,
                               "shots": [at(base), at(letter)]})
@@ -213,16 +232,18 @@ def print_report(cases):
     fonts = sorted({c["font"] for c in cases})
     print(f"{len(fonts)} hinted fonts, {PPEMS[0]}–{PPEMS[1]} ppem, v35 and v40, mono and gray\n")
     print("| letter | cases | equal stems and heights: base | designer | touching marks: base "
-          "| designer | pedantic errors: base | designer | of the base glyph |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+          "| designer | where the designer's own letter keeps apart: base | designer "
+          "| pedantic errors: base | designer | of the base glyph |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for letter in ["ı"] + list(COMPOSITES) + [None]:
         by = {layout: [c for c in cases if c["layout"] == layout and letter in (None, c["letter"])]
               for layout in LAYOUTS}
         count = {key: {layout: sum(c[key] for c in by[layout]) for layout in LAYOUTS}
-                 for key in ("touch", "pedantic", "base pedantic")}
+                 for key in ("touch", "touch own", "pedantic", "base pedantic")}
         print(f"| {letter or '**all**'} | {len(by['designer'])} | {share(by['base'])} | "
               f"{share(by['designer'])} | {count['touch']['base']} | "
-              f"{count['touch']['designer']} | {count['pedantic']['base']} | "
+              f"{count['touch']['designer']} | {count['touch own']['base']} | "
+              f"{count['touch own']['designer']} | {count['pedantic']['base']} | "
               f"{count['pedantic']['designer']} | {count['base pedantic']['designer']} |")
     for layout in LAYOUTS:
         mine = [c for c in cases if c["layout"] == layout and c["letter"] == "ı"]
@@ -231,11 +252,12 @@ def print_report(cases):
                   f"{100 * sum(c['by gap'] for c in mine) / len(mine):.1f} %", end="")
     print()
     print("\nBy font (designer)\n")
-    print("| font | cases | equal | touching |")
-    print("|---|---:|---:|---:|")
+    print("| font | cases | equal | touching | where the designer's own keeps apart |")
+    print("|---|---:|---:|---:|---:|")
     for font in fonts:
         mine = [c for c in cases if c["layout"] == "designer" and c["font"] == font]
-        print(f"| {font} | {len(mine)} | {share(mine)} | {sum(c['touch'] for c in mine)} |")
+        print(f"| {font} | {len(mine)} | {share(mine)} | {sum(c['touch'] for c in mine)} | "
+              f"{sum(c['touch own'] for c in mine)} |")
 
 
 def draw_worst(cases, picture, count=12, letter=None):
