@@ -135,24 +135,20 @@ std::optional<sfnt::Glyph> with_dot_collapsed(const sfnt::Glyph& dotless, const 
 
 } // namespace
 
-DotlessHinting hint_dotless_i(sfnt::Font& font, const std::string& dotless, const std::string& i) {
-  if (!_has_table(font, "glyf") || _variation_axis_count(font) > 0 || !_has_glyph(font, i) ||
-      !_has_glyph(font, dotless))
-    return DotlessHinting::none;
+std::optional<HintedDotless> hinted_dotless(const sfnt::Font& font, sfnt::Glyph glyph,
+                                            const std::string& i) {
+  if (!_has_table(font, "glyf") || _variation_axis_count(font) > 0 || !_has_glyph(font, i))
+    return std::nullopt;
   const sfnt::Glyph model = _get_glyph(font, i);
-  sfnt::Glyph glyph = _get_glyph(font, dotless);
   if (model.is_composite() || glyph.is_composite() || model.instructions.empty() ||
       glyph.points.empty())
-    return DotlessHinting::none;
+    return std::nullopt;
   if (program_holds_for(glyph, model)) {
     glyph.instructions = model.instructions;
-    font.put_glyph(dotless, std::move(glyph));
-    return DotlessHinting::kept;
+    return HintedDotless{DotlessHinting::kept, std::move(glyph)};
   }
-  if (auto collapsed = with_dot_collapsed(glyph, model)) {
-    font.put_glyph(dotless, std::move(*collapsed));
-    return DotlessHinting::kept;
-  }
+  if (auto collapsed = with_dot_collapsed(glyph, model))
+    return HintedDotless{DotlessHinting::kept, std::move(*collapsed)};
   // The heights i's own program takes to control values: ı's stem takes
   // its ends to the same ones.
   std::map<std::int32_t, std::uint32_t> heights;
@@ -165,8 +161,17 @@ DotlessHinting hint_dotless_i(sfnt::Font& font, const std::string& dotless, cons
   // Across as i is hinted: many fonts hint only heights.
   glyph.instructions = sfnt::stem_program(glyph, control_values(font), reach, heights,
                                           sfnt::program_sets_x_axis(model.instructions));
-  font.put_glyph(dotless, std::move(glyph));
-  return DotlessHinting::made;
+  return HintedDotless{DotlessHinting::made, std::move(glyph)};
+}
+
+DotlessHinting hint_dotless_i(sfnt::Font& font, const std::string& dotless, const std::string& i) {
+  if (!_has_table(font, "glyf") || !_has_glyph(font, dotless))
+    return DotlessHinting::none;
+  auto hinted = hinted_dotless(font, _get_glyph(font, dotless), i);
+  if (!hinted)
+    return DotlessHinting::none;
+  font.put_glyph(dotless, std::move(hinted->glyph));
+  return hinted->kind;
 }
 
 namespace {
@@ -189,41 +194,53 @@ std::optional<std::uint32_t> extreme_point(const sfnt::Glyph& glyph, bool highes
 
 } // namespace
 
-bool hint_mark_gap(sfnt::Font& font, const std::string& name) {
-  if (!_has_table(font, "glyf") || _variation_axis_count(font) > 0 || !font_is_hinted(font) ||
-      !_has_glyph(font, name))
-    return false;
-  sfnt::Glyph glyph = _get_glyph(font, name);
-  if (!glyph.is_composite() || glyph.components.size() != 2 || !glyph.instructions.empty())
-    return false;
-  const sfnt::Component& base_component = glyph.components[0];
-  const sfnt::Component& mark_component = glyph.components[1];
+std::optional<std::vector<std::uint8_t>>
+mark_gap_program(const sfnt::Font& font, const sfnt::Glyph& composite, const sfnt::Glyph& mark) {
+  if (!_has_table(font, "glyf") || _variation_axis_count(font) > 0 || !font_is_hinted(font))
+    return std::nullopt;
+  if (!composite.is_composite() || composite.components.size() != 2 ||
+      !composite.instructions.empty())
+    return std::nullopt;
+  const sfnt::Component& base_component = composite.components[0];
+  const sfnt::Component& mark_component = composite.components[1];
   if (!(mark_component.flags & sfnt::component_flags::ARGS_ARE_XY_VALUES) ||
-      !mark_component.transform.empty() || base_component.x != 0 || base_component.y != 0)
-    return false;
+      !mark_component.transform.empty() || base_component.x != 0 || base_component.y != 0 ||
+      !_has_glyph(font, base_component.glyph_name))
+    return std::nullopt;
   const sfnt::Glyph base = _get_glyph(font, base_component.glyph_name);
-  const sfnt::Glyph mark = _get_glyph(font, mark_component.glyph_name);
   if (base.is_composite() || mark.is_composite())
-    return false;
+    return std::nullopt;
   const auto base_top = extreme_point(base, true);
   const auto base_low = extreme_point(base, false);
   const auto mark_top = extreme_point(mark, true);
   const auto mark_low = extreme_point(mark, false);
   if (!base_top || !mark_low)
-    return false;
+    return std::nullopt;
   // Kept apart only where the designer drew the mark apart: a mark that
   // reaches into its base's height (a cedilla joining its letter) is left.
   const bool above = mark.points[*mark_low].y + mark_component.y > base.points[*base_top].y;
   const bool below = mark.points[*mark_top].y + mark_component.y < base.points[*base_low].y;
   if (!above && !below)
-    return false;
+    return std::nullopt;
   std::vector<std::uint32_t> contours;
   for (std::size_t c = 0; c < mark.end_points.size(); ++c)
     contours.push_back(static_cast<std::uint32_t>(base.end_points.size() + c));
   const auto base_points = static_cast<std::uint32_t>(base.points.size());
-  glyph.instructions =
-      above ? sfnt::mark_gap_program(*base_top, base_points + *mark_low, contours)
-            : sfnt::mark_gap_program(*base_low, base_points + *mark_top, contours, true);
+  return above ? sfnt::mark_gap_program(*base_top, base_points + *mark_low, contours)
+               : sfnt::mark_gap_program(*base_low, base_points + *mark_top, contours, true);
+}
+
+bool hint_mark_gap(sfnt::Font& font, const std::string& name) {
+  if (!_has_table(font, "glyf") || !_has_glyph(font, name))
+    return false;
+  sfnt::Glyph glyph = _get_glyph(font, name);
+  if (!glyph.is_composite() || glyph.components.size() != 2 ||
+      !_has_glyph(font, glyph.components[1].glyph_name))
+    return false;
+  auto program = mark_gap_program(font, glyph, _get_glyph(font, glyph.components[1].glyph_name));
+  if (!program)
+    return false;
+  glyph.instructions = std::move(*program);
   font.put_glyph(name, std::move(glyph));
   return true;
 }

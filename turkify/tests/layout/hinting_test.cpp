@@ -11,10 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "font_files.h"
 #include "layout/hinting.h"
 #include "sfnt/font.h"
 #include "sfnt/hinting.h"
 #include "test_fonts.h"
+#include "turkify/analyze.h"
 #include "turkify/convert.h"
 
 #ifdef KETRILO_HAVE_FREETYPE
@@ -107,6 +109,75 @@ TEST(DotlessHinting, TheHowTellsThatIsProgramWasKept) {
   EXPECT_TRUE(how(hinted_font(stem_and_dot())).ends_with(" (i'nin ipucu)"));
   EXPECT_TRUE(how(stem_from_dot_font()).ends_with(" (i'nin ipucu)"));
   EXPECT_EQ(how(latin_font().open()).find("ipucu"), std::string::npos);
+}
+
+std::string layout_of(const Analysis& analysis, const std::string& letter) {
+  for (const CharStatus& c : analysis.chars)
+    if (c.char_ == letter)
+      return c.layout;
+  return "-";
+}
+
+// A cedilla drawn 8 units under the baseline, apart from S's foot at -14,
+// in a hinted font.
+FontBuilder cedilla_apart_font() {
+  FontBuilder b = latin_font();
+  b.rect_glyph("cedilla", 100, -210, 200, -22, 300).map(0x00B8, "cedilla");
+  b.raw_table("fpgm", {0xB0, 0x00, 0x2C, 0x2D}); // one empty function: a hinted font
+  return b;
+}
+
+// The analysis says what the conversion's "how" will say of the letters'
+// glyph programs, in the future tense.
+TEST(DotlessHinting, TheAnalysisTellsWhatHintingTheDesignerLayoutWillMake) {
+  Options options;
+  options.layout = Layout::designer;
+  const auto forecast = [&](const sfnt::Font& font, const std::string& letter) {
+    return layout_of(analyze(font, "f.ttf", options), letter);
+  };
+  EXPECT_EQ(forecast(stem_from_dot_font(), "ı"), " (i'nin ipucu)");
+  EXPECT_EQ(forecast(hinted_font(stem_only()), "ı"), " (i'nin ipucu)");
+  EXPECT_EQ(forecast(latin_font().open(), "ı"), ""); // not hinted
+  const sfnt::Font cedilla = cedilla_apart_font().open();
+  EXPECT_EQ(forecast(cedilla, "Ş"), " (ipucu yazılacak)");
+  EXPECT_EQ(forecast(cedilla, "ş"), " (ipucu yazılacak)");
+  options.layout = Layout::base;
+  EXPECT_EQ(forecast(stem_from_dot_font(), "ı"), "");
+  EXPECT_EQ(forecast(cedilla, "Ş"), "");
+}
+
+// What the analysis foretells is what the conversion then says it made: a
+// written program, i's kept, or none, letter by letter.
+TEST(DotlessHinting, TheAnalysisForecastIsWhatTheConversionMakes) {
+  Options options;
+  options.layout = Layout::designer;
+  std::vector<sfnt::Font> fonts;
+  fonts.push_back(stem_from_dot_font());
+  fonts.push_back(hinted_font(stem_and_dot()));
+  fonts.push_back(cedilla_apart_font().open());
+  for (const char* file : {"DejaVuSans-latin-marks.ttf", "DejaVuSansMono-latin1.ttf",
+                           "FreeSerif-ascii-marks.ttf", "JetBrainsMono-Regular-latin1.ttf"})
+    fonts.push_back(sfnt::Font::from_bytes(sfnt::testing::read_file(testing::testdata_font(file))));
+  const auto hinting = [](const std::string& text) {
+    return text.find(" (i'nin ipucu)") != std::string::npos ? "kept"
+           : text.find(" (ipucu yaz") != std::string::npos  ? "written"
+                                                            : "none";
+  };
+  int written = 0;
+  for (sfnt::Font& font : fonts) {
+    const Analysis analysis = analyze(font, "f.ttf", options);
+    const ConvertedFont out = convert(std::move(font), "f.ttf", true, false, " TR", options);
+    for (const CreatedEntry& entry : out.result.created) {
+      SCOPED_TRACE(analysis.family + " " + entry.char_);
+      const std::string forecast = layout_of(analysis, entry.char_);
+      EXPECT_STREQ(hinting(forecast), hinting(entry.how));
+      if (entry.how.find(" (aralık ölçüldü)") != std::string::npos) {
+        EXPECT_NE(forecast.find(" (aralık ölçülecek)"), std::string::npos);
+      }
+      written += std::string(hinting(entry.how)) != "none";
+    }
+  }
+  EXPECT_GT(written, 3); // the fonts show both kinds of program
 }
 
 TEST(DotlessHinting, IsProgramIsKeptWhereItRefersOnlyToDotlessPoints) {
@@ -313,9 +384,7 @@ TEST(MarkGapHinting, TheDotStaysAPixelClearOfTheCapitalAtEverySize) {
 // A cedilla drawn 8 units under the baseline, apart from S's foot at -14:
 // at 12 ppem its top row joins S's without a program of its own.
 TEST(MarkGapHinting, ACedillaDrawnApartStaysAPixelBelowItsLetter) {
-  FontBuilder b = latin_font();
-  b.rect_glyph("cedilla", 100, -210, 200, -22, 300).map(0x00B8, "cedilla");
-  b.raw_table("fpgm", {0xB0, 0x00, 0x2C, 0x2D}); // one empty function: a hinted font
+  FontBuilder b = cedilla_apart_font();
   for (Layout layout : {Layout::base, Layout::designer}) {
     SCOPED_TRACE(layout == Layout::base ? "base" : "designer");
     const sfnt::Font font = converted(b.open(), layout);

@@ -12,6 +12,7 @@
 #include "sfnt/font.h"
 #include "sfnt/kerning.h"
 #include "test_fonts.h"
+#include "turkify/analyze.h"
 #include "turkify/convert.h"
 
 namespace turkify {
@@ -89,6 +90,37 @@ TEST(DesignerKerning, TheHowTellsWhichLettersKerningWasMeasured) {
   EXPECT_NE(how_of(designer, "ğ").find(" (aralık ölçüldü)"), std::string::npos);
   const ConversionResult base = converted_with_result(KERNINGS[0], Layout::base).result;
   EXPECT_EQ(how_of(base, "ı").find("aralık"), std::string::npos);
+}
+
+std::string layout_of(const Analysis& analysis, const std::string& letter) {
+  for (const CharStatus& c : analysis.chars)
+    if (c.char_ == letter)
+      return c.layout;
+  return "-";
+}
+
+// The analysis foretells the measure for the letters whose base kerns, in
+// every kind of table; the letters whose base takes part in no pair (H's
+// and n's are not made) and the base layout say nothing.
+TEST(DesignerKerning, TheAnalysisTellsWhichLettersKerningWillBeMeasured) {
+  for (const Kerning& kerning : KERNINGS) {
+    SCOPED_TRACE(kerning.what);
+    FontBuilder b = overhang_font();
+    kerning.add(b);
+    b.rect_glyph("s", 50, -14, 450, 514, 500).map('s', "s");
+    b.rect_glyph("cedilla", 100, -200, 200, 0, 300).map(0x00B8, "cedilla");
+    const sfnt::Font font = b.open();
+    Options options;
+    options.layout = Layout::designer;
+    const Analysis designer = analyze(font, "f.ttf", options);
+    EXPECT_EQ(layout_of(designer, "ı"), " (aralık ölçülecek)");
+    EXPECT_EQ(layout_of(designer, "ğ"), " (aralık ölçülecek)");
+    EXPECT_EQ(layout_of(designer, "ş"), ""); // s kerns with nothing
+    options.layout = Layout::base;
+    const Analysis base = analyze(font, "f.ttf", options);
+    EXPECT_EQ(layout_of(base, "ı"), "");
+    EXPECT_EQ(layout_of(base, "ğ"), "");
+  }
 }
 
 std::uint16_t id(const sfnt::Font& font, const char* name) {
