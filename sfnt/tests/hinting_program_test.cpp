@@ -67,6 +67,9 @@ TEST(ProgramReferences, AProgramHintsAcrossWhenItTurnsAVectorToX) {
   EXPECT_FALSE(
       program_sets_x_axis(std::vector<std::uint8_t>{0xB1, 0x01, 0x03, 0x00})); // pushed 1, 3
   EXPECT_FALSE(program_sets_x_axis(std::vector<std::uint8_t>{0x40, 2, 0x01, 0x05, 0x30}));
+  EXPECT_FALSE(program_sets_x_axis(std::vector<std::uint8_t>{0x41, 1, 0x00, 0x01})); // a word
+  EXPECT_FALSE(program_sets_x_axis(std::vector<std::uint8_t>{0x40, 5, 0x01}));       // cut short
+  EXPECT_TRUE(program_sets_x_axis(std::vector<std::uint8_t>{0x01, 0xB1, 0}));        // then cut
 }
 
 #ifndef _WIN32

@@ -26,6 +26,17 @@ public:
     return m_references;
   }
 
+  // Visits each opcode in the order written, its inline operands skipped,
+  // without following the program, until `visit` returns true.
+  template <typename Visit> void each_opcode(Visit visit) {
+    while (m_at < m_program.size()) {
+      const std::uint8_t op = next_byte();
+      skip_operands(op);
+      if (visit(op))
+        return;
+    }
+  }
+
 private:
   std::uint8_t next_byte() {
     if (m_at >= m_program.size())
@@ -452,21 +463,16 @@ void place_height(std::vector<std::uint8_t>& out, std::uint32_t p, std::int32_t 
 } // namespace
 
 bool program_sets_x_axis(std::span<const std::uint8_t> program) {
-  for (std::size_t at = 0; at < program.size();) {
-    const std::uint8_t op = program[at++];
-    if (op == 0x01 || op == 0x03 || op == 0x05) // SVTCA, SPVTCA, SFVTCA to x
-      return true;
-    if (op == 0x40 && at < program.size()) {
-      at += 1 + std::size_t{program[at]};
-    } else if (op == 0x41 && at < program.size()) {
-      at += 1 + 2 * std::size_t{program[at]};
-    } else if (op >= 0xB0 && op <= 0xB7) {
-      at += op - 0xB0 + 1u;
-    } else if (op >= 0xB8 && op <= 0xBF) {
-      at += 2 * (op - 0xB8 + 1u);
-    }
+  bool sets_x = false;
+  try {
+    Walker(program).each_opcode([&](std::uint8_t op) {
+      sets_x = op == 0x01 || op == 0x03 || op == 0x05; // SVTCA, SPVTCA, SFVTCA to x
+      return sets_x;
+    });
+  } catch (const Unfollowable&) {
+    // A push past the program's end: nothing after it.
   }
-  return false;
+  return sets_x;
 }
 
 std::optional<ProgramReferences> program_references(std::span<const std::uint8_t> program) {
