@@ -267,7 +267,9 @@ def draw_worst(cases, picture, count=12, letter=None):
     label = ImageFont.truetype(label_font, 14) if os.path.exists(label_font) else None
     bad = [c for c in cases if c["layout"] == "designer" and (not c["equal"] or c["touch"])
            and letter in (None, c["letter"])]
-    bad.sort(key=lambda c: (c["touch"], c["ppem"]), reverse=True)
+    # Touches the designer's own letter avoids first, then those only the
+    # witnesses avoid.
+    bad.sort(key=lambda c: (c["touch own"], c["touch"], c["ppem"]), reverse=True)
     bad = bad[:count]
     if not bad:
         return False
@@ -284,7 +286,8 @@ def draw_worst(cases, picture, count=12, letter=None):
                         draw.rectangle([x, y, x + scale - 1, y + scale - 1], fill="black")
         draw.text((4, row * cell * scale + 8),
                   f"{case['font']}\n{case['letter']} {case['ppem']} ppem {case['mode']}\n"
-                  f"{'touches' if case['touch'] else 'differs'}", fill="black", font=label)
+                  f"{'touches' if case['touch'] else 'differs'}"
+                  f"{' (own: apart)' if case['touch own'] else ''}", fill="black", font=label)
     image.save(picture)
     return True
 
