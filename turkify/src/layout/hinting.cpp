@@ -1,6 +1,7 @@
 #include "layout/hinting.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "sfnt/font.h"
@@ -80,11 +81,12 @@ bool same_contour(const sfnt::Glyph& a, ContourSpan in_a, const sfnt::Glyph& b, 
 // Most points a collapsed dot may have: they are pushed in one NPUSHB.
 constexpr std::size_t MOST_COLLAPSED_POINTS = 250;
 
-// i itself with the contours ı lacks (its dot) drawn as one point, and i's
-// program followed by one that takes the dot's points onto the stem's top
-// once hinted. i's program runs on i's own point numbers and hints the stem
-// as in i: the point keeps the dot's lowest place, so that every distance a
-// program measures from the dot's foot to the stem stays. The dot draws
+// i itself with the contours ı lacks (its dot) drawn as a line of no width,
+// and i's program followed by one that takes the dot's points onto the
+// stem's top once hinted. The dot's points keep their heights, so that i's
+// program, run on i's own point numbers, hints the stem as in i whatever it
+// measures up the glyph; they take one x, the dot's foot's, within the
+// stem's width so that ı's box stays the stem's across. The dot draws
 // nothing, hinted or not. None when ı is not i's contours less some, each
 // unchanged (from any start) and in order.
 std::optional<sfnt::Glyph> with_dot_collapsed(const sfnt::Glyph& dotless, const sfnt::Glyph& i) {
@@ -110,11 +112,15 @@ std::optional<sfnt::Glyph> with_dot_collapsed(const sfnt::Glyph& dotless, const 
     return best;
   };
   std::optional<std::uint32_t> stem_top, dot_foot;
+  std::int32_t stem_left = INT32_MAX;
+  std::int32_t stem_right = INT32_MIN;
   std::vector<std::uint32_t> dot;
   for (std::size_t c = 0; c < all.size(); ++c) {
     for (std::uint32_t p = all[c].first; p <= all[c].last; ++p) {
       if (is_kept[c]) {
         stem_top = extreme(stem_top, p, true);
+        stem_left = std::min<std::int32_t>(stem_left, i.points[p].x);
+        stem_right = std::max<std::int32_t>(stem_right, i.points[p].x);
       } else {
         dot.push_back(p);
         dot_foot = extreme(dot_foot, p, false);
@@ -124,9 +130,9 @@ std::optional<sfnt::Glyph> with_dot_collapsed(const sfnt::Glyph& dotless, const 
   if (!stem_top || !dot_foot || dot.size() > MOST_COLLAPSED_POINTS)
     return std::nullopt;
   sfnt::Glyph glyph = i;
-  const sfnt::GlyphPoint foot = i.points[*dot_foot];
+  const auto x = std::clamp<std::int32_t>(i.points[*dot_foot].x, stem_left, stem_right);
   for (const std::uint32_t p : dot) {
-    glyph.points[p].x = foot.x;
+    glyph.points[p].x = x;
   }
   const std::vector<std::uint8_t> ending = sfnt::collapse_program(dot, *stem_top);
   glyph.instructions.insert(glyph.instructions.end(), ending.begin(), ending.end());

@@ -32,6 +32,7 @@ namespace {
 
 using testing::FontBuilder;
 using testing::latin_font;
+using testing::rect;
 
 // i of latin_font(): its stem (points 0..3) is its first contour, the dot
 // (points 4..7) its second. The font's control values hold 0 and 500.
@@ -206,6 +207,26 @@ TEST(DotlessHinting, AProgramReachingForTheDotIsKeptOnIsPointsWithTheDotDrawnAsN
       EXPECT_EQ(dotless.points[p].x, p < 4 ? i.points[p].x : 100); // the dot's foot
     }
   }
+}
+
+// A dot wider than the stem: its line of no width stands within the stem's
+// width, so that ı's box and side bearing stay the stem's.
+TEST(DotlessHinting, TheDotsLineStaysWithinTheStemsWidth) {
+  FontBuilder b = latin_font();
+  b.simple_glyph("i", {rect(100, 0, 200, 500), rect(60, 600, 240, 700)}, 300);
+  b.raw_table("cvt ", {0, 0, 0x01, 0xF4});
+  sfnt::Font source = b.open();
+  sfnt::Glyph i = source.glyph("i");
+  i.instructions = stem_and_dot();
+  source.put_glyph("i", std::move(i));
+  const sfnt::Font font = converted(std::move(source), Layout::designer);
+  const sfnt::Glyph& dotless = dotless_of(font);
+  ASSERT_EQ(dotless.points.size(), 8U);
+  for (std::size_t p = 4; p < 8; ++p)
+    EXPECT_EQ(dotless.points[p].x, 100) << p;
+  EXPECT_EQ(dotless.x_min, 100);
+  EXPECT_EQ(dotless.x_max, 200);
+  EXPECT_EQ(font.metrics("dotlessi").left_side_bearing, 100);
 }
 
 // A ı that is not i less its dot takes a stem program through the control
