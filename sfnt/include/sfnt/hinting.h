@@ -45,14 +45,16 @@ std::vector<std::uint8_t> stem_program(const Glyph& glyph, std::span<const std::
                                        const std::map<std::int32_t, std::uint32_t>& preferred = {},
                                        bool hint_x = true);
 
-// A composite glyph program that keeps a mark apart from its base: where
-// the hinted components leave the mark's edge `mark_edge` (its lowest point
-// for a mark above, its highest for a mark `below`) less than a pixel from
-// the base's edge `base_edge` (the base's highest point, or lowest), it
-// goes a pixel from it, and the mark's contours `mark_contours` move with
-// it. Points and contours are numbered over the composite's components in
-// order.
-std::vector<std::uint8_t> mark_gap_program(std::uint32_t base_edge, std::uint32_t mark_edge,
+// A composite glyph program that keeps a row of pixels empty between a mark
+// and its base: where the hinted components bring the mark's edge (the
+// lowest of the points `mark_edge` for a mark above, the highest for a mark
+// `below`) so near the base's edge (the highest of `base_edge`, or lowest)
+// that the two would ink neighbouring rows, the mark's contours
+// `mark_contours` move to the nearest place that leaves a row between.
+// Points and contours are numbered over the composite's components in
+// order; empty when a list is.
+std::vector<std::uint8_t> mark_gap_program(std::span<const std::uint32_t> base_edge,
+                                           std::span<const std::uint32_t> mark_edge,
                                            std::span<const std::uint32_t> mark_contours,
                                            bool below = false);
 

@@ -431,11 +431,9 @@ constexpr std::uint8_t IUP_Y = 0x30;
 constexpr std::uint8_t IUP_X = 0x31;
 constexpr std::uint8_t SRP0 = 0x10;
 constexpr std::uint8_t SHC_RP2 = 0x34;
-constexpr std::uint8_t MD_GRID = 0x49;
 constexpr std::uint8_t LT = 0x50;
 constexpr std::uint8_t IF = 0x58;
 constexpr std::uint8_t EIF = 0x59;
-constexpr std::uint8_t MSIRP = 0x3A;
 constexpr std::uint8_t SZPS = 0x16;
 constexpr std::uint8_t SLOOP = 0x17;
 constexpr std::uint8_t ALIGNRP = 0x3C;
@@ -525,33 +523,74 @@ std::vector<std::uint8_t> stem_program(const Glyph& glyph, std::span<const std::
   return out;
 }
 
-std::vector<std::uint8_t> mark_gap_program(std::uint32_t base_edge, std::uint32_t mark_edge,
+namespace {
+
+constexpr std::uint8_t GC_CURRENT = 0x46;
+constexpr std::uint8_t SCFS = 0x48;
+constexpr std::uint8_t SRP2 = 0x12;
+constexpr std::uint8_t DUP = 0x20;
+constexpr std::uint8_t POP = 0x21;
+constexpr std::uint8_t SWAP = 0x23;
+constexpr std::uint8_t CINDEX = 0x25;
+constexpr std::uint8_t ELSE = 0x1B;
+constexpr std::uint8_t GT = 0x52;
+constexpr std::uint8_t ADD = 0x60;
+constexpr std::uint8_t SUB = 0x61;
+constexpr std::uint8_t FLOOR = 0x66;
+constexpr std::uint8_t CEILING = 0x67;
+constexpr std::uint8_t MAX = 0x8B;
+constexpr std::uint8_t MIN = 0x8C;
+
+// Pushes the highest (or lowest) hinted height among `points`.
+void push_extreme_height(std::vector<std::uint8_t>& out, std::span<const std::uint32_t> points,
+                         bool highest) {
+  push_values(out, std::vector<std::uint32_t>(points.begin(), points.end()));
+  out.push_back(GC_CURRENT);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    out.insert(out.end(), {SWAP, GC_CURRENT, highest ? MAX : MIN});
+}
+
+} // namespace
+
+std::vector<std::uint8_t> mark_gap_program(std::span<const std::uint32_t> base_edge,
+                                           std::span<const std::uint32_t> mark_edge,
                                            std::span<const std::uint32_t> mark_contours,
                                            bool below) {
-  constexpr std::uint32_t ONE_PIXEL = 64;
-  constexpr std::uint32_t MINUS_ONE_PIXEL = 0xFFC0; // pushed as a word: -64
+  constexpr std::uint32_t HALF_PIXEL = 32;
   std::vector<std::uint8_t> out;
+  if (base_edge.empty() || mark_edge.empty() || mark_contours.empty())
+    return out;
   out.push_back(SVTCA_Y);
-  // The hinted components' gap (the mark's edge above the base's, or the
-  // base's above the mark's), and whether it is under a pixel.
-  if (below)
-    push_values(out, {base_edge, mark_edge});
-  else
-    push_values(out, {mark_edge, base_edge});
-  out.push_back(MD_GRID);
-  push_values(out, {ONE_PIXEL});
-  out.push_back(LT);
-  out.push_back(IF);
-  // Then the mark's edge a pixel from the base's, and its contours after
-  // it. Pushed in the reverse of the order they are taken.
+  // A row of pixels is inked where an edge covers its centre. The base's
+  // last row is the one whose centre its edge reaches; the mark must stay
+  // short of the next row's centre, so that the row between stays empty:
+  // above, its edge at least at the centre two rows up; below, at most at
+  // the centre two rows down. Hinting may change which point is the
+  // extreme one: the extremes are taken among points near them.
+  push_extreme_height(out, mark_edge, below);
+  push_extreme_height(out, base_edge, !below);
+  push_values(out, {HALF_PIXEL});
+  out.push_back(SUB);
+  out.push_back(below ? CEILING : FLOOR); // the base's last row, its lower grid line
+  push_values(out, {below ? 3 * HALF_PIXEL : 5 * HALF_PIXEL});
+  out.push_back(below ? SUB : ADD); // the farthest the mark's edge may come
+  // mark edge, limit: whether the edge passes the limit.
+  out.insert(out.end(), {DUP, PUSHB_1, 3, CINDEX, SWAP, below ? GT : LT, IF});
+  // Then the mark goes by the difference: its first edge point, and its
+  // contours after it.
+  const std::uint32_t moved = mark_edge.front();
+  out.insert(out.end(), {SWAP, SUB});
+  push_values(out, {moved});
+  out.insert(out.end(), {GC_CURRENT, ADD});
+  push_values(out, {moved});
+  out.insert(out.end(), {SWAP, SCFS});
   std::vector<std::uint32_t> values(mark_contours.rbegin(), mark_contours.rend());
-  values.insert(values.end(), {mark_edge, below ? MINUS_ONE_PIXEL : ONE_PIXEL, base_edge});
+  values.push_back(moved);
   push_values(out, values);
-  out.push_back(SRP0);
-  out.push_back(MSIRP);
+  out.push_back(SRP2);
   for (std::size_t i = 0; i < mark_contours.size(); ++i)
     out.push_back(SHC_RP2);
-  out.push_back(EIF);
+  out.insert(out.end(), {ELSE, POP, POP, EIF});
   return out;
 }
 

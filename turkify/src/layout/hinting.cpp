@@ -198,6 +198,33 @@ std::optional<std::uint32_t> extreme_point(const sfnt::Glyph& glyph, bool highes
   return best;
 }
 
+// How far from a glyph's extreme height a point may lie and still be
+// weighed as the extreme once hinted: hinting moves points by up to a
+// pixel, an eighth of the em at 8 ppem.
+constexpr double EDGE_REACH_PER_EM = 0.125;
+// Most points weighed at each edge.
+constexpr std::size_t MOST_EDGE_POINTS = 48;
+
+// The points of `glyph` within `reach` of `height`, at or under it when
+// `under`, else at or over it, numbered from `first`: the nearest
+// MOST_EDGE_POINTS.
+std::vector<std::uint32_t> points_near(const sfnt::Glyph& glyph, std::int32_t height, int reach,
+                                       bool under, std::uint32_t first) {
+  std::vector<std::pair<std::int32_t, std::uint32_t>> near;
+  for (std::uint32_t p = 0; p < glyph.points.size(); ++p) {
+    const std::int32_t distance = under ? height - glyph.points[p].y : glyph.points[p].y - height;
+    if (distance >= 0 && distance <= reach)
+      near.emplace_back(distance, first + p);
+  }
+  std::sort(near.begin(), near.end());
+  if (near.size() > MOST_EDGE_POINTS)
+    near.resize(MOST_EDGE_POINTS);
+  std::vector<std::uint32_t> points;
+  for (const auto& [distance, p] : near)
+    points.push_back(p);
+  return points;
+}
+
 } // namespace
 
 std::optional<std::vector<std::uint8_t>>
@@ -228,12 +255,20 @@ mark_gap_program(const sfnt::Font& font, const sfnt::Glyph& composite, const sfn
   const bool below = mark.points[*mark_top].y + mark_component.y < base.points[*base_low].y;
   if (!above && !below)
     return std::nullopt;
+  const int reach = static_cast<int>(_units_per_em(font) * EDGE_REACH_PER_EM);
+  const auto base_points = static_cast<std::uint32_t>(base.points.size());
+  const std::vector<std::uint32_t> base_edge =
+      points_near(base, base.points[above ? *base_top : *base_low].y, reach, above, 0);
+  std::vector<std::uint32_t> mark_edge =
+      points_near(mark, mark.points[above ? *mark_low : *mark_top].y, reach, !above, base_points);
+  // The extreme point first: the one the mark's contours move by.
+  const std::uint32_t extreme = base_points + (above ? *mark_low : *mark_top);
+  std::erase(mark_edge, extreme);
+  mark_edge.insert(mark_edge.begin(), extreme);
   std::vector<std::uint32_t> contours;
   for (std::size_t c = 0; c < mark.end_points.size(); ++c)
     contours.push_back(static_cast<std::uint32_t>(base.end_points.size() + c));
-  const auto base_points = static_cast<std::uint32_t>(base.points.size());
-  return above ? sfnt::mark_gap_program(*base_top, base_points + *mark_low, contours)
-               : sfnt::mark_gap_program(*base_low, base_points + *mark_top, contours, true);
+  return sfnt::mark_gap_program(base_edge, mark_edge, contours, below);
 }
 
 bool hint_mark_gap(sfnt::Font& font, const std::string& name) {

@@ -30,6 +30,7 @@
 namespace turkify {
 namespace {
 
+using testing::add_marks;
 using testing::FontBuilder;
 using testing::latin_font;
 using testing::rect;
@@ -427,6 +428,40 @@ TEST(MarkGapHinting, ACedillaDrawnApartStaysAPixelBelowItsLetter) {
     FT_Done_Face(face);
     FT_Done_FreeType(library);
   }
+}
+
+// g's program takes a point of its top's notch (480) to a control value of
+// 560, above the top (500): at 10 ppem the breve, drawn 20 units above the
+// top, must clear that point, not only the top's, by a row of pixels.
+TEST(MarkGapHinting, TheMarkClearsWhatHintingRaisesAboveTheBasesTop) {
+  FontBuilder b = latin_font();
+  add_marks(b);
+  b.simple_glyph(
+      "g", {{{40, -200}, {440, -200}, {440, 500}, {300, 500}, {250, 480}, {200, 500}, {40, 500}}},
+      480);
+  b.raw_table("cvt ", {0, 0, 0x02, 0x30});
+  b.raw_table("fpgm", {0xB0, 0x00, 0x2C, 0x2D}); // one empty function: a hinted font
+  sfnt::Font source = b.open();
+  sfnt::Glyph g = source.glyph("g");
+  // SVTCA[y], MIAP[round] 4 to cvt 1, MDAP 6, 2 and 0 where they are, IUP[y].
+  g.instructions = {0x00, 0xB1, 4, 1, 0x3F, 0xB2, 0, 2, 6, 0x2E, 0x2E, 0x2E, 0x30};
+  source.put_glyph("g", std::move(g));
+  const sfnt::Font font = converted(std::move(source), Layout::designer);
+  const std::vector<std::uint8_t> bytes = font.to_bytes();
+
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face),
+            0);
+  ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 10), 0);
+  for (const auto& [target, mode] : {std::pair{FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO},
+                                     std::pair{FT_LOAD_TARGET_NORMAL, FT_RENDER_MODE_NORMAL}}) {
+    const std::vector<bool> rows = inked_rows(face, *font.glyph_id("gbreve"), target, mode);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), false), rows.end()) << target;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
 }
 #endif
 
