@@ -24,8 +24,8 @@ void join_layout_as_designer(sfnt::Font& font, const std::vector<NewGlyph>& new_
       own_anchors.emplace(glyph.name, std::move(anchors));
   }
   const std::set<std::string> kerned = join_kerning_as_designer(font, new_glyphs, own_anchors);
-  // Hinted last: ı may take i's points, its dot drawn as one point, which
-  // the outlines measured above must not see.
+  // Hinted last: ı may take i's points, its dot drawn as a line of no
+  // width, which the outlines measured above must not see.
   std::map<std::string, std::string_view> hinted;
   for (const NewGlyph& glyph : new_glyphs) {
     if (glyph.cut) {

@@ -15,7 +15,7 @@ namespace turkify {
 
 enum class DotlessHinting {
   none, // the font is not hinted, or ı is no simple glyph: ı stays as it is
-  kept, // i's program, which refers only to points ı has
+  kept, // i's program: on ı's points, or on i's with the dot drawn as nothing
   made, // a stem program through the font's control values
 };
 
@@ -29,14 +29,17 @@ std::optional<HintedDotless> hinted_dotless(const sfnt::Font& font, sfnt::Glyph 
                                             const std::string& i);
 
 // Gives the glyph `dotless` (cut from `i`) its glyph program. i's program is
-// kept when ı's points are i's first points, unchanged, and every point and
-// contour the program refers to is one of ı's. Existing glyphs, fpgm, prep
-// and cvt are never changed; variable fonts are left as they are.
+// kept as it is when ı's points are i's first points, unchanged, and every
+// point and contour the program refers to is one of ı's; else, when ı is i
+// less some contours, ı takes i's points with those contours drawn as a
+// line of no width and i's program with an ending that folds them onto the
+// stem. Existing glyphs, fpgm, prep and cvt are never changed; variable
+// fonts are left as they are.
 DotlessHinting hint_dotless_i(sfnt::Font& font, const std::string& dotless, const std::string& i);
 
 // Gives the new composite `name` (a base and a mark above or below it, both
-// simple glyphs) a program that keeps the mark at least a pixel from the
-// base, in a hinted font; true when it did. Marks that reach into their
+// simple glyphs) a program that keeps a row of pixels empty between the
+// mark and the base, in a hinted font; true when it did. Marks that reach into their
 // base's height (a cedilla joining its letter) are left as they are.
 bool hint_mark_gap(sfnt::Font& font, const std::string& name);
 // The program hint_mark_gap gives `composite` (its mark component's glyph
