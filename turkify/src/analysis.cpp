@@ -162,9 +162,9 @@ std::string summary_message(bool builds, const Options& options,
 } // namespace
 
 CharStatus letter_status(const sfnt::Font& font, WorkingSet& working, bool builds,
-                         const TurkishChar& letter, const Options& options,
-                         std::size_t& glyph_room) {
-  return status_of(font, working, builds, letter, options, glyph_room);
+                         const TurkishChar& letter, const Options& options, std::size_t& glyph_room,
+                         LayoutForecast* forecast) {
+  return status_of(font, working, builds, letter, options, glyph_room, forecast);
 }
 
 std::string outline_format(const sfnt::Font& font) {

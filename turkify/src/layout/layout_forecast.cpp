@@ -58,8 +58,12 @@ std::string LayoutForecast::for_dotless(const sfnt::Glyph& glyph, const std::str
 
 std::string LayoutForecast::for_composite(const sfnt::Glyph& composite, const sfnt::Glyph& mark) {
   std::string notes;
-  if (!composite.components.empty() && kerns(composite.components.front().glyph_name))
-    notes += texts::KERNING_TO_MEASURE;
+  if (!composite.components.empty()) {
+    const std::string& base = composite.components.front().glyph_name;
+    const auto model = m_models.find(base);
+    if (kerns(model == m_models.end() ? base : model->second))
+      notes += texts::KERNING_TO_MEASURE;
+  }
   if (mark_gap_program(m_font, composite, mark))
     notes += texts::HINTING_TO_WRITE;
   return notes;

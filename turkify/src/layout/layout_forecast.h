@@ -21,12 +21,16 @@ public:
   // For a letter planned as `composite`, whose mark component is `mark`
   // (a glyph the conversion may add first).
   std::string for_composite(const sfnt::Glyph& composite, const sfnt::Glyph& mark);
+  // A letter built on `glyph`, itself a new letter (î on ı), kerns as the
+  // letters built on `model` (i).
+  void kern_as(const std::string& glyph, const std::string& model) { m_models[glyph] = model; }
 
 private:
   bool kerns(const std::string& model);
 
   const sfnt::Font& m_font;
   std::map<std::string, bool> m_kerns;
+  std::map<std::string, std::string> m_models;
 };
 
 } // namespace turkify

@@ -114,9 +114,10 @@ TEST(DotlessHinting, TheHowTellsThatIsProgramWasKept) {
 }
 
 std::string layout_of(const Analysis& analysis, const std::string& letter) {
-  for (const CharStatus& c : analysis.chars)
-    if (c.char_ == letter)
-      return c.layout;
+  for (const auto* list : {&analysis.chars, &analysis.circumflex_chars})
+    for (const CharStatus& c : *list)
+      if (c.char_ == letter)
+        return c.layout;
   return "-";
 }
 
@@ -153,8 +154,22 @@ TEST(DotlessHinting, TheAnalysisTellsWhatHintingTheDesignerLayoutWillMake) {
 TEST(DotlessHinting, TheAnalysisForecastIsWhatTheConversionMakes) {
   Options options;
   options.layout = Layout::designer;
+  options.circumflex = true;
   std::vector<sfnt::Font> fonts;
   fonts.push_back(stem_from_dot_font());
+  {
+    // î and Î on the ı built first, with a circumflex drawn above.
+    FontBuilder b = latin_font();
+    b.rect_glyph("circumflex", 60, 560, 240, 680, 300).map(0x02C6, "circumflex");
+    b.raw_table("cvt ", {0, 0, 0x01, 0xF4});
+    b.raw_table("fpgm", {0xB0, 0x00, 0x2C, 0x2D}); // one empty function
+    sfnt::Font font = b.open();
+    sfnt::Glyph i = font.glyph("i");
+    i.instructions = stem_only();
+    font.put_glyph("i", std::move(i));
+    EXPECT_EQ(layout_of(analyze(font, "f.ttf", options), "î"), " (ipucu yazılacak)");
+    fonts.push_back(std::move(font));
+  }
   fonts.push_back(hinted_font(stem_and_dot()));
   fonts.push_back(cedilla_apart_font().open());
   for (const char* file : {"DejaVuSans-latin-marks.ttf", "DejaVuSansMono-latin1.ttf",
