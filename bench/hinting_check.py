@@ -7,13 +7,18 @@ glyph programs) is cut to Latin-1 and converted by ketrilo-cli with
 turkify_ft_hinting tool of the build) renders, with the v35 and v40
 interpreters, mono and gray, at 9 to 20 ppem:
 
-- ı against i: ı's ink must take exactly the rows and columns of i's stem
-  (i's ink below the gap under its dot; all of it where the dot has merged).
+- ı against i: ı's ink must take exactly the rows and columns of i's stem:
+  i hinted as a whole and drawn without its dot's contours (the contours of
+  i that ı lacks). The figure of the earlier measure, i's ink below the gap
+  under its dot (all of it where the hinted dot merges into the stem, which
+  no ı can match), is printed beside it.
 - each composite against its base: the composite's rows from the base's
   bottom to its top must be the base's own rows, and its mark must stay
   apart from the base (an empty row between them) wherever the designer's
   own accented letters of that case keep theirs apart (À Á Â Ä or à á â ä
-  for marks above, Ç or ç for the cedilla) at that size and mode.
+  for marks above, Ç or ç for the cedilla) at that size and mode; and,
+  apart, where the designer's own letter of the font measured (its Ğ ğ İ
+  Ş ş, which the model lacks) keeps its mark apart from its base.
 
 A new glyph whose pedantic load (FT_LOAD_PEDANTIC) fails is counted apart
 (and as a miss); a base glyph of the font's own that fails it is rendered
@@ -95,6 +100,32 @@ def stem_of_i(rows):
     return {y: rows[y] for y in rows if low <= y <= high}
 
 
+def contours(glyph, glyf):
+    """A glyph's contours (a composite's as its components draw them), each as
+    a tuple of points from its least point on, so that a contour reads the
+    same from any start."""
+    if glyph.numberOfContours == 0:
+        return []
+    coordinates, ends, flags = glyph.getCoordinates(glyf)
+    found, first = [], 0
+    for end in ends:
+        points = [(x, y, f & 1) for (x, y), f in
+                  zip(coordinates[first:end + 1], flags[first:end + 1])]
+        start = points.index(min(points)) if points else 0
+        found.append(tuple(points[start:] + points[:start]))
+        first = end + 1
+    return found
+
+
+def dot_contours(font, i_name, dotless_name):
+    """i's contours that ı does not draw (ı's own contours of a single point left out)."""
+    glyf = font["glyf"]
+    kept = {c for c in contours(glyf[dotless_name], glyf) if len(set(p[:2] for p in c)) > 1}
+    mine = contours(glyf[i_name], glyf)
+    dot = [n for n, c in enumerate(mine) if c not in kept]
+    return dot if kept and len(dot) < len(mine) else None
+
+
 def mark_apart(rows, base_rows, below):
     """Whether an empty row parts the composite's mark from its base's ink."""
     if not base_rows:
@@ -107,6 +138,17 @@ def mark_apart(rows, base_rows, below):
     return abs(nearest - edge) > 1
 
 
+def designers_own(tool, path, font):
+    """The designer's own Turkish letters with a mark and their bases, rendered:
+    letter -> size -> mode -> picture."""
+    cmap = font.getBestCmap()
+    order = {name: i for i, name in enumerate(font.getGlyphOrder())}
+    letters = [c for c in "".join(COMPOSITES) + "".join(b for b, _ in COMPOSITES.values())
+               if ord(c) in cmap]
+    images = render(tool, path, sorted({order[cmap[ord(c)]] for c in letters}))
+    return {c: images.get(str(order[cmap[ord(c)]]), {}) for c in letters}
+
+
 def measure_font(job):
     cli, tool, path = job
     cases = []
@@ -114,6 +156,7 @@ def measure_font(job):
         font = TTFont(path)
         if not hinted(font):
             return []
+        own = designers_own(tool, path, font)
         with tempfile.TemporaryDirectory() as work:
             source = os.path.join(work, "model" + os.path.splitext(path)[1])
             kerning_accuracy.latin1_model(path, source)
@@ -128,14 +171,20 @@ def measure_font(job):
                           "ıi" + "".join(COMPOSITES) + "".join(b for b, _ in COMPOSITES.values())
                           + "".join(w for _, ws in COMPOSITES.values() for w in ws for w in w)
                           if ord(c) in cmap}
-                images = render(tool, output, sorted(set(wanted.values())))
-                cases += compare(os.path.basename(path), layout, wanted, images)
+                gids = [str(g) for g in sorted(set(wanted.values()))]
+                if "ı" in wanted and "i" in wanted:
+                    dot = dot_contours(converted, cmap[ord("i")], cmap[ord("ı")])
+                    if dot is not None:
+                        wanted["i without dot"] = f"{wanted['i']}-{','.join(map(str, dot))}"
+                        gids.append(wanted["i without dot"])
+                images = render(tool, output, gids)
+                cases += compare(os.path.basename(path), layout, wanted, images, own)
     except Exception as error:  # a font the subsetter or the converter refuses
         print(f"{path}: {error}", file=sys.stderr)
     return cases
 
 
-def compare(font, layout, wanted, images):
+def compare(font, layout, wanted, images, own):
     cases = []
     pick = lambda c: images.get(str(wanted[c]), {}) if c in wanted else {}
     for ppem in range(PPEMS[0], PPEMS[1] + 1):
@@ -143,9 +192,12 @@ def compare(font, layout, wanted, images):
             at = lambda c: pick(c).get(str(ppem), {}).get(mode, {})
             if "ı" in wanted and "i" in wanted:
                 new, model = at("ı"), at("i")
-                ok = ink_rows(new) == stem_of_i(ink_rows(model))
+                by_gap = ink_rows(new) == stem_of_i(ink_rows(model))
+                stem = ink_rows(at("i without dot")) if "i without dot" in wanted else None
+                ok = ink_rows(new) == stem if stem is not None else by_gap
                 cases.append({"font": font, "layout": layout, "letter": "ı", "ppem": ppem,
-                              "mode": mode, "equal": ok, "touch": False,
+                              "mode": mode, "equal": ok, "by gap": by_gap, "touch": False,
+                              "touch own": False,
                               "pedantic": new.get("error") != 0,
                               "base pedantic": model.get("error") != 0,
                               "shots": [model, new]})
@@ -160,8 +212,12 @@ def compare(font, layout, wanted, images):
                 designer_apart = [mark_apart(ink_rows(at(w)), ink_rows(at(b)), below)
                                   for w, b in witnesses if w in wanted and b in wanted]
                 touch = not apart and any(designer_apart)
+                at_own = lambda c: own.get(c, {}).get(str(ppem), {}).get(mode, {})
+                own_apart = (letter in own and base in own and
+                             mark_apart(ink_rows(at_own(letter)), ink_rows(at_own(base)), below))
                 cases.append({"font": font, "layout": layout, "letter": letter, "ppem": ppem,
                               "mode": mode, "equal": equal, "touch": touch,
+                              "touch own": not apart and own_apart,
                               "pedantic": at(letter).get("error") != 0,
                               "base pedantic": at(base).get("error") != 0,
                               "shots": [at(base), at(letter)]})
@@ -176,23 +232,32 @@ def print_report(cases):
     fonts = sorted({c["font"] for c in cases})
     print(f"{len(fonts)} hinted fonts, {PPEMS[0]}–{PPEMS[1]} ppem, v35 and v40, mono and gray\n")
     print("| letter | cases | equal stems and heights: base | designer | touching marks: base "
-          "| designer | pedantic errors: base | designer | of the base glyph |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+          "| designer | where the designer's own letter keeps apart: base | designer "
+          "| pedantic errors: base | designer | of the base glyph |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for letter in ["ı"] + list(COMPOSITES) + [None]:
         by = {layout: [c for c in cases if c["layout"] == layout and letter in (None, c["letter"])]
               for layout in LAYOUTS}
         count = {key: {layout: sum(c[key] for c in by[layout]) for layout in LAYOUTS}
-                 for key in ("touch", "pedantic", "base pedantic")}
+                 for key in ("touch", "touch own", "pedantic", "base pedantic")}
         print(f"| {letter or '**all**'} | {len(by['designer'])} | {share(by['base'])} | "
               f"{share(by['designer'])} | {count['touch']['base']} | "
-              f"{count['touch']['designer']} | {count['pedantic']['base']} | "
+              f"{count['touch']['designer']} | {count['touch own']['base']} | "
+              f"{count['touch own']['designer']} | {count['pedantic']['base']} | "
               f"{count['pedantic']['designer']} | {count['base pedantic']['designer']} |")
+    for layout in LAYOUTS:
+        mine = [c for c in cases if c["layout"] == layout and c["letter"] == "ı"]
+        if mine:
+            print(f"\nı against i's ink below the gap under its dot ({layout}): "
+                  f"{100 * sum(c['by gap'] for c in mine) / len(mine):.1f} %", end="")
+    print()
     print("\nBy font (designer)\n")
-    print("| font | cases | equal | touching |")
-    print("|---|---:|---:|---:|")
+    print("| font | cases | equal | touching | where the designer's own keeps apart |")
+    print("|---|---:|---:|---:|---:|")
     for font in fonts:
         mine = [c for c in cases if c["layout"] == "designer" and c["font"] == font]
-        print(f"| {font} | {len(mine)} | {share(mine)} | {sum(c['touch'] for c in mine)} |")
+        print(f"| {font} | {len(mine)} | {share(mine)} | {sum(c['touch'] for c in mine)} | "
+              f"{sum(c['touch own'] for c in mine)} |")
 
 
 def draw_worst(cases, picture, count=12, letter=None):
@@ -202,7 +267,9 @@ def draw_worst(cases, picture, count=12, letter=None):
     label = ImageFont.truetype(label_font, 14) if os.path.exists(label_font) else None
     bad = [c for c in cases if c["layout"] == "designer" and (not c["equal"] or c["touch"])
            and letter in (None, c["letter"])]
-    bad.sort(key=lambda c: (c["touch"], c["ppem"]), reverse=True)
+    # Touches the designer's own letter avoids first, then those only the
+    # witnesses avoid.
+    bad.sort(key=lambda c: (c["touch own"], c["touch"], c["ppem"]), reverse=True)
     bad = bad[:count]
     if not bad:
         return False
@@ -219,7 +286,8 @@ def draw_worst(cases, picture, count=12, letter=None):
                         draw.rectangle([x, y, x + scale - 1, y + scale - 1], fill="black")
         draw.text((4, row * cell * scale + 8),
                   f"{case['font']}\n{case['letter']} {case['ppem']} ppem {case['mode']}\n"
-                  f"{'touches' if case['touch'] else 'differs'}", fill="black", font=label)
+                  f"{'touches' if case['touch'] else 'differs'}"
+                  f"{' (own: apart)' if case['touch own'] else ''}", fill="black", font=label)
     image.save(picture)
     return True
 

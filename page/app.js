@@ -96,7 +96,7 @@
         el("td", "col-status", null, [el("span", "status-dot"), el("span", null, L.statusLabel(entry.status))]),
         el("td", "col-detail", L.statusSentence(entry)),
       ]);
-      technicalTitle(row, `${entry.glyph_name} · ${entry.detail}`);
+      technicalTitle(row, `${entry.glyph_name} · ${entry.detail}${entry.layout || ""}`);
       row.dataset.cp = String(entry.cp);
       row.dataset.glyph = String(entry.glyph_name);
       row.dataset.detail = String(entry.detail);

@@ -237,16 +237,22 @@
   }
 
   // What the engine made for a letter's spacing and small sizes rather than
-  // copied, as its "how" tells it.
+  // copied, as its "how" tells it, or will make, as the analysis's "layout"
+  // tells it.
   const LAYOUT_NOTES = Object.freeze([
     [" (aralık ölçüldü)", "aralıkları çiziminden ölçülerek"],
     [" (ipucu yazıldı)", "küçük boyutlar için ipucu yazılarak"],
     [" (i'nin ipucu)", "i'nin ipucuyla"],
     [" (işaret yeri ölçüldü)", "üstündeki işaretler x yüksekliğindeki harflerin hizasına konarak"],
   ]);
+  const FORECAST_NOTES = Object.freeze([
+    [" (aralık ölçülecek)", "aralıkları çiziminden ölçülecek"],
+    [" (ipucu yazılacak)", "küçük boyutlar için ipucu yazılacak"],
+    [" (i'nin ipucu)", "i'nin ipucu korunacak"],
+  ]);
 
-  function layoutNotes(how) {
-    const notes = LAYOUT_NOTES.filter(([marker]) => how.includes(marker)).map(([, words]) => words);
+  function layoutNotes(how, table = LAYOUT_NOTES) {
+    const notes = table.filter(([marker]) => how.includes(marker)).map(([, words]) => words);
     return notes.length ? `, ${notes.join(", ")}` : "";
   }
 
@@ -310,11 +316,12 @@
       case "present":
         return "Fontta var";
       case "will_create": {
+        const forecast = layoutNotes(String(entry.layout || ""), FORECAST_NOTES);
         if (!parts) {
-          return "i harfinden yapılacak";
+          return `i harfinden yapılacak${forecast}`;
         }
         const derived = derivedMark(String(entry.detail || ""), parts.word);
-        return `${parts.base} ve ${derived || `fonttaki ${parts.word}`} ile eklenecek`;
+        return `${parts.base} ve ${derived || `fonttaki ${parts.word}`} ile eklenecek${forecast}`;
       }
       case "missing_deps":
         if (!parts) {

@@ -266,6 +266,22 @@ TEST_F(Cli, ConvertPlacesMarksAsTheFontWouldUnlessAskedForRules) {
               std::string::npos)
         << run.out;
   }
+  // Its analysis foretells it, and i's program kept for ı; not under the
+  // base layout.
+  const ProgramRun analysis = this->run({"analyze", "d.ttf"});
+  ASSERT_EQ(analysis.exit_status, 0) << analysis.err;
+  EXPECT_NE(
+      analysis.out.find("  Ğ  oluşturulacak  işaret: Breve (aralık ölçülecek) (ipucu yazılacak)\n"),
+      std::string::npos)
+      << analysis.out;
+  EXPECT_NE(
+      analysis.out.find("  ı  oluşturulacak  i'den üretilecek (aralık ölçülecek) (i'nin ipucu)\n"),
+      std::string::npos)
+      << analysis.out;
+  const ProgramRun base_analysis = this->run({"analyze", "--layout", "base", "d.ttf"});
+  EXPECT_EQ(base_analysis.out.find("ölçülecek"), std::string::npos) << base_analysis.out;
+  EXPECT_EQ(base_analysis.out.find("ipucu"), std::string::npos) << base_analysis.out;
+
   const ProgramRun rules = this->run({"convert", "d.ttf", "--placement", "rules", "-o", "rules"});
   ASSERT_EQ(rules.exit_status, 0) << rules.err;
   EXPECT_EQ(rules.out.find("(çapa)"), std::string::npos) << rules.out;

@@ -31,10 +31,18 @@ TEST(AnalysisJson, NamesEachStatusAndCountsEachButUnsupported) {
   a.glyph_count = 250;
   a.can_convert = true;
   a.chars = {
-      {0x011E, "Ğ", "Gbreve", LetterStatus::will_create, "işaret: breve", {}, "breve", "G+breve"},
-      {0x00C7, "Ç", "C.alt", LetterStatus::present, "Zaten var", {}, {}, {}},
-      {0x0131, "ı", "dotlessi", LetterStatus::unsupported, "Yalnızca TTF (glyf)", {}, {}, {}},
-      {0x00E7, "ç", "ccedilla", LetterStatus::missing_deps, "Sedil bulunamadı", {}, {}, {}}};
+      {0x011E,
+       "Ğ",
+       "Gbreve",
+       LetterStatus::will_create,
+       "işaret: breve",
+       {},
+       "breve",
+       "G+breve",
+       {}},
+      {0x00C7, "Ç", "C.alt", LetterStatus::present, "Zaten var", {}, {}, {}, {}},
+      {0x0131, "ı", "dotlessi", LetterStatus::unsupported, "Yalnızca TTF (glyf)", {}, {}, {}, {}},
+      {0x00E7, "ç", "ccedilla", LetterStatus::missing_deps, "Sedil bulunamadı", {}, {}, {}, {}}};
   EXPECT_EQ(
       analysis_json(a).dump(),
       R"j({"path":"f.ttf","family":"F","format":"TrueType","glyph_count":250,)j"
@@ -44,6 +52,25 @@ TEST(AnalysisJson, NamesEachStatusAndCountsEachButUnsupported) {
       R"j({"cp":305,"char":"ı","glyph_name":"dotlessi","status":"unsupported","detail":"Yalnızca TTF (glyf)"},)j"
       R"j({"cp":231,"char":"ç","glyph_name":"ccedilla","status":"missing_deps","detail":"Sedil bulunamadı"}],)j"
       R"j("present":1,"will_create":1,"missing_deps":1})j");
+}
+
+// The designer layout's forecast goes with the letter it is for; a letter
+// without one has no such key, as under the base layout.
+TEST(AnalysisJson, GivesALetterWhatTheDesignerLayoutWillMakeForIt) {
+  Analysis a;
+  a.chars = {{0x0131,
+              "ı",
+              "dotlessi",
+              LetterStatus::will_create,
+              "i'den üretilecek",
+              {},
+              {},
+              {},
+              " (aralık ölçülecek) (i'nin ipucu)"},
+             {0x00C7, "Ç", "C.alt", LetterStatus::present, "Zaten var", {}, {}, {}, {}}};
+  const auto json = analysis_json(a);
+  EXPECT_EQ(json["chars"][0]["layout"], " (aralık ölçülecek) (i'nin ipucu)");
+  EXPECT_FALSE(json["chars"][1].contains("layout"));
 }
 
 TEST(ConversionJson, GivesEachFormItsKeysInOrder) {

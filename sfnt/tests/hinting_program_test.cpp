@@ -67,6 +67,9 @@ TEST(ProgramReferences, AProgramHintsAcrossWhenItTurnsAVectorToX) {
   EXPECT_FALSE(
       program_sets_x_axis(std::vector<std::uint8_t>{0xB1, 0x01, 0x03, 0x00})); // pushed 1, 3
   EXPECT_FALSE(program_sets_x_axis(std::vector<std::uint8_t>{0x40, 2, 0x01, 0x05, 0x30}));
+  EXPECT_FALSE(program_sets_x_axis(std::vector<std::uint8_t>{0x41, 1, 0x00, 0x01})); // a word
+  EXPECT_FALSE(program_sets_x_axis(std::vector<std::uint8_t>{0x40, 5, 0x01}));       // cut short
+  EXPECT_TRUE(program_sets_x_axis(std::vector<std::uint8_t>{0x01, 0xB1, 0}));        // then cut
 }
 
 #ifndef _WIN32
@@ -104,6 +107,61 @@ TEST(StemProgram, RunsPedanticallyAndPutsTheStemOnThePixelGrid) {
     FT_Outline_Get_CBox(&outline, &box);
     EXPECT_EQ(box.yMin, 0);
     EXPECT_EQ(box.yMax, std::lround(500.0 * ppem / 1000.0) * 64); // the control value, rounded
+  }
+}
+
+// Whether a hinted rendering of glyph `id` leaves a row without ink.
+bool has_empty_row(FT_Face face, FT_UInt id, bool mono) {
+  EXPECT_EQ(FT_Load_Glyph(face, id,
+                          FT_LOAD_PEDANTIC | FT_LOAD_NO_BITMAP |
+                              (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL)),
+            0);
+  EXPECT_EQ(FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL), 0);
+  const FT_Bitmap& bitmap = face->glyph->bitmap;
+  for (unsigned y = 0; y < bitmap.rows; ++y) {
+    const unsigned char* line = bitmap.buffer + static_cast<long>(y) * bitmap.pitch;
+    bool ink = false;
+    for (unsigned x = 0; x < bitmap.width; ++x)
+      ink = ink || (mono ? (line[x / 8] >> (7 - x % 8)) & 1 : line[x] >= 128);
+    if (!ink)
+      return true;
+  }
+  return false;
+}
+
+// At 10 ppem the base's top (560) inks the row under 6 px and the mark's
+// foot (590) the row over it: the program must leave a row between, above
+// the base and, mirrored, below it.
+TEST(MarkGapProgram, LeavesARowEmptyBetweenAMarkAndItsBase) {
+  for (bool below : {false, true}) {
+    SCOPED_TRACE(below ? "below" : "above");
+    FontBuilder b;
+    b.rect_glyph("base", 100, below ? -560 : 0, 400, below ? 0 : 560, 500);
+    b.rect_glyph("mark", 100, below ? -690 : 590, 400, below ? -590 : 690, 500);
+    b.composite("both", {{"base", 0, 0}, {"mark", 0, 0}});
+    b.raw_table("fpgm", {0xB0, 0x00, 0x2C, 0x2D}); // one empty function: a hinted font
+    Font font = b.open();
+    {
+      FreeTypeFace plain(font.to_bytes());
+      ASSERT_EQ(FT_Set_Pixel_Sizes(plain.face(), 0, 10), 0);
+      EXPECT_FALSE(
+          has_empty_row(plain.face(), *font.glyph_id("both"), true)); // the fixture touches
+    }
+    Glyph both = font.glyph("both");
+    // base: points 0..3 (top at 2 and 3 above, bottom at 0 and 1 below);
+    // mark: 4..7.
+    const std::vector<std::uint32_t> base_edge =
+        below ? std::vector<std::uint32_t>{0, 1} : std::vector<std::uint32_t>{2, 3};
+    const std::vector<std::uint32_t> mark_edge =
+        below ? std::vector<std::uint32_t>{6, 7} : std::vector<std::uint32_t>{4, 5};
+    both.instructions =
+        mark_gap_program(base_edge, mark_edge, std::vector<std::uint32_t>{1}, below);
+    font.put_glyph("both", both);
+    FreeTypeFace face(font.to_bytes());
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face.face(), 0, 10), 0);
+    const FT_UInt id = *font.glyph_id("both");
+    EXPECT_TRUE(has_empty_row(face.face(), id, true));
+    EXPECT_TRUE(has_empty_row(face.face(), id, false));
   }
 }
 #endif

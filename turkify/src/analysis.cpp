@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "conversion.h"
+#include "layout/layout_forecast.h"
 #include "layout/turkish_shaping.h"
 #include "letters/circumflex.h"
 #include "mark_discovery.h"
@@ -32,9 +33,31 @@ std::size_t glyphs_added(const LetterPlan& plan) {
   return std::holds_alternative<DerivedPlan>(plan) ? 2 : 1;
 }
 
+// What the designer layout will make for a planned letter; empty where a
+// glyph it needs cannot be read (the conversion then says why).
+std::string forecast_of(const sfnt::Font& font, LayoutForecast& forecast, const LetterPlan& plan) {
+  try {
+    if (const auto* dotless = std::get_if<DotlessIPlan>(&plan))
+      return forecast.for_dotless(dotless->glyph, dotless->metrics_from);
+    if (const auto* derived = std::get_if<DerivedPlan>(&plan)) {
+      return forecast.for_composite(
+          _make_composite_glyph({{derived->base_name, 0, 0},
+                                 {derived->mark_name, double(derived->mark.offset.x),
+                                  double(derived->mark.offset.y)}}),
+          _build_outline(derived->mark.outline));
+    }
+    if (const auto* composite = std::get_if<CompositePlan>(&plan)) {
+      return forecast.for_composite(composite_glyph(*composite),
+                                    _get_glyph(font, composite->mark.mark_name));
+    }
+  } catch (const std::exception&) {
+  }
+  return {};
+}
+
 CharStatus planned_status(const sfnt::Font& font, WorkingSet& working, const Recipe& recipe,
                           const TurkishChar& letter, const Options& options, CharStatus status,
-                          std::size_t& glyph_room) {
+                          std::size_t& glyph_room, LayoutForecast* forecast) {
   const LetterPlan plan = plan_letter(font, working, recipe, letter, options);
   // A font whose glyph IDs are all taken can take no letter: conversion
   // would fail each one.
@@ -62,6 +85,9 @@ CharStatus planned_status(const sfnt::Font& font, WorkingSet& working, const Rec
     return status;
   }
   status.status = LetterStatus::will_create;
+  if (forecast) {
+    status.layout = forecast_of(font, *forecast, plan);
+  }
   if (const auto* dotless = std::get_if<DotlessIPlan>(&plan)) {
     status.detail = texts::FROM_I;
     status.how = dotless->how;
@@ -84,7 +110,8 @@ CharStatus planned_status(const sfnt::Font& font, WorkingSet& working, const Rec
 }
 
 CharStatus status_of(const sfnt::Font& font, WorkingSet& working, bool builds,
-                     const TurkishChar& letter, const Options& options, std::size_t& glyph_room) {
+                     const TurkishChar& letter, const Options& options, std::size_t& glyph_room,
+                     LayoutForecast* forecast = nullptr) {
   const Recipe recipe = find_recipe(letter.cp).value();
   CharStatus status;
   status.cp = letter.cp;
@@ -105,7 +132,8 @@ CharStatus status_of(const sfnt::Font& font, WorkingSet& working, bool builds,
     status.status = LetterStatus::present;
     status.detail = texts::PRESENT;
   } else {
-    return planned_status(font, working, recipe, letter, options, std::move(status), glyph_room);
+    return planned_status(font, working, recipe, letter, options, std::move(status), glyph_room,
+                          forecast);
   }
   return status;
 }
@@ -136,9 +164,9 @@ std::string summary_message(bool builds, const Options& options,
 } // namespace
 
 CharStatus letter_status(const sfnt::Font& font, WorkingSet& working, bool builds,
-                         const TurkishChar& letter, const Options& options,
-                         std::size_t& glyph_room) {
-  return status_of(font, working, builds, letter, options, glyph_room);
+                         const TurkishChar& letter, const Options& options, std::size_t& glyph_room,
+                         LayoutForecast* forecast) {
+  return status_of(font, working, builds, letter, options, glyph_room, forecast);
 }
 
 std::string outline_format(const sfnt::Font& font) {
@@ -192,8 +220,13 @@ Analysis analyze(const sfnt::Font& font, const std::filesystem::path& path,
   const bool builds = _builds_letters(font, options.outlines);
   WorkingSet working = working_set(font);
   std::size_t glyph_room = MAX_GLYPHS - std::min<std::size_t>(font.glyph_count(), MAX_GLYPHS);
+  std::optional<LayoutForecast> forecast;
+  if (builds && options.layout == Layout::designer) {
+    forecast.emplace(font);
+  }
   for (const TurkishChar& letter : TURKISH_CHARS) {
-    analysis.chars.push_back(status_of(font, working, builds, letter, options, glyph_room));
+    analysis.chars.push_back(status_of(font, working, builds, letter, options, glyph_room,
+                                       forecast ? &*forecast : nullptr));
   }
   if (options.circumflex) {
     analysis.circumflex_chars = circumflex_statuses(font, working, builds, options, glyph_room);

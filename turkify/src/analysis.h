@@ -18,11 +18,13 @@ std::string outline_format(const sfnt::Font& font);
 
 struct WorkingSet;
 struct TurkishChar;
+class LayoutForecast;
 // The status of one letter, decided on the working set and entered in it
 // when it will be built; a letter to be built takes its glyphs from
-// `glyph_room`, the glyphs the font still has room for.
+// `glyph_room`, the glyphs the font still has room for. With `forecast`, a
+// letter to be built says what the designer layout will make for it.
 CharStatus letter_status(const sfnt::Font& font, WorkingSet& working, bool builds,
-                         const TurkishChar& letter, const Options& options,
-                         std::size_t& glyph_room);
+                         const TurkishChar& letter, const Options& options, std::size_t& glyph_room,
+                         LayoutForecast* forecast = nullptr);
 
 } // namespace turkify

@@ -94,6 +94,11 @@ inline constexpr std::string_view KERNING_MADE = " (aralık ölçüldü)";
 inline constexpr std::string_view HINTING_MADE = " (ipucu yazıldı)";
 inline constexpr std::string_view HINTING_FROM_I = " (i'nin ipucu)";
 inline constexpr std::string_view ANCHORS_MADE = " (işaret yeri ölçüldü)";
+// The analysis's forecast of the same, for a letter to be built: its
+// kerning will be measured, a glyph program will be written for it (ı
+// keeping i's says HINTING_FROM_I).
+inline constexpr std::string_view KERNING_TO_MEASURE = " (aralık ölçülecek)";
+inline constexpr std::string_view HINTING_TO_WRITE = " (ipucu yazılacak)";
 // The error for a placement other than "rules" and "font".
 std::string invalid_placement(std::string_view name); // "Geçersiz yerleşim: …"
 // The error for an outlines choice other than "truetype" and "any".

@@ -33,11 +33,11 @@ TEST(Repertoire, RecipesFollowTheLetterOrderAndNameEachBase) {
 TEST(AnalysisRecord, CountsEachStatus) {
   Analysis a;
   a.chars = {
-      {0x011E, "Ğ", "Gbreve", LetterStatus::will_create, "işaret: breve", {}, {}, {}},
-      {0x00C7, "Ç", "C.alt", LetterStatus::present, "Zaten var", {}, {}, {}},
-      {0x0131, "ı", "dotlessi", LetterStatus::unsupported, "Yalnızca TTF (glyf)", {}, {}, {}},
-      {0x00E7, "ç", "ccedilla", LetterStatus::missing_deps, "Sedil bulunamadı", {}, {}, {}},
-      {0x00F6, "ö", "odieresis", LetterStatus::present, "Zaten var", {}, {}, {}}};
+      {0x011E, "Ğ", "Gbreve", LetterStatus::will_create, "işaret: breve", {}, {}, {}, {}},
+      {0x00C7, "Ç", "C.alt", LetterStatus::present, "Zaten var", {}, {}, {}, {}},
+      {0x0131, "ı", "dotlessi", LetterStatus::unsupported, "Yalnızca TTF (glyf)", {}, {}, {}, {}},
+      {0x00E7, "ç", "ccedilla", LetterStatus::missing_deps, "Sedil bulunamadı", {}, {}, {}, {}},
+      {0x00F6, "ö", "odieresis", LetterStatus::present, "Zaten var", {}, {}, {}, {}}};
   EXPECT_EQ(a.count(LetterStatus::present), 2);
   EXPECT_EQ(a.count(LetterStatus::will_create), 1);
   EXPECT_EQ(a.count(LetterStatus::missing_deps), 1);

@@ -16,6 +16,11 @@ Json char_json(const turkify::CharStatus& c) {
   json["glyph_name"] = c.glyph_name;
   json["status"] = status_name(c.status);
   json["detail"] = c.detail;
+  // Only under the designer layout, so that the base layout's records stay
+  // as they were.
+  if (!c.layout.empty()) {
+    json["layout"] = c.layout;
+  }
   return json;
 }
 

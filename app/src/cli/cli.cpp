@@ -214,9 +214,11 @@ void print_letter_rows(std::ostream& out, const Json& chars) {
   for (const Json& entry : chars) {
     const std::string status = text_of(entry, "status");
     if (status == "will_create" || status == "missing_deps") {
-      fmt::print(out, "  {}  {}  {}\n", text_of(entry, "char"),
+      // The layout's forecast follows the detail as the "how" of a
+      // conversion carries its notes.
+      fmt::print(out, "  {}  {}  {}{}\n", text_of(entry, "char"),
                  status == "will_create" ? "oluşturulacak" : "eksik bileşen",
-                 text_of(entry, "detail"));
+                 text_of(entry, "detail"), text_of(entry, "layout"));
     }
   }
   print_letter_group(out, "Desteklenmiyor", chars, "unsupported");

@@ -193,6 +193,15 @@ test("the engine's technical texts become sentences with one word for letters", 
   const rows = [
     [{ char: "Ş", status: "will_create", detail: "işaret: uni0327" }, "S ve fonttaki çengel ile eklenecek"],
     [
+      { char: "Ş", status: "will_create", detail: "işaret: cedilla", layout: " (aralık ölçülecek) (ipucu yazılacak)" },
+      "S ve fonttaki çengel ile eklenecek, aralıkları çiziminden ölçülecek, küçük boyutlar için ipucu yazılacak",
+    ],
+    [
+      { char: "ı", status: "will_create", detail: "i'den üretilecek", layout: " (aralık ölçülecek) (i'nin ipucu)" },
+      "i harfinden yapılacak, aralıkları çiziminden ölçülecek, i'nin ipucu korunacak",
+    ],
+    [{ char: "ı", status: "will_create", detail: "i'den üretilecek" }, "i harfinden yapılacak"],
+    [
       { char: "İ", status: "will_create", detail: "işaret: nokta büyük harf iki noktasının birinden türetildi" },
       "I ve büyük harflerin iki noktasından biri ile eklenecek",
     ],

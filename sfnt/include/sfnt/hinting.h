@@ -45,12 +45,23 @@ std::vector<std::uint8_t> stem_program(const Glyph& glyph, std::span<const std::
                                        const std::map<std::int32_t, std::uint32_t>& preferred = {},
                                        bool hint_x = true);
 
-// A composite glyph program that keeps a mark above its base apart: where
-// the hinted components leave the mark's lowest point `mark_low` less than
-// a pixel above the base's highest point `base_top`, it goes a pixel above,
-// and the mark's contours `mark_contours` move with it. Points and contours
-// are numbered over the composite's components in order.
-std::vector<std::uint8_t> mark_gap_program(std::uint32_t base_top, std::uint32_t mark_low,
-                                           std::span<const std::uint32_t> mark_contours);
+// A composite glyph program that keeps a row of pixels empty between a mark
+// and its base: where the hinted components bring the mark's edge (the
+// lowest of the points `mark_edge` for a mark above, the highest for a mark
+// `below`) so near the base's edge (the highest of `base_edge`, or lowest)
+// that the two would ink neighbouring rows, the mark's contours
+// `mark_contours` move to the nearest place that leaves a row between.
+// Points and contours are numbered over the composite's components in
+// order; empty when a list is.
+std::vector<std::uint8_t> mark_gap_program(std::span<const std::uint32_t> base_edge,
+                                           std::span<const std::uint32_t> mark_edge,
+                                           std::span<const std::uint32_t> mark_contours,
+                                           bool below = false);
+
+// A glyph program's ending that takes the points `points` (of the glyph's
+// own zone) onto point `onto`, up and across, after whatever ran before it:
+// a contour kept only for a program's sake draws nothing once hinted.
+std::vector<std::uint8_t> collapse_program(std::span<const std::uint32_t> points,
+                                           std::uint32_t onto);
 
 } // namespace sfnt

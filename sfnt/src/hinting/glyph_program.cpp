@@ -26,6 +26,17 @@ public:
     return m_references;
   }
 
+  // Visits each opcode in the order written, its inline operands skipped,
+  // without following the program, until `visit` returns true.
+  template <typename Visit> void each_opcode(Visit visit) {
+    while (m_at < m_program.size()) {
+      const std::uint8_t op = next_byte();
+      skip_operands(op);
+      if (visit(op))
+        return;
+    }
+  }
+
 private:
   std::uint8_t next_byte() {
     if (m_at >= m_program.size())
@@ -420,11 +431,13 @@ constexpr std::uint8_t IUP_Y = 0x30;
 constexpr std::uint8_t IUP_X = 0x31;
 constexpr std::uint8_t SRP0 = 0x10;
 constexpr std::uint8_t SHC_RP2 = 0x34;
-constexpr std::uint8_t MD_GRID = 0x49;
 constexpr std::uint8_t LT = 0x50;
 constexpr std::uint8_t IF = 0x58;
 constexpr std::uint8_t EIF = 0x59;
-constexpr std::uint8_t MSIRP = 0x3A;
+constexpr std::uint8_t SZPS = 0x16;
+constexpr std::uint8_t SLOOP = 0x17;
+constexpr std::uint8_t ALIGNRP = 0x3C;
+constexpr std::uint8_t PUSHB_1 = 0xB0;
 
 // Takes point `p` to the preferred control value of `height`, else the
 // nearest, else rounds it.
@@ -448,21 +461,16 @@ void place_height(std::vector<std::uint8_t>& out, std::uint32_t p, std::int32_t 
 } // namespace
 
 bool program_sets_x_axis(std::span<const std::uint8_t> program) {
-  for (std::size_t at = 0; at < program.size();) {
-    const std::uint8_t op = program[at++];
-    if (op == 0x01 || op == 0x03 || op == 0x05) // SVTCA, SPVTCA, SFVTCA to x
-      return true;
-    if (op == 0x40 && at < program.size()) {
-      at += 1 + std::size_t{program[at]};
-    } else if (op == 0x41 && at < program.size()) {
-      at += 1 + 2 * std::size_t{program[at]};
-    } else if (op >= 0xB0 && op <= 0xB7) {
-      at += op - 0xB0 + 1u;
-    } else if (op >= 0xB8 && op <= 0xBF) {
-      at += 2 * (op - 0xB8 + 1u);
-    }
+  bool sets_x = false;
+  try {
+    Walker(program).each_opcode([&](std::uint8_t op) {
+      sets_x = op == 0x01 || op == 0x03 || op == 0x05; // SVTCA, SPVTCA, SFVTCA to x
+      return sets_x;
+    });
+  } catch (const Unfollowable&) {
+    // A push past the program's end: nothing after it.
   }
-  return false;
+  return sets_x;
 }
 
 std::optional<ProgramReferences> program_references(std::span<const std::uint8_t> program) {
@@ -515,28 +523,91 @@ std::vector<std::uint8_t> stem_program(const Glyph& glyph, std::span<const std::
   return out;
 }
 
-std::vector<std::uint8_t> mark_gap_program(std::uint32_t base_top, std::uint32_t mark_low,
-                                           std::span<const std::uint32_t> mark_contours) {
-  constexpr std::uint32_t ONE_PIXEL = 64;
+namespace {
+
+constexpr std::uint8_t GC_CURRENT = 0x46;
+constexpr std::uint8_t SCFS = 0x48;
+constexpr std::uint8_t SRP2 = 0x12;
+constexpr std::uint8_t DUP = 0x20;
+constexpr std::uint8_t POP = 0x21;
+constexpr std::uint8_t SWAP = 0x23;
+constexpr std::uint8_t CINDEX = 0x25;
+constexpr std::uint8_t ELSE = 0x1B;
+constexpr std::uint8_t GT = 0x52;
+constexpr std::uint8_t ADD = 0x60;
+constexpr std::uint8_t SUB = 0x61;
+constexpr std::uint8_t FLOOR = 0x66;
+constexpr std::uint8_t CEILING = 0x67;
+constexpr std::uint8_t MAX = 0x8B;
+constexpr std::uint8_t MIN = 0x8C;
+
+// Pushes the highest (or lowest) hinted height among `points`.
+void push_extreme_height(std::vector<std::uint8_t>& out, std::span<const std::uint32_t> points,
+                         bool highest) {
+  push_values(out, std::vector<std::uint32_t>(points.begin(), points.end()));
+  out.push_back(GC_CURRENT);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    out.insert(out.end(), {SWAP, GC_CURRENT, highest ? MAX : MIN});
+}
+
+} // namespace
+
+std::vector<std::uint8_t> mark_gap_program(std::span<const std::uint32_t> base_edge,
+                                           std::span<const std::uint32_t> mark_edge,
+                                           std::span<const std::uint32_t> mark_contours,
+                                           bool below) {
+  constexpr std::uint32_t HALF_PIXEL = 32;
   std::vector<std::uint8_t> out;
+  if (base_edge.empty() || mark_edge.empty() || mark_contours.empty())
+    return out;
   out.push_back(SVTCA_Y);
-  // The hinted components' gap (mark_low - base_top), and whether it is
-  // under a pixel.
-  push_values(out, {mark_low, base_top});
-  out.push_back(MD_GRID);
-  push_values(out, {ONE_PIXEL});
-  out.push_back(LT);
-  out.push_back(IF);
-  // Then the mark's lowest point a pixel above the base's top, and its
-  // contours after it. Pushed in the reverse of the order they are taken.
+  // A row of pixels is inked where an edge covers its centre. The base's
+  // last row is the one whose centre its edge reaches; the mark must stay
+  // short of the next row's centre, so that the row between stays empty:
+  // above, its edge at least at the centre two rows up; below, at most at
+  // the centre two rows down. Hinting may change which point is the
+  // extreme one: the extremes are taken among points near them.
+  push_extreme_height(out, mark_edge, below);
+  push_extreme_height(out, base_edge, !below);
+  push_values(out, {HALF_PIXEL});
+  out.push_back(SUB);
+  out.push_back(below ? CEILING : FLOOR); // the base's last row, its lower grid line
+  push_values(out, {below ? 3 * HALF_PIXEL : 5 * HALF_PIXEL});
+  out.push_back(below ? SUB : ADD); // the farthest the mark's edge may come
+  // mark edge, limit: whether the edge passes the limit.
+  out.insert(out.end(), {DUP, PUSHB_1, 3, CINDEX, SWAP, below ? GT : LT, IF});
+  // Then the mark goes by the difference: its first edge point, and its
+  // contours after it.
+  const std::uint32_t moved = mark_edge.front();
+  out.insert(out.end(), {SWAP, SUB});
+  push_values(out, {moved});
+  out.insert(out.end(), {GC_CURRENT, ADD});
+  push_values(out, {moved});
+  out.insert(out.end(), {SWAP, SCFS});
   std::vector<std::uint32_t> values(mark_contours.rbegin(), mark_contours.rend());
-  values.insert(values.end(), {mark_low, ONE_PIXEL, base_top});
+  values.push_back(moved);
   push_values(out, values);
-  out.push_back(SRP0);
-  out.push_back(MSIRP);
+  out.push_back(SRP2);
   for (std::size_t i = 0; i < mark_contours.size(); ++i)
     out.push_back(SHC_RP2);
-  out.push_back(EIF);
+  out.insert(out.end(), {ELSE, POP, POP, EIF});
+  return out;
+}
+
+std::vector<std::uint8_t> collapse_program(std::span<const std::uint32_t> points,
+                                           std::uint32_t onto) {
+  std::vector<std::uint8_t> out;
+  if (points.empty())
+    return out;
+  // The program before may have left the zone pointers elsewhere.
+  out.insert(out.end(), {PUSHB_1, 1, SZPS});
+  std::vector<std::uint32_t> values(points.begin(), points.end());
+  values.insert(values.end(), {static_cast<std::uint32_t>(points.size()), onto});
+  for (const std::uint8_t axis : {SVTCA_Y, SVTCA_X}) {
+    out.push_back(axis);
+    push_values(out, values);
+    out.insert(out.end(), {SRP0, SLOOP, ALIGNRP});
+  }
   return out;
 }
 

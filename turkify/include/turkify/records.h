@@ -31,6 +31,10 @@ struct CharStatus {
   // ı), and how it builds the letter, as its created entry will say.
   std::string mark_name;
   std::string how;
+  // Under the designer layout, what will be made for the letter rather
+  // than copied, as short texts (" (aralık ölçülecek)", " (ipucu
+  // yazılacak)", " (i'nin ipucu)"); empty otherwise.
+  std::string layout;
 
   bool operator==(const CharStatus&) const = default;
 };

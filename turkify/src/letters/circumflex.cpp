@@ -2,6 +2,7 @@
 
 #include "analysis.h"
 #include "dotless_i.h"
+#include "layout/layout_forecast.h"
 #include "repertoire.h"
 
 namespace turkify {
@@ -37,9 +38,19 @@ std::vector<CharStatus> circumflex_statuses(const sfnt::Font& font, WorkingSet& 
     with_dotless.reset(); // î is then decided on the font as it is
   }
   const sfnt::Font& measured = with_dotless ? *with_dotless : font;
+  std::optional<LayoutForecast> forecast;
+  if (builds && options.layout == Layout::designer) {
+    forecast.emplace(measured);
+    // î on the ı the conversion builds kerns as the i it was cut from.
+    const auto dotless = working.cmap.find(DOTLESS_I);
+    const auto i = working.cmap.find('i');
+    if (with_dotless && dotless != working.cmap.end() && i != working.cmap.end())
+      forecast->kern_as(dotless->second, i->second);
+  }
   std::vector<CharStatus> statuses;
   for (const TurkishChar& letter : CIRCUMFLEX_CHARS) {
-    statuses.push_back(letter_status(measured, working, builds, letter, options, glyph_room));
+    statuses.push_back(letter_status(measured, working, builds, letter, options, glyph_room,
+                                     forecast ? &*forecast : nullptr));
   }
   return statuses;
 }

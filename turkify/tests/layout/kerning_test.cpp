@@ -12,6 +12,7 @@
 #include "sfnt/font.h"
 #include "sfnt/kerning.h"
 #include "test_fonts.h"
+#include "turkify/analyze.h"
 #include "turkify/convert.h"
 
 namespace turkify {
@@ -89,6 +90,41 @@ TEST(DesignerKerning, TheHowTellsWhichLettersKerningWasMeasured) {
   EXPECT_NE(how_of(designer, "ğ").find(" (aralık ölçüldü)"), std::string::npos);
   const ConversionResult base = converted_with_result(KERNINGS[0], Layout::base).result;
   EXPECT_EQ(how_of(base, "ı").find("aralık"), std::string::npos);
+}
+
+std::string layout_of(const Analysis& analysis, const std::string& letter) {
+  for (const auto* list : {&analysis.chars, &analysis.circumflex_chars})
+    for (const CharStatus& c : *list)
+      if (c.char_ == letter)
+        return c.layout;
+  return "-";
+}
+
+// The analysis foretells the measure for the letters whose base kerns, in
+// every kind of table (î on the new ı kerns as i); the letters whose base
+// takes part in no pair and the base layout say nothing.
+TEST(DesignerKerning, TheAnalysisTellsWhichLettersKerningWillBeMeasured) {
+  for (const Kerning& kerning : KERNINGS) {
+    SCOPED_TRACE(kerning.what);
+    FontBuilder b = overhang_font();
+    kerning.add(b);
+    b.rect_glyph("s", 50, -14, 450, 514, 500).map('s', "s");
+    b.rect_glyph("cedilla", 100, -200, 200, 0, 300).map(0x00B8, "cedilla");
+    b.rect_glyph("circumflex", 20, 520, 220, 600, 240).map(0x02C6, "circumflex");
+    const sfnt::Font font = b.open();
+    Options options;
+    options.layout = Layout::designer;
+    options.circumflex = true;
+    const Analysis designer = analyze(font, "f.ttf", options);
+    EXPECT_EQ(layout_of(designer, "ı"), " (aralık ölçülecek)");
+    EXPECT_EQ(layout_of(designer, "ğ"), " (aralık ölçülecek)");
+    EXPECT_EQ(layout_of(designer, "ş"), ""); // s kerns with nothing
+    EXPECT_EQ(layout_of(designer, "î"), " (aralık ölçülecek)");
+    options.layout = Layout::base;
+    const Analysis base = analyze(font, "f.ttf", options);
+    EXPECT_EQ(layout_of(base, "ı"), "");
+    EXPECT_EQ(layout_of(base, "ğ"), "");
+  }
 }
 
 std::uint16_t id(const sfnt::Font& font, const char* name) {

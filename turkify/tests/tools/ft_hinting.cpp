@@ -5,6 +5,8 @@
 // load after a pedantic error) as rows of '#' and '.' from the top, with the
 // bitmap's left and top:
 // {"GID": {"PPEM": {"v35 mono": {"error": e, "left": l, "top": t, "rows": [...]}}}}.
+// A glyph given as GID-C,C... is drawn without those contours of its hinted
+// outline (i without its dot, hinted as a whole), under the same key.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,7 +15,10 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -36,15 +41,38 @@ Json rows_of(const FT_Bitmap& bitmap) {
   return rows;
 }
 
+// Takes the contours `dropped` out of a loaded outline.
+void drop_contours(FT_Outline& outline, const std::set<int>& dropped) {
+  int points = 0;
+  int contours = 0;
+  int first = 0;
+  for (int c = 0; c < outline.n_contours; ++c) {
+    const int last = outline.contours[c];
+    if (!dropped.contains(c)) {
+      for (int p = first; p <= last; ++p, ++points) {
+        outline.points[points] = outline.points[p];
+        outline.tags[points] = outline.tags[p];
+      }
+      outline.contours[contours++] =
+          static_cast<std::remove_reference_t<decltype(outline.contours[0])>>(points - 1);
+    }
+    first = last + 1;
+  }
+  outline.n_points = static_cast<decltype(outline.n_points)>(points);
+  outline.n_contours = static_cast<decltype(outline.n_contours)>(contours);
+}
+
 // The pedantic load's error from `checked`, and the glyph as FreeType shows
 // it from `shown`: a pedantic error in the font's prep program stays with
 // the size it ran for, so the two loads do not share a face.
-Json render(FT_Face checked, FT_Face shown, FT_UInt gid, bool mono) {
+Json render(FT_Face checked, FT_Face shown, FT_UInt gid, const std::set<int>& dropped, bool mono) {
   Json out;
   const FT_Int32 target = mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
   out["error"] = FT_Load_Glyph(checked, gid, FT_LOAD_PEDANTIC | FT_LOAD_NO_BITMAP | target);
-  if (FT_Load_Glyph(shown, gid, FT_LOAD_NO_BITMAP | target) != 0 ||
-      FT_Render_Glyph(shown->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
+  if (FT_Load_Glyph(shown, gid, FT_LOAD_NO_BITMAP | target) != 0)
+    return out;
+  drop_contours(shown->glyph->outline, dropped);
+  if (FT_Render_Glyph(shown->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
     return out;
   out["left"] = shown->glyph->bitmap_left;
   out["top"] = shown->glyph->bitmap_top;
@@ -76,13 +104,20 @@ int main(int argc, char** argv) {
     }
     const std::string name = version == TT_INTERPRETER_VERSION_35 ? "v35" : "v40";
     for (int i = 4; i < argc; ++i) {
-      const auto gid = static_cast<FT_UInt>(std::strtoul(argv[i], nullptr, 10));
+      char* rest = nullptr;
+      const auto gid = static_cast<FT_UInt>(std::strtoul(argv[i], &rest, 10));
+      std::set<int> dropped;
+      if (*rest == '-') {
+        std::istringstream list(rest + 1);
+        for (std::string contour; std::getline(list, contour, ',');)
+          dropped.insert(std::atoi(contour.c_str()));
+      }
       for (int ppem = first; ppem <= last; ++ppem) {
         FT_Set_Pixel_Sizes(checked, 0, static_cast<FT_UInt>(ppem));
         FT_Set_Pixel_Sizes(shown, 0, static_cast<FT_UInt>(ppem));
         for (bool mono : {true, false})
           result[argv[i]][std::to_string(ppem)][name + (mono ? " mono" : " gray")] =
-              render(checked, shown, gid, mono);
+              render(checked, shown, gid, dropped, mono);
       }
     }
     FT_Done_Face(checked);
