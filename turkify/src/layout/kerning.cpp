@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <set>
 
 #include "outline_geometry.h"
 #include "sfnt/font.h"
@@ -44,6 +46,32 @@ constexpr std::pair<std::uint32_t, std::uint32_t> ACCENTED_LETTERS[] = {
     {0xEA, 'e'}, {0xEB, 'e'}, {0xF1, 'n'}, {0xF2, 'o'}, {0xF3, 'o'}, {0xF4, 'o'}, {0xF5, 'o'},
     {0xF6, 'o'}, {0xF9, 'u'}, {0xFA, 'u'}, {0xFB, 'u'}, {0xFC, 'u'}, {0xFD, 'y'}, {0xFF, 'y'},
 };
+
+// Letters of phonetics and of rare Latin orthographies: IPA, the phonetic
+// extensions and their supplement, Latin Extended-C, -D and -E. Fonts put
+// them into the classes of the letters they resemble, where they must not
+// set the class's value for the letters of everyday text.
+constexpr std::pair<std::uint32_t, std::uint32_t> RARE_LETTERS[] = {
+    {0x0250, 0x02AF}, {0x1D00, 0x1DBF}, {0x2C60, 0x2C7F}, {0xA720, 0xA7FF}, {0xAB30, 0xAB6F},
+};
+
+bool rare_letter(std::uint32_t cp) {
+  return std::any_of(std::begin(RARE_LETTERS), std::end(RARE_LETTERS),
+                     [cp](const auto& range) { return cp >= range.first && cp <= range.second; });
+}
+
+// The glyphs the map reaches only from rare letters; glyphs it does not
+// reach at all (small capitals, alternates) are everyday text's forms.
+std::set<std::uint16_t> rare_glyphs(const sfnt::Font& font, const CodepointMap& cmap) {
+  std::set<std::uint16_t> rare, everyday;
+  for (const auto& [cp, name] : cmap) {
+    if (const auto id = font.glyph_id(name))
+      (rare_letter(cp) ? rare : everyday).insert(*id);
+  }
+  for (const std::uint16_t g : everyday)
+    rare.erase(g);
+  return rare;
+}
 
 Point point_at(const Segment& s, double t) {
   const double u = 1 - t;
@@ -247,7 +275,8 @@ KerningDesigner::KerningDesigner(const sfnt::Font& font, const CodepointMap& cma
                                  const std::vector<NewGlyph>& glyphs)
     : m_font(font), m_cmap(cmap), m_kerning(font),
       m_band_height(std::max(1.0, _units_per_em(font) / BANDS_PER_EM)),
-      m_reach(_units_per_em(font) * REACH_PER_EM), m_em(_units_per_em(font)) {
+      m_reach(_units_per_em(font) * REACH_PER_EM), m_em(_units_per_em(font)),
+      m_rare(rare_glyphs(font, cmap)) {
   for (const NewGlyph& g : glyphs) {
     const auto id = font.glyph_id(g.name);
     const auto model = font.glyph_id(g.model);
@@ -290,10 +319,15 @@ std::optional<double> KerningDesigner::approach(std::uint16_t left, std::uint16_
 }
 
 std::int16_t KerningDesigner::choose(const sfnt::KerningSlot& slot) {
+  const auto everyday = [&](std::uint16_t g) { return !m_rare.count(g); };
+  const bool lefts_everyday = std::any_of(slot.lefts.begin(), slot.lefts.end(), everyday);
+  const bool rights_everyday = std::any_of(slot.rights.begin(), slot.rights.end(), everyday);
   std::optional<int> chosen;
   for (std::uint16_t left : slot.lefts) {
     for (std::uint16_t right : slot.rights) {
       if (!m_models.count(left) && !m_models.count(right))
+        continue;
+      if ((lefts_everyday && !everyday(left)) || (rights_everyday && !everyday(right)))
         continue;
       const int value = pair_value(left, right, slot.value);
       chosen = std::max(chosen.value_or(value), value);

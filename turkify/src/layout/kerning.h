@@ -63,7 +63,9 @@ public:
   KerningDesigner(const sfnt::Font& font, const CodepointMap& cmap,
                   const std::vector<NewGlyph>& glyphs);
 
-  // The value for the pairs of a slot: the loosest any of its pairs needs.
+  // The value for the pairs of a slot: the loosest any of its pairs needs,
+  // counting on each side only the glyphs of everyday text where the side
+  // has any (a phonetic letter in o's class does not loosen o's pairs).
   std::int16_t choose(const sfnt::KerningSlot& slot);
   // The value one pair needs, from its models' pair with `value`.
   int pair_value(std::uint16_t left, std::uint16_t right, int value);
@@ -90,6 +92,7 @@ private:
   std::map<std::uint16_t, std::uint16_t> m_models; // new glyph to model
   std::set<std::uint16_t> m_cut;
   std::set<std::uint16_t> m_capital;
+  std::set<std::uint16_t> m_rare; // mapped only from phonetic and rare Latin letters
   std::map<std::uint16_t, InkProfile> m_profiles;
   std::map<std::tuple<std::uint16_t, bool, bool>, std::optional<double>> m_clearances;
   std::set<std::string> m_made;

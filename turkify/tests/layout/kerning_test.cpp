@@ -185,5 +185,33 @@ TEST(DesignerKerning, MarksStayClearOfTheOverhangAndDotlessIKernsAsN) {
   }
 }
 
+// A class's value for a new letter is set by the class's letters of everyday
+// text: a letter in T's class whose lower arm reaches past its advance, to
+// meet ğ's breve, loosens the class's pair with ğ only when it is an everyday
+// letter (here Đ) rather than a phonetic one (here ɰ).
+TEST(DesignerKerning, RareLettersInAClassDoNotLoosenItsPairs) {
+  const auto t_gbreve = [](std::optional<std::uint32_t> low_arm) {
+    FontBuilder b = overhang_font();
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> rows{{T, 1}, {H, 2}};
+    if (low_arm) {
+      b.simple_glyph("lowarm", {rect(0, 480, 720, 520), rect(270, 0, 330, 480)}, 600)
+          .map(*low_arm, "lowarm");
+      rows.push_back({7, 1}); // the glyph after breve (6)
+    }
+    const KernClassSpec classes{
+        rows, {{I, 1}, {N, 2}, {G, 3}}, {{0, 0, 0, 0}, {0, TI, TN, TG}, {0, 0, 0, HG}}};
+    b.raw_table("GPOS", sfnt::testing::kerning_gpos({}, classes));
+    Options options;
+    options.layout = Layout::designer;
+    const sfnt::Font font =
+        sfnt::Font::from_bytes(convert(b.open(), "out.ttf", true, false, " TR", options).bytes);
+    return sfnt::PairKerning(font).value(T, id(font, "gbreve")).value_or(0);
+  };
+  const int alone = t_gbreve(std::nullopt);
+  EXPECT_GT(alone, TG); // the breve would meet T's arm at g's value
+  EXPECT_EQ(t_gbreve(0x0270), alone);
+  EXPECT_GT(t_gbreve(0x0110), alone);
+}
+
 } // namespace
 } // namespace turkify
