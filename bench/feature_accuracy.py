@@ -33,6 +33,7 @@ import sys
 import tempfile
 
 from fontTools import subset
+from fontTools.pens.basePen import BasePen
 from fontTools.pens.boundsPen import BoundsPen
 from fontTools.pens.transformPen import TransformPen
 from fontTools.ttLib import TTFont
@@ -107,6 +108,41 @@ def shape(path, features, language, text):
     return json.loads(run.stdout)
 
 
+class InkBoundsPen(BasePen):
+    """The bounds of the contours that draw ink: a contour of no width or no
+    height (the points ı keeps of i's dot for i's glyph program) draws
+    nothing and is left out, as a renderer's coverage leaves it out."""
+
+    def __init__(self, glyph_set):
+        super().__init__(glyph_set)
+        self.bounds = None
+        self._points = []
+
+    def _moveTo(self, p):
+        self._points = [p]
+
+    def _lineTo(self, p):
+        self._points.append(p)
+
+    def _curveToOne(self, p1, p2, p3):
+        self._points += [p1, p2, p3]
+
+    def _qCurveToOne(self, p1, p2):
+        self._points += [p1, p2]
+
+    def _closePath(self):
+        xs = [x for x, _ in self._points]
+        ys = [y for _, y in self._points]
+        if self._points and min(xs) < max(xs) and min(ys) < max(ys):
+            box = (min(xs), min(ys), max(xs), max(ys))
+            self.bounds = box if self.bounds is None else (
+                min(box[0], self.bounds[0]), min(box[1], self.bounds[1]),
+                max(box[2], self.bounds[2]), max(box[3], self.bounds[3]))
+        self._points = []
+
+    _endPath = _closePath
+
+
 class Ink:
     """The ink of HarfBuzz's clusters, from a font's outlines."""
 
@@ -121,7 +157,7 @@ class Ink:
         x = 0
         for g in shaped:
             name = self.order[g["g"]]
-            pen = BoundsPen(self.glyphs)
+            pen = InkBoundsPen(self.glyphs)
             self.glyphs[name].draw(TransformPen(pen, (1, 0, 0, 1, x + g["dx"], g["dy"])))
             box, advance = boxes.get(g["cl"], (None, 0))
             if pen.bounds:
