@@ -4,11 +4,11 @@
 #include <exception>
 
 #include "conversion.h"
+#include "identity/names.h"
 #include "layout/layout_forecast.h"
 #include "layout/turkish_shaping.h"
 #include "letters/circumflex.h"
-#include "mark_discovery.h"
-#include "names.h"
+#include "letters/mark_discovery.h"
 #include "repertoire.h"
 #include "sfnt/path_text.h"
 #include "texts.h"

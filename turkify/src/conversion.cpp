@@ -8,18 +8,18 @@
 #include <system_error>
 #include <utility>
 
-#include "derived_marks.h"
-#include "dotless_i.h"
-#include "font_placement.h"
+#include "identity/names.h"
 #include "layout/designer_layout.h"
 #include "layout/features.h"
 #include "letters/cedilla_foot.h"
+#include "letters/derived_marks.h"
+#include "letters/dotless_i.h"
+#include "letters/font_placement.h"
 #include "letters/mark_checks.h"
+#include "letters/mark_placement.h"
 #include "letters/mark_texture.h"
 #include "letters/next_mark.h"
 #include "letters/pixel_grid.h"
-#include "mark_placement.h"
-#include "names.h"
 #include "sfnt/error.h"
 #include "sfnt/path_text.h"
 #include "texts.h"

@@ -13,12 +13,12 @@
 #include <variant>
 #include <vector>
 
-#include "derived_marks.h"
-#include "dotless_i.h"
 #include "font_access.h"
-#include "font_placement.h"
+#include "letters/derived_marks.h"
+#include "letters/dotless_i.h"
 #include "letters/font_facts.h"
-#include "mark_discovery.h"
+#include "letters/font_placement.h"
+#include "letters/mark_discovery.h"
 #include "repertoire.h"
 #include "turkify/convert.h"
 

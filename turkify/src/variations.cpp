@@ -5,8 +5,8 @@
 #include <set>
 #include <tuple>
 
-#include "derived_marks.h"
-#include "dotless_i.h"
+#include "letters/derived_marks.h"
+#include "letters/dotless_i.h"
 
 namespace turkify {
 namespace {

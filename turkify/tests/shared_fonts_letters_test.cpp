@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "dotless_i.h"
 #include "font_access.h"
-#include "mark_discovery.h"
+#include "letters/dotless_i.h"
+#include "letters/mark_discovery.h"
 #include "test_fonts.h"
 #include "turkify/analyze.h"
 #include "turkify/convert.h"

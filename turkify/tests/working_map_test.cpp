@@ -5,8 +5,8 @@
 
 #include "analysis.h"
 #include "conversion.h"
-#include "dotless_i.h"
-#include "mark_discovery.h"
+#include "letters/dotless_i.h"
+#include "letters/mark_discovery.h"
 #include "repertoire.h"
 #include "test_fonts.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../font_access.h"
+#include "font_access.h"
 #include "sfnt/layout.h"
 
 namespace turkify {

@@ -1,4 +1,4 @@
-#include "dotless_before_marks.h"
+#include "layout/dotless_before_marks.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "../font_access.h"
+#include "font_access.h"
 #include "sfnt/substitution_table.h"
 
 namespace turkify {

@@ -1,16 +1,16 @@
-#include "features.h"
+#include "layout/features.h"
 
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <tuple>
 
-#include "../dotless_i.h"
-#include "../repertoire.h"
-#include "../variations.h"
-#include "dotless_before_marks.h"
-#include "form_marks.h"
-#include "turkish_shaping.h"
+#include "layout/dotless_before_marks.h"
+#include "layout/form_marks.h"
+#include "layout/turkish_shaping.h"
+#include "letters/dotless_i.h"
+#include "repertoire.h"
+#include "variations.h"
 
 namespace turkify {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "../conversion.h"
+#include "conversion.h"
 #include "sfnt/substitution_table.h"
 #include "turkify/convert.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "../dotless_i.h"
-#include "../font_placement.h"
-#include "../geometry.h"
+#include "geometry.h"
+#include "letters/dotless_i.h"
+#include "letters/font_placement.h"
 
 namespace turkify {
 namespace {

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../font_access.h"
-#include "../repertoire.h"
+#include "font_access.h"
+#include "repertoire.h"
 #include "sfnt/pen.h"
 
 namespace turkify {

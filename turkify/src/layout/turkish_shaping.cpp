@@ -1,12 +1,12 @@
-#include "turkish_shaping.h"
+#include "layout/turkish_shaping.h"
 
 #include <algorithm>
 #include <exception>
 #include <map>
 #include <optional>
 
-#include "../repertoire.h"
-#include "../texts.h"
+#include "repertoire.h"
+#include "texts.h"
 
 namespace turkify {
 namespace {

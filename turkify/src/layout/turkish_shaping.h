@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../font_access.h"
+#include "font_access.h"
 #include "sfnt/substitution_table.h"
 
 namespace turkify {

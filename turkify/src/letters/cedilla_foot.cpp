@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "derived_marks.h"
 #include "letters/code_points.h"
+#include "letters/derived_marks.h"
 
 namespace turkify {
 

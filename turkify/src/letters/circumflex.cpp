@@ -1,8 +1,8 @@
 #include "letters/circumflex.h"
 
 #include "analysis.h"
-#include "dotless_i.h"
 #include "layout/layout_forecast.h"
+#include "letters/dotless_i.h"
 #include "repertoire.h"
 
 namespace turkify {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <map>
 
-#include "dotless_i.h"
-#include "font_placement.h"
 #include "letters/code_points.h"
-#include "mark_placement.h"
+#include "letters/dotless_i.h"
+#include "letters/font_placement.h"
+#include "letters/mark_placement.h"
 
 namespace turkify {
 ContourKey key_of(const std::vector<sfnt::PenStep>& contour) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "font_access.h"
-#include "mark_discovery.h"
+#include "letters/mark_discovery.h"
 #include "repertoire.h"
 #include "sfnt/pen.h"
 #include "turkify/options.h"

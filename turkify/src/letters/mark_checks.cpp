@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "derived_marks.h"
 #include "letters/code_points.h"
+#include "letters/derived_marks.h"
+#include "letters/mark_discovery.h"
 #include "letters/mark_texture.h"
-#include "mark_discovery.h"
 #include "outline_geometry.h"
 #include "repertoire.h"
 

@@ -4,7 +4,7 @@
 
 #include "letters/guide_lines.h"
 #include "letters/mark_checks.h"
-#include "mark_discovery.h"
+#include "letters/mark_discovery.h"
 
 namespace turkify {
 

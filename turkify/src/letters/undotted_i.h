@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "dotless_i.h"
+#include "letters/dotless_i.h"
 
 namespace turkify {
 

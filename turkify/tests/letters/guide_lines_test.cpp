@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dotless_i.h"
+#include "letters/dotless_i.h"
 #include "letters/guide_lines.h"
 #include "result_print.h"
 #include "test_fonts.h"

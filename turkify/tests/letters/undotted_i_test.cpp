@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dotless_i.h"
+#include "letters/dotless_i.h"
 #include "letters/undotted_i.h"
 #include "result_print.h"
 #include "test_fonts.h"

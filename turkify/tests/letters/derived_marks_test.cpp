@@ -5,7 +5,7 @@
 
 #include "analysis.h"
 #include "cff_builder.h"
-#include "derived_marks.h"
+#include "letters/derived_marks.h"
 #include "letters/mark_texture.h"
 #include "outline_geometry.h"
 #include "repertoire.h"

@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "names.h"
+#include "identity/names.h"
 #include "sfnt/error.h"
 #include "test_fonts.h"
 

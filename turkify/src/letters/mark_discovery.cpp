@@ -1,10 +1,10 @@
-#include "mark_discovery.h"
+#include "letters/mark_discovery.h"
 
 #include <algorithm>
 
-#include "derived_marks.h"
 #include "layout/form_marks.h"
 #include "letters/code_points.h"
+#include "letters/derived_marks.h"
 
 namespace turkify {
 namespace {

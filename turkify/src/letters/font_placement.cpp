@@ -1,4 +1,4 @@
-#include "font_placement.h"
+#include "letters/font_placement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mark_discovery.h"
+#include "letters/mark_discovery.h"
 #include "test_fonts.h"
 
 namespace turkify {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "font_access.h"
-#include "font_placement.h"
+#include "letters/font_placement.h"
 #include "letters/guide_lines.h"
 #include "outline_geometry.h"
 

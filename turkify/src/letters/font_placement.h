@@ -16,8 +16,8 @@
 
 #include "font_access.h"
 #include "geometry.h"
-#include "mark_discovery.h"
-#include "mark_placement.h"
+#include "letters/mark_discovery.h"
+#include "letters/mark_placement.h"
 #include "repertoire.h"
 #include "sfnt/layout.h"
 #include "sfnt/pen.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dotless_i.h"
+#include "letters/dotless_i.h"
 #include "test_fonts.h"
 
 namespace turkify {

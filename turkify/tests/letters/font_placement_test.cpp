@@ -12,9 +12,9 @@
 
 #include "conversion.h"
 #include "external_tools.h"
-#include "font_placement.h"
 #include "gsub_builder.h"
-#include "mark_discovery.h"
+#include "letters/font_placement.h"
+#include "letters/mark_discovery.h"
 #include "mark_lookup.h"
 #include "test_fonts.h"
 

@@ -1,12 +1,12 @@
-#include "dotless_i.h"
+#include "letters/dotless_i.h"
 
 #include <algorithm>
 #include <set>
 #include <utility>
 
 #include "letters/guide_lines.h"
+#include "letters/mark_discovery.h"
 #include "letters/undotted_i.h"
-#include "mark_discovery.h"
 #include "texts.h"
 
 namespace turkify {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry.h"
-#include "mark_placement.h"
+#include "letters/mark_placement.h"
 #include "repertoire.h"
 #include "test_fonts.h"
 

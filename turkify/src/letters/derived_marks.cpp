@@ -1,4 +1,4 @@
-#include "derived_marks.h"
+#include "letters/derived_marks.h"
 
 #include <algorithm>
 #include <array>
@@ -6,12 +6,12 @@
 #include <numbers>
 #include <utility>
 
-#include "dotless_i.h"
-#include "font_placement.h"
 #include "letters/cut_cedilla.h"
+#include "letters/dotless_i.h"
+#include "letters/font_placement.h"
+#include "letters/mark_discovery.h"
+#include "letters/mark_placement.h"
 #include "letters/mark_texture.h"
-#include "mark_discovery.h"
-#include "mark_placement.h"
 #include "repertoire.h"
 #include "texts.h"
 

@@ -1,9 +1,9 @@
-#include "mark_placement.h"
+#include "letters/mark_placement.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "mark_discovery.h"
+#include "letters/mark_discovery.h"
 #include "repertoire.h"
 
 namespace turkify {
