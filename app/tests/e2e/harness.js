@@ -16,6 +16,14 @@ const TOOLS = ["Xvfb", "WebKitWebDriver", "xdotool", "xclip", "xprop"];
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// A sanitizer build runs the program several times slower (ThreadSanitizer
+// most); its build sets this factor, by which every wait for the program is
+// made longer. Pauses that pace the input (sleep) stay as they are.
+const TIME_FACTOR = Math.max(1, Number(process.env.KETRILO_E2E_TIME_FACTOR) || 1);
+const scaled = (ms) => ms * TIME_FACTOR;
+// No WebDriver command takes this long unless the window hangs.
+const COMMAND_TIMEOUT = 60000;
+
 function which(tool) {
   const found = spawnSync("sh", ["-c", `command -v "${tool}"`], { encoding: "utf8" });
   return found.status === 0 ? found.stdout.trim() : null;
@@ -45,7 +53,7 @@ function artifactPath(name) {
 }
 
 async function waitFor(what, probe, { timeout = 15000, interval = 100 } = {}) {
-  const deadline = Date.now() + timeout;
+  const deadline = Date.now() + scaled(timeout);
   let last;
   for (;;) {
     try {
@@ -178,12 +186,23 @@ class Session {
     this.id = id;
   }
 
+  // A window that stops answering fails the command, rather than the
+  // whole test at CTest's limit with nothing said.
   async command(method, route, body) {
-    const response = await fetch(`${this.base}/session/${this.id}${route}`, {
-      method,
-      headers: { "Content-Type": "application/json; charset=utf-8" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
+    let response;
+    try {
+      response = await fetch(`${this.base}/session/${this.id}${route}`, {
+        method,
+        headers: { "Content-Type": "application/json; charset=utf-8" },
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(scaled(COMMAND_TIMEOUT)),
+      });
+    } catch (error) {
+      if (error.name === "TimeoutError") {
+        throw new Error(`Zaman aşımı: pencere ${method} ${route} komutunu yanıtlamadı`);
+      }
+      throw error;
+    }
     const answer = await response.json();
     if (!response.ok) {
       throw new WebDriverError(answer.value.error, answer.value.message);
@@ -292,8 +311,8 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
     // build the system libraries' leaks at exit are not the program's.
     LSAN_OPTIONS: `suppressions=${path.join(__dirname, "lsan.supp")}:print_suppressions=0`,
     ...Object.fromEntries(
-      ["ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS"]
-        .filter((name) => process.env[name])
+      Object.keys(process.env)
+        .filter((name) => /^(ASAN|UBSAN|TSAN|LSAN)_OPTIONS$|^JSC_/.test(name))
         .map((name) => [name, process.env[name]]),
     ),
     ...env,
@@ -408,7 +427,7 @@ function descendants(root) {
 function withTimeout(promise, ms, what) {
   let timer;
   const timeout = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`Zaman aşımı: ${what}`)), ms);
+    timer = setTimeout(() => reject(new Error(`Zaman aşımı: ${what}`)), scaled(ms));
   });
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
@@ -634,6 +653,7 @@ module.exports = {
   testdata,
   artifactPath,
   waitFor,
+  scaled,
   sleep,
   chooseAllFontsIn,
   dragFiles,
