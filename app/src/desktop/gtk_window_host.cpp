@@ -1,5 +1,6 @@
 #include "gtk_window_host.h"
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <fstream>
@@ -395,8 +396,12 @@ private:
       g_object_unref(m_context);
     }
 
+    // Whether an answer would still reach the page that asked: read on the
+    // engine's thread too, so that no work is done for a page gone.
+    bool wanted() const { return m_host->asked_by_this_page(m_page); }
+
     void settle(const BridgeReply& answer) const {
-      if (!m_host->asked_by_this_page(m_page)) {
+      if (!wanted()) {
         return;
       }
       try {
@@ -414,7 +419,7 @@ private:
   };
 
   bool asked_by_this_page(unsigned page) const {
-    return m_view != nullptr && page == m_page_serial;
+    return !m_closed.load() && page == m_page_serial.load();
   }
 
   struct EngineCall {
@@ -441,10 +446,15 @@ private:
   // main loop, whenever no thread owns the main context (as once the
   // application has stopped running it), and WebKit's replies are not
   // thread-safe.
+  // A call queued for a page loaded again since, or for a window that has
+  // closed, is not made: nobody would see its answer, and a closed window
+  // must not keep the program converting what the page had queued.
   static void on_engine_call(gpointer data, gpointer) {
     auto* call = static_cast<EngineCall*>(data);
     taken_over(call);
-    call->answer = answer_bridge_message(call->host->m_bridge, call->json); // never throws
+    if (call->reply->wanted()) {
+      call->answer = answer_bridge_message(call->host->m_bridge, call->json); // never throws
+    }
     handing_over(call);
     g_idle_add(on_engine_answer, call);
   }
@@ -460,6 +470,7 @@ private:
   // Lets the calls already made finish on the engine's thread, then lets
   // go of their replies on this one; no answer goes to a closed window.
   void finish_engine_calls() {
+    m_closed = true; // those still queued are not made
     if (m_engine != nullptr) {
       g_thread_pool_free(std::exchange(m_engine, nullptr), FALSE, TRUE);
     }
@@ -644,6 +655,7 @@ private:
   // with.
   void close_now() {
     if (m_window != nullptr) {
+      m_closed = true;
       m_view = nullptr;
       destroy_later(std::exchange(m_window, nullptr));
     }
@@ -896,7 +908,10 @@ private:
   bool m_automation;
   GObjectPtr<GtkApplication> m_app;
   bool m_page_loaded = false;
-  unsigned m_page_serial = 0; // raised at each load of the page and when its process ends
+  // Raised at each load of the page and when its process ends; read by the
+  // engine's thread as by the main loop.
+  std::atomic<unsigned> m_page_serial = 0;
+  std::atomic<bool> m_closed = false; // the window has closed: no answer goes to it
   PageState m_page_state;
   PageRecovery m_recovery;
   int m_engine_calls = 0; // made and not yet answered on the main loop
