@@ -308,14 +308,13 @@ private:
     gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
     gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
     GtkWidget* title = gtk_label_new(nullptr);
-    gtk_label_set_markup(GTK_LABEL(title), "<big><b>Pencerenin sayfası kapandı</b></big>");
-    GtkWidget* text = gtk_label_new(
-        "Sayfa kısa süre içinde iki kez beklenmedik biçimde kapandı. Fontlarınız, seçenekleriniz "
-        "ve sonuçlarınız saklandı; sayfa yeniden yüklenince geri gelir.");
+    GCharPtr markup(g_markup_printf_escaped("<big><b>%s</b></big>", PAGE_LOST_TITLE));
+    gtk_label_set_markup(GTK_LABEL(title), markup.get());
+    GtkWidget* text = gtk_label_new(PAGE_LOST_TEXT);
     gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
     gtk_label_set_max_width_chars(GTK_LABEL(text), 60);
     gtk_label_set_justify(GTK_LABEL(text), GTK_JUSTIFY_CENTER);
-    m_reload_button = gtk_button_new_with_mnemonic("_Yeniden yükle");
+    m_reload_button = gtk_button_new_with_mnemonic((std::string("_") + PAGE_RELOAD_LABEL).c_str());
     gtk_widget_set_halign(m_reload_button, GTK_ALIGN_CENTER);
     g_signal_connect(m_reload_button, "clicked", G_CALLBACK(on_reload_clicked), this);
     gtk_box_pack_start(GTK_BOX(box), title, FALSE, FALSE, 0);
