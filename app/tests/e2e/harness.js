@@ -199,7 +199,8 @@ class Session {
       });
     } catch (error) {
       if (error.name === "TimeoutError") {
-        throw new Error(`Zaman aşımı: pencere ${method} ${route} komutunu yanıtlamadı`);
+        const why = this.whyHung ? this.whyHung() : "";
+        throw new Error(`Zaman aşımı: pencere ${method} ${route} komutunu yanıtlamadı${why}`);
       }
       throw error;
     }
@@ -348,6 +349,7 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
       throw new Error(`Oturum açılamadı: ${JSON.stringify(created)}`);
     }
     const session = new Session(base, created.value.sessionId);
+    session.whyHung = () => knownHang(descendants(driver.pid).find((pid) => commandOf(pid) === "ketrilo"));
     await session.waitForScript(
       "sayfa hazır",
       "return document.body && document.body.dataset.ready === 'true';",
@@ -388,6 +390,28 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
     const log = fs.readFileSync(path.join(sandbox.root, "driver.log"), "utf8");
     throw new Error(`${error.message}\n--- driver.log ---\n${log.slice(-4000)}`);
   }
+}
+
+// ThreadSanitizer's runtime (GCC 12's, as others before 2025) leaves every
+// signal blocked on a thread that takes a signal while it handles another
+// (google/sanitizers#1855). JavaScriptCore stops the window's main thread
+// with SIGUSR1 for its garbage collector, which then waits for it for good:
+// the window hangs inside WebKit. Said when a command times out that way.
+function knownHang(pid) {
+  try {
+    const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
+    const mask = (name) => BigInt(`0x${status.match(new RegExp(`^${name}:\\s*([0-9a-f]+)`, "m"))[1]}`);
+    const usr1 = 1n << 9n;
+    if ((mask("SigBlk") & usr1) !== 0n && (mask("SigPnd") & usr1) !== 0n) {
+      return (
+        " (ana iş parçacığında her sinyal engelli, JavaScriptCore'un SIGUSR1'i bekliyor: " +
+        "ThreadSanitizer'ın iç içe sinyal hatası, google/sanitizers#1855)"
+      );
+    }
+  } catch (_error) {
+    // no such process, or no status to read
+  }
+  return "";
 }
 
 function commandOf(pid) {
