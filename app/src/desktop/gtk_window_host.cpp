@@ -33,6 +33,10 @@ namespace {
 
 constexpr const char* BRIDGE_CHANNEL = "ketrilo";
 
+// How long the window waits for its page to say whether it converts, when
+// asked to close. The page answers in milliseconds unless it is stuck.
+constexpr guint PAGE_ANSWER_WAIT_MS = 3000;
+
 // The page is served from a scheme of the program's own, so that the CSP's
 // 'self' is the page's own files and not every local file, as it would be
 // for a file:// page.
@@ -233,7 +237,12 @@ public:
     g_signal_connect(m_app.get(), "open", G_CALLBACK(on_open), this);
   }
 
-  ~GtkWindowHost() override { finish_engine_calls(); }
+  ~GtkWindowHost() override {
+    if (m_page_silence != 0) {
+      g_source_remove(m_page_silence);
+    }
+    finish_engine_calls();
+  }
 
   int run(int argc, char** argv) override {
     const int status = g_application_run(G_APPLICATION(m_app.get()), argc, argv);
@@ -425,29 +434,31 @@ private:
     GtkWindowHost* host;
     std::unique_ptr<PendingReply> reply; // made and let go on the main loop
     std::string json;
+    bool conversion;    // writes fonts
     BridgeReply answer; // made on the engine's thread
   };
 
   void answer_on_engine_thread(WebKitScriptMessageReply* reply, JSCContext* context,
-                               const std::string& json) {
+                               const std::string& method, const std::string& json) {
     if (m_engine == nullptr) {
       m_engine = g_thread_pool_new(on_engine_call, nullptr, 1, FALSE, nullptr);
     }
-    auto call = std::make_unique<EngineCall>(
-        EngineCall{this, std::make_unique<PendingReply>(this, reply, context), json, {}});
+    const bool conversion = method == "convert_font" || method == "convert_fonts";
+    auto call = std::make_unique<EngineCall>(EngineCall{
+        this, std::make_unique<PendingReply>(this, reply, context), json, conversion, {}});
     ++m_engine_calls;
+    m_conversions += conversion ? 1 : 0;
     handing_over(call.get());
     g_thread_pool_push(m_engine, call.release(), nullptr);
   }
 
-  // On the engine's thread. The answer goes back through an idle source of
-  // the main loop: g_main_context_invoke would run it right here, off the
-  // main loop, whenever no thread owns the main context (as once the
-  // application has stopped running it), and WebKit's replies are not
-  // thread-safe.
-  // A call queued for a page loaded again since, or for a window that has
-  // closed, is not made: nobody would see its answer, and a closed window
-  // must not keep the program converting what the page had queued.
+  // On the engine's thread. A call queued for a page loaded again since, or
+  // for a window that has closed, is not made: nobody would see its answer,
+  // and a closed window must not keep the program converting what the page
+  // had queued. The answer goes back through an idle source of the main
+  // loop: g_main_context_invoke would run it right here, off the main loop,
+  // whenever no thread owns the main context (as once the application has
+  // stopped running it), and WebKit's replies are not thread-safe.
   static void on_engine_call(gpointer data, gpointer) {
     auto* call = static_cast<EngineCall*>(data);
     taken_over(call);
@@ -462,6 +473,7 @@ private:
     std::unique_ptr<EngineCall> call(static_cast<EngineCall*>(data));
     taken_over(call.get());
     --call->host->m_engine_calls;
+    call->host->m_conversions -= call->conversion ? 1 : 0;
     call->reply->settle(call->answer);
     return G_SOURCE_REMOVE;
   }
@@ -495,7 +507,7 @@ private:
       return;
     }
     if (runs_on_engine_thread(method)) {
-      answer_on_engine_thread(reply, context, json);
+      answer_on_engine_thread(reply, context, method, json);
       return;
     }
     if (!Api::is_dialog_method(method)) {
@@ -627,10 +639,29 @@ private:
   }
 
   // Closing while a conversion runs asks first; the page says whether one
-  // runs (body data-converting).
+  // runs (body data-converting). A page that does not say so in a while (its
+  // script busy, its process hung) does not keep the window open: then the
+  // window asks only while a conversion call of the page is under way.
   void ask_before_closing() {
+    if (m_closing_asked) {
+      return; // asked already, and not yet answered
+    }
+    m_closing_asked = true;
     webkit_web_view_evaluate_javascript(m_view, "document.body.dataset.converting === 'true'", -1,
                                         nullptr, nullptr, nullptr, on_converting_known, this);
+    m_page_silence = g_timeout_add(PAGE_ANSWER_WAIT_MS, on_page_silent, this);
+  }
+
+  void decide_closing(bool converting) {
+    if (m_page_silence != 0) {
+      g_source_remove(std::exchange(m_page_silence, 0));
+    }
+    if (converting) {
+      confirm_close();
+    } else {
+      m_closing_confirmed = true;
+      close_now();
+    }
   }
 
   void confirm_close() {
@@ -737,20 +768,26 @@ private:
     GObjectPtr<JSCValue> value(
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
     GErrorPtr error(raw_error);
-    const bool converting =
-        value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
-    if (converting) {
-      host->confirm_close();
-    } else {
-      host->m_closing_confirmed = true;
-      host->close_now();
+    if (host->m_page_silence == 0 || host->m_closing_confirmed) {
+      return; // decided without the page already
     }
+    host->decide_closing(value && jsc_value_is_boolean(value.get()) &&
+                         jsc_value_to_boolean(value.get()));
+  }
+
+  static gboolean on_page_silent(gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
+    host->m_page_silence = 0;
+    std::cerr << "Sayfa kapanma sorusuna yanıt vermedi.\n";
+    host->decide_closing(host->m_conversions > 0);
+    return G_SOURCE_REMOVE;
   }
 
   static void on_close_answer(GtkDialog* dialog, gint response, gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
     gtk_widget_hide(GTK_WIDGET(dialog));
     destroy_later(GTK_WIDGET(dialog));
+    host->m_closing_asked = false;
     if (response == GTK_RESPONSE_ACCEPT) {
       host->m_closing_confirmed = true;
       host->close_now();
@@ -914,9 +951,12 @@ private:
   PageState m_page_state;
   PageRecovery m_recovery;
   int m_engine_calls = 0; // made and not yet answered on the main loop
+  int m_conversions = 0;  // of those, the conversions
   bool m_closing_confirmed = false;
-  int m_told_searching = 0; // the folder searches the page was last told of
-  Dropped m_pending;        // files given before the page had loaded
+  bool m_closing_asked = false; // asked to close, not yet decided or declined
+  guint m_page_silence = 0;     // the wait for the page to say whether it converts
+  int m_told_searching = 0;     // the folder searches the page was last told of
+  Dropped m_pending;            // files given before the page had loaded
   WindowSettings m_settings;
   BridgeCall m_bridge; // guarded by m_guard; called on the main loop and the engine's thread
   std::mutex m_guard_mutex;

@@ -100,3 +100,31 @@ test("the window closed while answers are on their way ends the program cleanly"
     await app.close();
   }
 });
+
+test("a page that does not answer does not keep the window from closing", async () => {
+  const app = await h.launch({ sandbox });
+  const stopped = app.pageProcesses();
+  try {
+    const [window] = h.windowsNamed(app.display, "Ketrilo — Türkçe Font");
+    // The page's process stopped, as a hung one: it cannot say whether it converts.
+    assert.ok(stopped.length > 0, "sayfa işlemi bulunamadı");
+    for (const pid of stopped) {
+      process.kill(pid, "SIGSTOP");
+    }
+    h.requestClose(app.display, window);
+    // No conversion call under way: the window closes once it has waited a
+    // while (three seconds) for the page.
+    await h.waitFor("pencere kapandı", () => h.windowsNamed(app.display, "Ketrilo").length === 0, {
+      timeout: 10000,
+    });
+  } finally {
+    for (const pid of stopped) {
+      try {
+        process.kill(pid, "SIGCONT");
+      } catch (_error) {
+        // gone with the window
+      }
+    }
+    await app.close();
+  }
+});
