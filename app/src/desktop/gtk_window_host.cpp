@@ -33,10 +33,6 @@ namespace {
 
 constexpr const char* BRIDGE_CHANNEL = "ketrilo";
 
-// How long the window waits for its page to say whether it converts, when
-// asked to close. The page answers in milliseconds unless it is stuck.
-constexpr guint PAGE_ANSWER_WAIT_MS = 3000;
-
 // The page is served from a scheme of the program's own, so that the CSP's
 // 'self' is the page's own files and not every local file, as it would be
 // for a file:// page.

@@ -621,6 +621,23 @@ TEST(Win32Window, ClosingWhileThePageConvertsAsksFirst) {
   }
 }
 
+TEST(Win32Window, APageThatDoesNotSayWhetherItConvertsDoesNotKeepTheWindowOpen) {
+  Folder folder;
+  Window window(folder);
+  const HWND hwnd = window.host.window();
+  ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  ::SendMessageW(hwnd, WM_CLOSE, 0, 0); // asked again meanwhile: one question of the page
+  ASSERT_EQ(window.record.evaluations.size(), 1u);
+  EXPECT_FALSE(window.pump_until([&] { return ::IsWindow(hwnd) == FALSE; },
+                                 std::chrono::milliseconds(PAGE_ANSWER_WAIT_MS / 2)))
+      << "closed before the page had a while to answer";
+  EXPECT_TRUE(window.pump_until([&] { return ::IsWindow(hwnd) == FALSE; },
+                                std::chrono::milliseconds(PAGE_ANSWER_WAIT_MS * 2)));
+  EXPECT_EQ(window.questions, 0);
+  window.record.evaluations[0].second("true"); // too late: nothing is asked
+  EXPECT_EQ(window.questions, 0);
+}
+
 TEST(Win32Window, ASecondStartHandsItsFilesToTheRunningWindow) {
   Folder folder;
   const fs::path font = folder.file("Şirket ığ.ttf");

@@ -39,6 +39,8 @@ constexpr UINT DROPS_SEARCHED = WM_APP + 1;
 constexpr UINT VIEW_FAILED = WM_APP + 2;
 // The "Yeniden yükle" button shown in place of a page that kept ending.
 constexpr int RELOAD_BUTTON_ID = 101;
+// The wait for the page to say whether it converts, once asked to close.
+constexpr UINT_PTR PAGE_SILENCE_TIMER = 1;
 
 bool ask_before_closing(HWND window) {
   return ::MessageBoxW(window,
@@ -163,9 +165,10 @@ struct Win32WindowHost::State {
   bool com = false;
   std::function<bool()> confirm_close;
   bool closing_confirmed = false;
-  std::string view_failure; // why the web view cannot go on, once it cannot
-  HICON icons[2] = {};      // the window's own, large and small, at its DPI
-  PageState page_state;     // the page's own account of what it shows, kept between loads
+  bool awaiting_page = false; // asked to close, the page's answer not yet come
+  std::string view_failure;   // why the web view cannot go on, once it cannot
+  HICON icons[2] = {};        // the window's own, large and small, at its DPI
+  PageState page_state;       // the page's own account of what it shows, kept between loads
   PageRecovery recovery;
   // Shown in place of the page when it ended twice in a short while.
   HWND lost_text = nullptr;
@@ -192,24 +195,47 @@ struct Win32WindowHost::State {
     }
   }
 
-  // The page says whether a conversion runs (body data-converting).
+  // The page says whether a conversion runs (body data-converting). A page
+  // that does not say so in a while (its process hung) does not keep the
+  // window open: no conversion call can be under way then, for the page's
+  // calls are answered on this thread.
   void close() {
     if (closing_confirmed || !view) {
       ::DestroyWindow(window);
       return;
     }
+    if (awaiting_page) {
+      return; // asked already
+    }
+    awaiting_page = true;
+    ::SetTimer(window, PAGE_SILENCE_TIMER, PAGE_ANSWER_WAIT_MS, nullptr);
     view->evaluate(
         "document.body.dataset.converting === 'true'", [this](const std::string& result) {
-          if (window == nullptr) {
-            return;
+          if (window == nullptr || !awaiting_page) {
+            return; // gone, or decided without the page
           }
+          awaiting_page = false;
+          ::KillTimer(window, PAGE_SILENCE_TIMER);
           if (result == "true" && !(confirm_close ? confirm_close() : ask_before_closing(window))) {
             return;
           }
-          // Closed from the message loop, not inside the view's own callback.
-          closing_confirmed = true;
-          ::PostMessageW(window, WM_CLOSE, 0, 0);
+          close_confirmed();
         });
+  }
+
+  // Closed from the message loop, not inside the view's own callback.
+  void close_confirmed() {
+    closing_confirmed = true;
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+  }
+
+  void page_silent() {
+    ::KillTimer(window, PAGE_SILENCE_TIMER);
+    if (awaiting_page) {
+      awaiting_page = false;
+      std::cerr << "Sayfa kapanma sorusuna yanıt vermedi.\n";
+      close_confirmed();
+    }
   }
 
   // Files of a second start: a JSON list of paths.
@@ -502,6 +528,12 @@ struct Win32WindowHost::State {
     case WM_CLOSE:
       close();
       return 0;
+    case WM_TIMER:
+      if (wparam == PAGE_SILENCE_TIMER) {
+        page_silent();
+        return 0;
+      }
+      return ::DefWindowProcW(hwnd, message, wparam, lparam);
     case WM_COPYDATA: {
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
       if (data == nullptr || data->dwData != FILES_MESSAGE) {
