@@ -678,6 +678,7 @@ module.exports = {
   artifactPath,
   waitFor,
   scaled,
+  TIME_FACTOR,
   sleep,
   chooseAllFontsIn,
   dragFiles,

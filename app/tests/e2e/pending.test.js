@@ -82,9 +82,12 @@ test("the window closed while answers are on their way ends the program cleanly"
     const [window] = h.windowsNamed(app.display, "Ketrilo — Türkçe Font");
     await pickAll(app);
     const mark = app.log().length;
-    await s.exec(flood(1000));
+    // Fewer in a sanitizer build, whose program takes each call that much
+    // longer (and is given that much longer to end).
+    const rounds = Math.round(1000 / h.TIME_FACTOR);
+    await s.exec(flood(rounds));
     // Still under way when the window is asked to close, or this shows nothing.
-    assert.ok((await s.exec("return window.__answered;")) < 1000, "yanıtlar kapanmadan önce bitti");
+    assert.ok((await s.exec("return window.__answered;")) < rounds, "yanıtlar kapanmadan önce bitti");
     h.requestClose(app.display, window);
     await h.waitFor("pencere kapandı", () => h.windowsNamed(app.display, "Ketrilo").length === 0, {
       timeout: 20000,
