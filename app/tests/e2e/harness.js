@@ -62,6 +62,9 @@ async function waitFor(what, probe, { timeout = 15000, interval = 100 } = {}) {
         return value;
       }
     } catch (error) {
+      if (error.hung) {
+        throw error; // asking again would only wait as long once more
+      }
       last = error;
     }
     if (Date.now() > deadline) {
@@ -200,7 +203,9 @@ class Session {
     } catch (error) {
       if (error.name === "TimeoutError") {
         const why = this.whyHung ? this.whyHung() : "";
-        throw new Error(`Zaman aşımı: pencere ${method} ${route} komutunu yanıtlamadı${why}`);
+        const hung = new Error(`Zaman aşımı: pencere ${method} ${route} komutunu yanıtlamadı${why}`);
+        hung.hung = true;
+        throw hung;
       }
       throw error;
     }
@@ -284,7 +289,10 @@ class Session {
   }
 
   async close() {
-    await fetch(`${this.base}/session/${this.id}`, { method: "DELETE" }).catch(() => {});
+    await fetch(`${this.base}/session/${this.id}`, {
+      method: "DELETE",
+      signal: AbortSignal.timeout(scaled(COMMAND_TIMEOUT)),
+    }).catch(() => {});
   }
 }
 
