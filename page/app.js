@@ -461,11 +461,21 @@
     );
   }
 
+  // Whether previews are being made (body data-previewing), for those who
+  // wait until the page is still.
+  function notePreviewsRunning() {
+    if (state.previewsRunning > 0) {
+      document.body.dataset.previewing = "true";
+    } else {
+      delete document.body.dataset.previewing;
+    }
+  }
+
   function runPreviews() {
     while (!state.converting && state.previewsRunning < PREVIEWS_AT_ONCE) {
       const font = nextPreview();
       if (!font) {
-        return;
+        break;
       }
       font.previewing = true;
       state.previewsRunning += 1;
@@ -476,6 +486,7 @@
         runPreviews();
       });
     }
+    notePreviewsRunning();
   }
 
   // The options analysis, conversion and preview share, as the bridge reads

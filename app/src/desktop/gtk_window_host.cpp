@@ -1,5 +1,6 @@
 #include "gtk_window_host.h"
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <fstream>
@@ -232,7 +233,12 @@ public:
     g_signal_connect(m_app.get(), "open", G_CALLBACK(on_open), this);
   }
 
-  ~GtkWindowHost() override { finish_engine_calls(); }
+  ~GtkWindowHost() override {
+    if (m_page_silence != 0) {
+      g_source_remove(m_page_silence);
+    }
+    finish_engine_calls();
+  }
 
   int run(int argc, char** argv) override {
     const int status = g_application_run(G_APPLICATION(m_app.get()), argc, argv);
@@ -307,14 +313,13 @@ private:
     gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
     gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
     GtkWidget* title = gtk_label_new(nullptr);
-    gtk_label_set_markup(GTK_LABEL(title), "<big><b>Pencerenin sayfası kapandı</b></big>");
-    GtkWidget* text = gtk_label_new(
-        "Sayfa kısa süre içinde iki kez beklenmedik biçimde kapandı. Fontlarınız, seçenekleriniz "
-        "ve sonuçlarınız saklandı; sayfa yeniden yüklenince geri gelir.");
+    GCharPtr markup(g_markup_printf_escaped("<big><b>%s</b></big>", PAGE_LOST_TITLE));
+    gtk_label_set_markup(GTK_LABEL(title), markup.get());
+    GtkWidget* text = gtk_label_new(PAGE_LOST_TEXT);
     gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
     gtk_label_set_max_width_chars(GTK_LABEL(text), 60);
     gtk_label_set_justify(GTK_LABEL(text), GTK_JUSTIFY_CENTER);
-    m_reload_button = gtk_button_new_with_mnemonic("_Yeniden yükle");
+    m_reload_button = gtk_button_new_with_mnemonic((std::string("_") + PAGE_RELOAD_LABEL).c_str());
     gtk_widget_set_halign(m_reload_button, GTK_ALIGN_CENTER);
     g_signal_connect(m_reload_button, "clicked", G_CALLBACK(on_reload_clicked), this);
     gtk_box_pack_start(GTK_BOX(box), title, FALSE, FALSE, 0);
@@ -395,8 +400,12 @@ private:
       g_object_unref(m_context);
     }
 
+    // Whether an answer would still reach the page that asked: read on the
+    // engine's thread too, so that no work is done for a page gone.
+    bool wanted() const { return m_host->asked_by_this_page(m_page); }
+
     void settle(const BridgeReply& answer) const {
-      if (!m_host->asked_by_this_page(m_page)) {
+      if (!wanted()) {
         return;
       }
       try {
@@ -414,37 +423,44 @@ private:
   };
 
   bool asked_by_this_page(unsigned page) const {
-    return m_view != nullptr && page == m_page_serial;
+    return !m_closed.load() && page == m_page_serial.load();
   }
 
   struct EngineCall {
     GtkWindowHost* host;
     std::unique_ptr<PendingReply> reply; // made and let go on the main loop
     std::string json;
+    bool conversion;    // writes fonts
     BridgeReply answer; // made on the engine's thread
   };
 
   void answer_on_engine_thread(WebKitScriptMessageReply* reply, JSCContext* context,
-                               const std::string& json) {
+                               const std::string& method, const std::string& json) {
     if (m_engine == nullptr) {
       m_engine = g_thread_pool_new(on_engine_call, nullptr, 1, FALSE, nullptr);
     }
-    auto call = std::make_unique<EngineCall>(
-        EngineCall{this, std::make_unique<PendingReply>(this, reply, context), json, {}});
+    const bool conversion = method == "convert_font" || method == "convert_fonts";
+    auto call = std::make_unique<EngineCall>(EngineCall{
+        this, std::make_unique<PendingReply>(this, reply, context), json, conversion, {}});
     ++m_engine_calls;
+    m_conversions += conversion ? 1 : 0;
     handing_over(call.get());
     g_thread_pool_push(m_engine, call.release(), nullptr);
   }
 
-  // On the engine's thread. The answer goes back through an idle source of
-  // the main loop: g_main_context_invoke would run it right here, off the
-  // main loop, whenever no thread owns the main context (as once the
-  // application has stopped running it), and WebKit's replies are not
-  // thread-safe.
+  // On the engine's thread. A call queued for a page loaded again since, or
+  // for a window that has closed, is not made: nobody would see its answer,
+  // and a closed window must not keep the program converting what the page
+  // had queued. The answer goes back through an idle source of the main
+  // loop: g_main_context_invoke would run it right here, off the main loop,
+  // whenever no thread owns the main context (as once the application has
+  // stopped running it), and WebKit's replies are not thread-safe.
   static void on_engine_call(gpointer data, gpointer) {
     auto* call = static_cast<EngineCall*>(data);
     taken_over(call);
-    call->answer = answer_bridge_message(call->host->m_bridge, call->json); // never throws
+    if (call->reply->wanted()) {
+      call->answer = answer_bridge_message(call->host->m_bridge, call->json); // never throws
+    }
     handing_over(call);
     g_idle_add(on_engine_answer, call);
   }
@@ -453,6 +469,7 @@ private:
     std::unique_ptr<EngineCall> call(static_cast<EngineCall*>(data));
     taken_over(call.get());
     --call->host->m_engine_calls;
+    call->host->m_conversions -= call->conversion ? 1 : 0;
     call->reply->settle(call->answer);
     return G_SOURCE_REMOVE;
   }
@@ -460,6 +477,7 @@ private:
   // Lets the calls already made finish on the engine's thread, then lets
   // go of their replies on this one; no answer goes to a closed window.
   void finish_engine_calls() {
+    m_closed = true; // those still queued are not made
     if (m_engine != nullptr) {
       g_thread_pool_free(std::exchange(m_engine, nullptr), FALSE, TRUE);
     }
@@ -485,7 +503,7 @@ private:
       return;
     }
     if (runs_on_engine_thread(method)) {
-      answer_on_engine_thread(reply, context, json);
+      answer_on_engine_thread(reply, context, method, json);
       return;
     }
     if (!Api::is_dialog_method(method)) {
@@ -617,10 +635,29 @@ private:
   }
 
   // Closing while a conversion runs asks first; the page says whether one
-  // runs (body data-converting).
+  // runs (body data-converting). A page that does not say so in a while (its
+  // script busy, its process hung) does not keep the window open: then the
+  // window asks only while a conversion call of the page is under way.
   void ask_before_closing() {
+    if (m_closing_asked) {
+      return; // asked already, and not yet answered
+    }
+    m_closing_asked = true;
     webkit_web_view_evaluate_javascript(m_view, "document.body.dataset.converting === 'true'", -1,
                                         nullptr, nullptr, nullptr, on_converting_known, this);
+    m_page_silence = g_timeout_add(PAGE_ANSWER_WAIT_MS, on_page_silent, this);
+  }
+
+  void decide_closing(bool converting) {
+    if (m_page_silence != 0) {
+      g_source_remove(std::exchange(m_page_silence, 0));
+    }
+    if (converting) {
+      confirm_close();
+    } else {
+      m_closing_confirmed = true;
+      close_now();
+    }
   }
 
   void confirm_close() {
@@ -644,6 +681,7 @@ private:
   // with.
   void close_now() {
     if (m_window != nullptr) {
+      m_closed = true;
       m_view = nullptr;
       destroy_later(std::exchange(m_window, nullptr));
     }
@@ -726,20 +764,26 @@ private:
     GObjectPtr<JSCValue> value(
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
     GErrorPtr error(raw_error);
-    const bool converting =
-        value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
-    if (converting) {
-      host->confirm_close();
-    } else {
-      host->m_closing_confirmed = true;
-      host->close_now();
+    if (host->m_page_silence == 0 || host->m_closing_confirmed) {
+      return; // decided without the page already
     }
+    host->decide_closing(value && jsc_value_is_boolean(value.get()) &&
+                         jsc_value_to_boolean(value.get()));
+  }
+
+  static gboolean on_page_silent(gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
+    host->m_page_silence = 0;
+    std::cerr << "Sayfa kapanma sorusuna yanıt vermedi.\n";
+    host->decide_closing(host->m_conversions > 0);
+    return G_SOURCE_REMOVE;
   }
 
   static void on_close_answer(GtkDialog* dialog, gint response, gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
     gtk_widget_hide(GTK_WIDGET(dialog));
     destroy_later(GTK_WIDGET(dialog));
+    host->m_closing_asked = false;
     if (response == GTK_RESPONSE_ACCEPT) {
       host->m_closing_confirmed = true;
       host->close_now();
@@ -896,13 +940,19 @@ private:
   bool m_automation;
   GObjectPtr<GtkApplication> m_app;
   bool m_page_loaded = false;
-  unsigned m_page_serial = 0; // raised at each load of the page and when its process ends
+  // Raised at each load of the page and when its process ends; read by the
+  // engine's thread as by the main loop.
+  std::atomic<unsigned> m_page_serial = 0;
+  std::atomic<bool> m_closed = false; // the window has closed: no answer goes to it
   PageState m_page_state;
   PageRecovery m_recovery;
   int m_engine_calls = 0; // made and not yet answered on the main loop
+  int m_conversions = 0;  // of those, the conversions
   bool m_closing_confirmed = false;
-  int m_told_searching = 0; // the folder searches the page was last told of
-  Dropped m_pending;        // files given before the page had loaded
+  bool m_closing_asked = false; // asked to close, not yet decided or declined
+  guint m_page_silence = 0;     // the wait for the page to say whether it converts
+  int m_told_searching = 0;     // the folder searches the page was last told of
+  Dropped m_pending;            // files given before the page had loaded
   WindowSettings m_settings;
   BridgeCall m_bridge; // guarded by m_guard; called on the main loop and the engine's thread
   std::mutex m_guard_mutex;

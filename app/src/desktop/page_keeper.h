@@ -43,4 +43,12 @@ private:
   std::optional<Clock::time_point> m_last_end;
 };
 
+// What the window shows in place of a page that PageRecovery gave up on,
+// the same on every platform; the button's mnemonic is the platform's own.
+inline constexpr const char* PAGE_LOST_TITLE = "Pencerenin sayfası kapandı";
+inline constexpr const char* PAGE_LOST_TEXT =
+    "Sayfa kısa süre içinde iki kez beklenmedik biçimde kapandı. Fontlarınız, seçenekleriniz ve "
+    "sonuçlarınız saklandı; sayfa yeniden yüklenince geri gelir.";
+inline constexpr const char* PAGE_RELOAD_LABEL = "Yeniden yükle";
+
 } // namespace app::desktop

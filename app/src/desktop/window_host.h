@@ -23,6 +23,10 @@ struct WindowSettings {
   std::string icon;          // path of the window icon
 };
 
+// How long a window asked to close waits for its page to say whether it
+// converts; the page answers in milliseconds unless it is stuck.
+inline constexpr unsigned PAGE_ANSWER_WAIT_MS = 3000;
+
 // The main window's title, sizes and background, and the page with its
 // bridge script beside the program; each host adds what only it needs.
 WindowSettings main_window_settings();

@@ -16,6 +16,14 @@ const TOOLS = ["Xvfb", "WebKitWebDriver", "xdotool", "xclip", "xprop"];
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// A sanitizer build runs the program several times slower (ThreadSanitizer
+// most); its build sets this factor, by which every wait for the program is
+// made longer. Pauses that pace the input (sleep) stay as they are.
+const TIME_FACTOR = Math.max(1, Number(process.env.KETRILO_E2E_TIME_FACTOR) || 1);
+const scaled = (ms) => ms * TIME_FACTOR;
+// No WebDriver command takes this long unless the window hangs.
+const COMMAND_TIMEOUT = 60000;
+
 function which(tool) {
   const found = spawnSync("sh", ["-c", `command -v "${tool}"`], { encoding: "utf8" });
   return found.status === 0 ? found.stdout.trim() : null;
@@ -45,7 +53,7 @@ function artifactPath(name) {
 }
 
 async function waitFor(what, probe, { timeout = 15000, interval = 100 } = {}) {
-  const deadline = Date.now() + timeout;
+  const deadline = Date.now() + scaled(timeout);
   let last;
   for (;;) {
     try {
@@ -54,6 +62,9 @@ async function waitFor(what, probe, { timeout = 15000, interval = 100 } = {}) {
         return value;
       }
     } catch (error) {
+      if (error.hung) {
+        throw error; // asking again would only wait as long once more
+      }
       last = error;
     }
     if (Date.now() > deadline) {
@@ -178,12 +189,26 @@ class Session {
     this.id = id;
   }
 
+  // A window that stops answering fails the command, rather than the
+  // whole test at CTest's limit with nothing said.
   async command(method, route, body) {
-    const response = await fetch(`${this.base}/session/${this.id}${route}`, {
-      method,
-      headers: { "Content-Type": "application/json; charset=utf-8" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
+    let response;
+    try {
+      response = await fetch(`${this.base}/session/${this.id}${route}`, {
+        method,
+        headers: { "Content-Type": "application/json; charset=utf-8" },
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(scaled(COMMAND_TIMEOUT)),
+      });
+    } catch (error) {
+      if (error.name === "TimeoutError") {
+        const why = this.whyHung ? this.whyHung() : "";
+        const hung = new Error(`Zaman aşımı: pencere ${method} ${route} komutunu yanıtlamadı${why}`);
+        hung.hung = true;
+        throw hung;
+      }
+      throw error;
+    }
     const answer = await response.json();
     if (!response.ok) {
       throw new WebDriverError(answer.value.error, answer.value.message);
@@ -264,7 +289,10 @@ class Session {
   }
 
   async close() {
-    await fetch(`${this.base}/session/${this.id}`, { method: "DELETE" }).catch(() => {});
+    await fetch(`${this.base}/session/${this.id}`, {
+      method: "DELETE",
+      signal: AbortSignal.timeout(scaled(COMMAND_TIMEOUT)),
+    }).catch(() => {});
   }
 }
 
@@ -292,8 +320,8 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
     // build the system libraries' leaks at exit are not the program's.
     LSAN_OPTIONS: `suppressions=${path.join(__dirname, "lsan.supp")}:print_suppressions=0`,
     ...Object.fromEntries(
-      ["ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS"]
-        .filter((name) => process.env[name])
+      Object.keys(process.env)
+        .filter((name) => /^(ASAN|UBSAN|TSAN|LSAN)_OPTIONS$|^JSC_/.test(name))
         .map((name) => [name, process.env[name]]),
     ),
     ...env,
@@ -329,6 +357,7 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
       throw new Error(`Oturum açılamadı: ${JSON.stringify(created)}`);
     }
     const session = new Session(base, created.value.sessionId);
+    session.whyHung = () => knownHang(descendants(driver.pid).find((pid) => commandOf(pid) === "ketrilo"));
     await session.waitForScript(
       "sayfa hazır",
       "return document.body && document.body.dataset.ready === 'true';",
@@ -371,6 +400,28 @@ async function launch({ sandbox, binary = process.env.KETRILO_BIN, env = {} }) {
   }
 }
 
+// ThreadSanitizer's runtime (GCC 12's, as others before 2025) leaves every
+// signal blocked on a thread that takes a signal while it handles another
+// (google/sanitizers#1855). JavaScriptCore stops the window's main thread
+// with SIGUSR1 for its garbage collector, which then waits for it for good:
+// the window hangs inside WebKit. Said when a command times out that way.
+function knownHang(pid) {
+  try {
+    const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
+    const mask = (name) => BigInt(`0x${status.match(new RegExp(`^${name}:\\s*([0-9a-f]+)`, "m"))[1]}`);
+    const usr1 = 1n << 9n;
+    if ((mask("SigBlk") & usr1) !== 0n && (mask("SigPnd") & usr1) !== 0n) {
+      return (
+        " (ana iş parçacığında her sinyal engelli, JavaScriptCore'un SIGUSR1'i bekliyor: " +
+        "ThreadSanitizer'ın iç içe sinyal hatası, google/sanitizers#1855)"
+      );
+    }
+  } catch (_error) {
+    // no such process, or no status to read
+  }
+  return "";
+}
+
 function commandOf(pid) {
   try {
     return fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
@@ -408,7 +459,7 @@ function descendants(root) {
 function withTimeout(promise, ms, what) {
   let timer;
   const timeout = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`Zaman aşımı: ${what}`)), ms);
+    timer = setTimeout(() => reject(new Error(`Zaman aşımı: ${what}`)), scaled(ms));
   });
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
@@ -634,6 +685,8 @@ module.exports = {
   testdata,
   artifactPath,
   waitFor,
+  scaled,
+  TIME_FACTOR,
   sleep,
   chooseAllFontsIn,
   dragFiles,

@@ -72,6 +72,20 @@ async function assertInReach(s, css, what) {
   assert.ok(reach.inside && reach.reached, `${what}: ${css} ${JSON.stringify(reach)}`);
 }
 
+// The page brings the summary into view once it shows it; until it is there.
+async function waitInReach(s, css, what) {
+  let reach;
+  try {
+    await h.waitFor(`${what}: ${css} görünür`, async () => {
+      reach = await s.exec(IN_REACH, css);
+      return reach.inside && reach.reached;
+    });
+  } catch (error) {
+    error.message += ` ${JSON.stringify(reach)}`;
+    throw error;
+  }
+}
+
 const widths = new Map();
 
 for (const face of FAMILIES) {
@@ -125,8 +139,7 @@ for (const face of FAMILIES) {
       await assertInReach(s, "#convert", `${width}×${height}`);
       await s.click("#convert");
       await s.waitForScript("özet", "return !document.getElementById('batch-summary').hidden;", { timeout: 30000 });
-      await h.sleep(300);
-      await assertInReach(s, "#batch-summary", `${width}×${height}`);
+      await waitInReach(s, "#batch-summary", `${width}×${height}`);
       await assertInReach(s, "#progress-text", `${width}×${height}`);
       // Scrolling the list to its end moves neither.
       await s.exec("const m = document.getElementById('main'); m.scrollTo(0, m.scrollHeight);");

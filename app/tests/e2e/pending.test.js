@@ -33,11 +33,12 @@ before(() => {
 after(() => sandbox?.remove());
 
 // Many engine calls, none waited for: they queue on the engine's thread and
-// their answers come one by one for a second or more.
-const FLOOD = `
+// their answers come one by one, for a second or more (60 rounds) or for
+// several seconds (1000).
+const flood = (rounds) => `
   const paths = [...document.querySelectorAll(".font-card")].map((card) => card.dataset.path);
   window.__answered = 0;
-  for (let i = 0; i < 60; i += 1) {
+  for (let i = 0; i < ${rounds}; i += 1) {
     window.ketrilo.make_preview(paths[i % paths.length], { placement: "font", outlines: "any" })
       .then(() => (window.__answered += 1), () => {});
     window.ketrilo.analyze_fonts(paths, {}).then(() => (window.__answered += 1), () => {});
@@ -56,7 +57,7 @@ test("a page loaded again while its calls are pending works, and shows what it s
   try {
     await pickAll(app);
     const mark = app.log().length; // GTK's file chooser logs its own criticals
-    assert.equal(await s.exec(FLOOD), SOURCES.length);
+    assert.equal(await s.exec(flood(60)), SOURCES.length);
     await s.exec("location.reload();");
     await s.waitForScript(
       "sayfa yeniden yüklendi",
@@ -64,7 +65,8 @@ test("a page loaded again while its calls are pending works, and shows what it s
       { timeout: 20000 },
     );
     assert.equal(await s.exec("return document.querySelectorAll('.font-card').length;"), SOURCES.length);
-    // The new page's own calls are answered, after the old page's queue.
+    // The new page's own calls are answered; the old page's queue is not
+    // worked through for it.
     const answer = await s.bridge("analyze_fonts", [path.join(fontsDir, `0-${SOURCES[0]}`)], {});
     assert.equal(answer.value.items.length, 1, JSON.stringify(answer));
     assert.doesNotMatch(app.log().slice(mark), FAULTS);
@@ -80,17 +82,52 @@ test("the window closed while answers are on their way ends the program cleanly"
     const [window] = h.windowsNamed(app.display, "Ketrilo — Türkçe Font");
     await pickAll(app);
     const mark = app.log().length;
-    await s.exec(FLOOD);
+    // Fewer in a sanitizer build, whose program takes each call that much
+    // longer (and is given that much longer to end).
+    const rounds = Math.round(1000 / h.TIME_FACTOR);
+    await s.exec(flood(rounds));
+    // Still under way when the window is asked to close, or this shows nothing.
+    assert.ok((await s.exec("return window.__answered;")) < rounds, "yanıtlar kapanmadan önce bitti");
     h.requestClose(app.display, window);
     await h.waitFor("pencere kapandı", () => h.windowsNamed(app.display, "Ketrilo").length === 0, {
       timeout: 20000,
     });
-    // The program itself ends once the answers it waits for are let go.
+    // The program itself ends soon after: the call under way is finished,
+    // those the page had queued are not made for a window gone (working
+    // through them took seven seconds here).
     await h.waitFor("program bitti", () => !app.processes().some((pid) => /^ketrilo$/.test(h.commandOf(pid))), {
-      timeout: 20000,
+      timeout: 3000,
     });
     assert.doesNotMatch(app.log().slice(mark), FAULTS);
   } finally {
+    await app.close();
+  }
+});
+
+test("a page that does not answer does not keep the window from closing", async () => {
+  const app = await h.launch({ sandbox });
+  const stopped = app.pageProcesses();
+  try {
+    const [window] = h.windowsNamed(app.display, "Ketrilo — Türkçe Font");
+    // The page's process stopped, as a hung one: it cannot say whether it converts.
+    assert.ok(stopped.length > 0, "sayfa işlemi bulunamadı");
+    for (const pid of stopped) {
+      process.kill(pid, "SIGSTOP");
+    }
+    h.requestClose(app.display, window);
+    // No conversion call under way: the window closes once it has waited a
+    // while (three seconds) for the page.
+    await h.waitFor("pencere kapandı", () => h.windowsNamed(app.display, "Ketrilo").length === 0, {
+      timeout: 10000,
+    });
+  } finally {
+    for (const pid of stopped) {
+      try {
+        process.kill(pid, "SIGCONT");
+      } catch (_error) {
+        // gone with the window
+      }
+    }
     await app.close();
   }
 });

@@ -56,7 +56,19 @@ test("only the cards in view get previews, the others when scrolled to", async (
     throw e;
   });
   await s.waitForScript("ilk önizleme", "return document.querySelector('.preview[data-changed]') !== null;");
-  await h.sleep(1500);
+  // Until no preview is being made and every card in view, or near enough
+  // to it to be previewed (200 px), has its own.
+  await s.waitForScript(
+    "görünür kartların önizlemeleri",
+    `if (document.body.dataset.previewing === "true") return false;
+     const box = document.getElementById("main").getBoundingClientRect();
+     return [...document.querySelectorAll(".font-card")]
+       .filter((card) => {
+         const r = card.getBoundingClientRect();
+         return r.bottom > box.top - 200 && r.top < box.bottom + 200;
+       })
+       .every((card) => card.querySelector(".preview[data-changed]") !== null);`,
+  );
   const early = await previewed(s);
   assert.ok(early >= 1 && early <= 4, `görünür önizleme: ${early}`);
   assert.equal(previewFiles().length, early);

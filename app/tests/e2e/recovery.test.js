@@ -126,13 +126,12 @@ test("killed again at once, the window offers to load the page again, which brin
   const before = reports()[loads - 1].shown;
   const killed = killPage();
   await h.waitFor("sayfa kapandı iletisi", () => /Sayfa yeniden yüklenmiyor/.test(app.log()));
-  // Not loaded again of itself.
-  await h.sleep(1500);
-  assert.deepEqual(
-    app.pageProcesses().filter((pid) => !killed.includes(pid)),
-    [],
-    "sayfa kendiliğinden yeniden yüklendi",
-  );
+  // Not loaded again of itself: once the window has let the ended process
+  // go, no other has come (a load starts the page's process at once) and
+  // the page has not reported again.
+  await h.waitFor("biten sayfa işlemi bırakıldı", () => app.pageProcesses().every((pid) => !killed.includes(pid)));
+  assert.deepEqual(app.pageProcesses(), [], "sayfa kendiliğinden yeniden yüklendi");
+  assert.equal(reports().length, loads, "sayfa kendiliğinden yeniden yüklendi");
   // "Yeniden yükle" has the focus; keyboard input goes where the pointer is.
   const [window] = h.windowsNamed(app.display, "Ketrilo — Türkçe Font");
   h.xdotool(app.display, "mousemove", "--window", window, "540", "360");

@@ -51,7 +51,7 @@ function secondStart(args) {
     const timer = setTimeout(() => {
       h.stopProcess(child);
       resolve("zaman aşımı");
-    }, 15000);
+    }, h.scaled(15000));
     child.on("exit", (code) => {
       clearTimeout(timer);
       resolve(code);

@@ -24,6 +24,8 @@ public:
   void add_start_script(const std::string&) override {}
   void map_folder(const std::string&, const std::string&) override {}
   void navigate(const std::string&) override { m_events.loaded(); }
+  void reload() override { m_events.loaded(); }
+  void show(bool) override {}
   void post_json(const std::string&) override {}
   void run_script(const std::string& script) override { m_scripts.push_back(script); }
   void evaluate(const std::string&, std::function<void(const std::string&)> done) override {

@@ -313,6 +313,10 @@ public:
     external_drop = value;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL value) override {
+    visible = value;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE Close() override {
     m_log.calls.push_back("close");
     return S_OK;
@@ -323,6 +327,7 @@ public:
   std::vector<COREWEBVIEW2_MOVE_FOCUS_REASON> focused;
   COREWEBVIEW2_COLOR background{};
   BOOL external_drop = FALSE;
+  BOOL visible = TRUE;
 
 private:
   Log& m_log;
@@ -598,6 +603,7 @@ private:
 struct Told {
   std::vector<std::string> messages, navigations, failures;
   std::vector<std::vector<std::string>> drops;
+  int ended = 0;
   int loaded = 0;
   bool allow = true;
   WebViewEvents events() {
@@ -610,6 +616,7 @@ struct Told {
     events.loaded = [this] { ++loaded; };
     events.dropped = [this](const std::vector<std::string>& paths) { drops.push_back(paths); };
     events.failed = [this](const std::string& message) { failures.push_back(message); };
+    events.page_ended = [this] { ++ended; };
     return events;
   }
 };
@@ -785,7 +792,7 @@ TEST(WebView2View, TheDefaultMenuComesOnlyWhereTextIsEdited) {
   runtime.expect_let_go();
 }
 
-TEST(WebView2View, ThePagesProcessGoneIsReloadedOnceThenTheWindowIsTold) {
+TEST(WebView2View, ThePagesProcessGoneIsToldToTheWindowWhichReloadsOrHidesTheView) {
   Runtime runtime;
   Parent parent;
   Told told;
@@ -795,16 +802,23 @@ TEST(WebView2View, ThePagesProcessGoneIsReloadedOnceThenTheWindowIsTold) {
     for (auto* handler : runtime.view.failures.live()) {
       handler->Invoke(&runtime.view, &args);
     }
+    drain_messages(); // the window is told from the message loop
   };
   // The runtime brings its helpers back itself.
   fail(COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED);
-  EXPECT_EQ(runtime.view.reloads, 0);
+  EXPECT_EQ(told.ended, 0);
+  // The page's process gone or hung, each time: the window decides.
   fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
-  EXPECT_EQ(runtime.view.reloads, 1);
-  EXPECT_TRUE(told.failures.empty());
   fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+  EXPECT_EQ(told.ended, 2);
+  EXPECT_EQ(runtime.view.reloads, 0);
+  EXPECT_TRUE(told.failures.empty());
+  view->reload();
   EXPECT_EQ(runtime.view.reloads, 1);
-  EXPECT_EQ(told.failures, std::vector<std::string>{WEBVIEW2_STOPPED_MESSAGE});
+  view->show(false);
+  EXPECT_EQ(runtime.controller.visible, FALSE);
+  view->show(true);
+  EXPECT_EQ(runtime.controller.visible, TRUE);
 
   // The runtime's own process gone: no reload can help.
   Runtime again;

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge_message.h"
+#include "page_keeper.h"
 #include "sfnt/path_text.h"
 #include "uri_text.h"
 #include "walk_gate.h"
@@ -52,6 +53,8 @@ struct Recorded {
   std::vector<std::pair<std::string, std::size_t>> searching;
   std::pair<int, int> size{0, 0};
   std::vector<std::pair<std::string, std::function<void(const std::string&)>>> evaluations;
+  int reloads = 0;
+  bool shown = true;
 };
 
 class RecordingView : public WebView {
@@ -64,6 +67,8 @@ public:
     m_record.folders.emplace_back(host, folder);
   }
   void navigate(const std::string& uri) override { m_record.navigated.push_back(uri); }
+  void reload() override { ++m_record.reloads; }
+  void show(bool shown) override { m_record.shown = shown; }
   void post_json(const std::string& json) override { m_record.posted.push_back(json); }
   void run_script(const std::string& script) override {
     if (script.starts_with("window.ketriloShell?.dropsSearching(")) {
@@ -379,6 +384,71 @@ TEST(Win32Window, ThePagesNumberedCallsAreAnsweredByNumberThroughTheGuard) {
   EXPECT_EQ(window.calls[0].first, "select_output_folder");
 }
 
+// The message shown in place of the page, and its button, when visible.
+std::pair<HWND, HWND> page_lost_shown(HWND window) {
+  const HWND text = ::FindWindowExW(window, nullptr, L"STATIC", nullptr);
+  const HWND button = ::FindWindowExW(window, nullptr, L"BUTTON", nullptr);
+  const bool shown =
+      text != nullptr && button != nullptr && ::IsWindowVisible(text) && ::IsWindowVisible(button);
+  return shown ? std::pair{text, button} : std::pair<HWND, HWND>{};
+}
+
+std::wstring text_of(HWND window) {
+  wchar_t text[512] = {};
+  ::GetWindowTextW(window, text, 512);
+  return text;
+}
+
+TEST(Win32Window, KeepsThePagesStateAndLoadsAnEndedPageOnceThenOffersToLoadIt) {
+  Folder folder;
+  Window window(folder);
+  auto& record = window.record;
+  const HWND hwnd = window.host.window();
+  ::ShowWindow(hwnd, SW_SHOW);
+  record.events.loaded();
+  const auto answer = [&](const std::string& call) {
+    record.events.message(call);
+    return Json::parse(record.posted.back());
+  };
+  // The state is the window's: kept and given back without the bridge.
+  EXPECT_EQ(answer(R"({"id":1,"method":"page_state","args":[]})"),
+            Json::parse(R"({"id":1,"ok":true,"result":null})"));
+  const Json kept = {{"fonts", Json::array({"C:\\Fontlar\\Ağır.ttf"})}, {"rename", false}};
+  EXPECT_EQ(answer(R"({"id":2,"method":"keep_page_state","args":[)" + kept.dump() + "]}")["ok"],
+            true);
+  const Json refused = answer(R"({"id":3,"method":"keep_page_state","args":[5]})");
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_EQ(refused["error"], "Sayfanın durumu saklanamadı: beklenen bir nesne.");
+  EXPECT_TRUE(window.calls.empty());
+
+  // Ended once: loaded again, and the new page finds its state.
+  record.events.page_ended();
+  EXPECT_EQ(record.reloads, 1);
+  EXPECT_TRUE(record.shown);
+  EXPECT_EQ(page_lost_shown(hwnd).first, nullptr);
+  record.events.loaded();
+  EXPECT_EQ(answer(R"({"id":4,"method":"page_state","args":[]})")["result"], kept);
+
+  // Ended again at once: not loaded again; the message and its button instead.
+  record.events.page_ended();
+  EXPECT_EQ(record.reloads, 1);
+  EXPECT_FALSE(record.shown);
+  const auto [text, button] = page_lost_shown(hwnd);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(text_of(button), L"&Yeniden yükle");
+  EXPECT_NE(text_of(text).find(sfnt::path_from_utf8(PAGE_LOST_TITLE).wstring()),
+            std::wstring::npos);
+  EXPECT_EQ(::GetFocus(), button);
+
+  // The button loads the page again; its next end counts as a first.
+  ::SendMessageW(button, BM_CLICK, 0, 0);
+  EXPECT_EQ(record.reloads, 2);
+  EXPECT_TRUE(record.shown);
+  EXPECT_EQ(page_lost_shown(hwnd).first, nullptr);
+  record.events.page_ended();
+  EXPECT_EQ(record.reloads, 3);
+}
+
 TEST(Win32Window, OnlyThePageStaysInTheWindowAndWebLinksGoToTheBrowser) {
   Folder folder;
   Window window(folder);
@@ -549,6 +619,23 @@ TEST(Win32Window, ClosingWhileThePageConvertsAsksFirst) {
                                           std::chrono::milliseconds(c.closed ? 5000 : 300));
     EXPECT_EQ(closed, c.closed) << c.converting << c.answer;
   }
+}
+
+TEST(Win32Window, APageThatDoesNotSayWhetherItConvertsDoesNotKeepTheWindowOpen) {
+  Folder folder;
+  Window window(folder);
+  const HWND hwnd = window.host.window();
+  ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  ::SendMessageW(hwnd, WM_CLOSE, 0, 0); // asked again meanwhile: one question of the page
+  ASSERT_EQ(window.record.evaluations.size(), 1u);
+  EXPECT_FALSE(window.pump_until([&] { return ::IsWindow(hwnd) == FALSE; },
+                                 std::chrono::milliseconds(PAGE_ANSWER_WAIT_MS / 2)))
+      << "closed before the page had a while to answer";
+  EXPECT_TRUE(window.pump_until([&] { return ::IsWindow(hwnd) == FALSE; },
+                                std::chrono::milliseconds(PAGE_ANSWER_WAIT_MS * 2)));
+  EXPECT_EQ(window.questions, 0);
+  window.record.evaluations[0].second("true"); // too late: nothing is asked
+  EXPECT_EQ(window.questions, 0);
 }
 
 TEST(Win32Window, ASecondStartHandsItsFilesToTheRunningWindow) {

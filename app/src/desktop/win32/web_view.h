@@ -19,6 +19,9 @@ struct WebViewEvents {
   std::function<void()> loaded;                                 // the page has loaded
   // Files dropped on the page, as local paths.
   std::function<void(const std::vector<std::string>& paths)> dropped;
+  // The page's process ended or stopped answering: the page is gone until
+  // the window loads it again (reload), or shows something else.
+  std::function<void()> page_ended;
   // The view cannot go on; the text (Turkish) says why.
   std::function<void(const std::string& message)> failed;
 };
@@ -31,6 +34,10 @@ public:
   // Serves the files of `folder` as https://<host>/ to this view only.
   virtual void map_folder(const std::string& host, const std::string& folder) = 0;
   virtual void navigate(const std::string& uri) = 0;
+  // Loads the page again (after it ended).
+  virtual void reload() = 0;
+  // Shows or hides the view, as when the window shows a message in its place.
+  virtual void show(bool shown) = 0;
   // Hands the page a message (JSON text) through its message event.
   virtual void post_json(const std::string& json) = 0;
   virtual void run_script(const std::string& script) = 0;

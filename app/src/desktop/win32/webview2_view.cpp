@@ -201,6 +201,22 @@ public:
     }
   }
 
+  void reload() {
+    if (!ready()) {
+      return;
+    }
+    const HRESULT result = m_view->Reload();
+    if (FAILED(result)) {
+      fail(failure(WEBVIEW2_STOPPED_MESSAGE, result));
+    }
+  }
+
+  void show(bool shown) {
+    if (m_controller && !m_closed) {
+      m_controller->put_IsVisible(shown ? TRUE : FALSE);
+    }
+  }
+
   void post_json(const std::string& json) {
     if (ready()) {
       m_view->PostWebMessageAsJson(wide(json).c_str());
@@ -572,8 +588,9 @@ private:
     }
   }
 
-  // The page's process gone or hung: loaded again once; the runtime's own
-  // process gone, or a second failure: the window says so. The runtime
+  // The page's process gone or hung: the window is told, from the message
+  // loop, and decides whether the page is loaded again. The runtime's own
+  // process gone: no reload can help, the window says so. The runtime
   // brings back the others (GPU, utilities) itself.
   void process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
     COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
@@ -583,13 +600,12 @@ private:
     switch (kind) {
     case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
     case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
-      if (!m_reloaded) {
-        m_reloaded = true;
-        if (SUCCEEDED(m_view->Reload())) {
-          return;
+      later(weak_from_this(), [this] {
+        const auto ended = m_events.page_ended;
+        if (ended) {
+          ended();
         }
-      }
-      fail(WEBVIEW2_STOPPED_MESSAGE);
+      });
       return;
     case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
       fail(WEBVIEW2_STOPPED_MESSAGE);
@@ -628,7 +644,6 @@ private:
   std::wstring m_host, m_folder, m_origin, m_uri;
   RECT m_bounds{0, 0, 0, 0};
   bool m_navigated = false;
-  bool m_reloaded = false;
   bool m_failed = false;
   bool m_closed = false;
 };
@@ -647,6 +662,8 @@ public:
     m_core->map_folder(host, folder);
   }
   void navigate(const std::string& uri) override { m_core->navigate(uri); }
+  void reload() override { m_core->reload(); }
+  void show(bool shown) override { m_core->show(shown); }
   void post_json(const std::string& json) override { m_core->post_json(json); }
   void run_script(const std::string& script) override { m_core->run_script(script); }
   void evaluate(const std::string& script,

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "call_protocol.h"
 #include "dropped_files.h"
 #include "navigation.h"
+#include "page_keeper.h"
 #include "platform/platform.h"
 #include "resources/resource_ids.h"
 #include "sfnt/path_text.h"
@@ -35,6 +37,10 @@ constexpr ULONG_PTR FILES_MESSAGE = 0x4B54524C;
 constexpr UINT DROPS_SEARCHED = WM_APP + 1;
 // Posted when the web view cannot go on: the window says why and closes.
 constexpr UINT VIEW_FAILED = WM_APP + 2;
+// The "Yeniden yükle" button shown in place of a page that kept ending.
+constexpr int RELOAD_BUTTON_ID = 101;
+// The wait for the page to say whether it converts, once asked to close.
+constexpr UINT_PTR PAGE_SILENCE_TIMER = 1;
 
 bool ask_before_closing(HWND window) {
   return ::MessageBoxW(window,
@@ -159,8 +165,15 @@ struct Win32WindowHost::State {
   bool com = false;
   std::function<bool()> confirm_close;
   bool closing_confirmed = false;
-  std::string view_failure; // why the web view cannot go on, once it cannot
-  HICON icons[2] = {};      // the window's own, large and small, at its DPI
+  bool awaiting_page = false; // asked to close, the page's answer not yet come
+  std::string view_failure;   // why the web view cannot go on, once it cannot
+  HICON icons[2] = {};        // the window's own, large and small, at its DPI
+  PageState page_state;       // the page's own account of what it shows, kept between loads
+  PageRecovery recovery;
+  // Shown in place of the page when it ended twice in a short while.
+  HWND lost_text = nullptr;
+  HWND reload_button = nullptr;
+  HFONT lost_font = nullptr;
 
   // The title bar's and the taskbar's icons drawn at the window's DPI
   // rather than stretched from the class's, which are at the system's.
@@ -182,24 +195,47 @@ struct Win32WindowHost::State {
     }
   }
 
-  // The page says whether a conversion runs (body data-converting).
+  // The page says whether a conversion runs (body data-converting). A page
+  // that does not say so in a while (its process hung) does not keep the
+  // window open: no conversion call can be under way then, for the page's
+  // calls are answered on this thread.
   void close() {
     if (closing_confirmed || !view) {
       ::DestroyWindow(window);
       return;
     }
+    if (awaiting_page) {
+      return; // asked already
+    }
+    awaiting_page = true;
+    ::SetTimer(window, PAGE_SILENCE_TIMER, PAGE_ANSWER_WAIT_MS, nullptr);
     view->evaluate(
         "document.body.dataset.converting === 'true'", [this](const std::string& result) {
-          if (window == nullptr) {
-            return;
+          if (window == nullptr || !awaiting_page) {
+            return; // gone, or decided without the page
           }
+          awaiting_page = false;
+          ::KillTimer(window, PAGE_SILENCE_TIMER);
           if (result == "true" && !(confirm_close ? confirm_close() : ask_before_closing(window))) {
             return;
           }
-          // Closed from the message loop, not inside the view's own callback.
-          closing_confirmed = true;
-          ::PostMessageW(window, WM_CLOSE, 0, 0);
+          close_confirmed();
         });
+  }
+
+  // Closed from the message loop, not inside the view's own callback.
+  void close_confirmed() {
+    closing_confirmed = true;
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+  }
+
+  void page_silent() {
+    ::KillTimer(window, PAGE_SILENCE_TIMER);
+    if (awaiting_page) {
+      awaiting_page = false;
+      std::cerr << "Sayfa kapanma sorusuna yanıt vermedi.\n";
+      close_confirmed();
+    }
   }
 
   // Files of a second start: a JSON list of paths.
@@ -225,11 +261,116 @@ struct Win32WindowHost::State {
     }
   }
 
+  // The page's state is kept here, by the window, not by the bridge.
   void receive(const std::string& json) {
-    const auto answer = answer_call(bridge, json);
+    const auto answer = answer_call(
+        [this](const std::string& method, const Json& args) {
+          return PageState::is_state_method(method) ? page_state.answer(method, args)
+                                                    : bridge(method, args);
+        },
+        json);
     if (view) {
       view->post_json(answer);
     }
+  }
+
+  // The page's process ended: the page is loaded again and restores what it
+  // showed from the state kept here; when that keeps happening, the window
+  // says so instead of looping. Files handed over meanwhile wait for it.
+  void page_ended() {
+    std::cerr << "Sayfa işlemi sonlandı.\n";
+    page_loaded = false;
+    told_searching = 0;
+    if (!view) {
+      return;
+    }
+    if (recovery.ended(PageRecovery::Clock::now()) == PageRecovery::Verdict::Reload) {
+      view->reload();
+      return;
+    }
+    std::cerr << "Sayfa yeniden yüklenmiyor: kısa sürede ikinci kez kapandı.\n";
+    show_page_lost();
+  }
+
+  void show_page_lost() {
+    if (lost_text == nullptr) {
+      make_page_lost();
+    }
+    view->show(false);
+    place_page_lost();
+    ::ShowWindow(lost_text, SW_SHOW);
+    ::ShowWindow(reload_button, SW_SHOW);
+    ::SetFocus(reload_button);
+  }
+
+  void reload_page() {
+    if (!view) {
+      return;
+    }
+    ::ShowWindow(lost_text, SW_HIDE);
+    ::ShowWindow(reload_button, SW_HIDE);
+    recovery.retried();
+    view->show(true);
+    view->reload();
+    view->focus();
+  }
+
+  void make_page_lost() {
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    const std::wstring text = wide(std::string(PAGE_LOST_TITLE) + "\n\n" + PAGE_LOST_TEXT);
+    lost_text = ::CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | SS_CENTER, 0, 0, 0, 0,
+                                  window, nullptr, instance, nullptr);
+    reload_button = ::CreateWindowExW(
+        0, L"BUTTON", wide(std::string("&") + PAGE_RELOAD_LABEL).c_str(),
+        WS_CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0, window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(RELOAD_BUTTON_ID)), instance, nullptr);
+    take_lost_font(window_dpi(window));
+  }
+
+  // The system's message font, at the window's DPI.
+  void take_lost_font(unsigned dpi) {
+    if (lost_text == nullptr) {
+      return;
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+      return;
+    }
+    // The metrics are at the system's DPI.
+    metrics.lfMessageFont.lfHeight = ::MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi),
+                                              static_cast<int>(system_dpi()));
+    const HFONT font = ::CreateFontIndirectW(&metrics.lfMessageFont);
+    if (font == nullptr) {
+      return;
+    }
+    for (const HWND child : {lost_text, reload_button}) {
+      ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    if (lost_font != nullptr) {
+      ::DeleteObject(lost_font);
+    }
+    lost_font = font;
+  }
+
+  // The message and its button in the middle of the window.
+  void place_page_lost() {
+    if (lost_text == nullptr) {
+      return;
+    }
+    RECT client;
+    ::GetClientRect(window, &client);
+    const unsigned dpi = window_dpi(window);
+    const int width = std::min<int>(at_dpi(520, dpi), client.right - client.left);
+    const int text_height = at_dpi(110, dpi);
+    const int button_width = at_dpi(160, dpi);
+    const int button_height = at_dpi(32, dpi);
+    const int gap = at_dpi(16, dpi);
+    const int top = std::max<int>(0, (client.bottom - text_height - gap - button_height) / 2);
+    const int left = (client.right - width) / 2;
+    ::MoveWindow(lost_text, left, top, width, text_height, TRUE);
+    ::MoveWindow(reload_button, (client.right - button_width) / 2, top + text_height + gap,
+                 button_width, button_height, TRUE);
   }
 
   bool allow_navigation(const std::string& uri) {
@@ -323,6 +464,7 @@ struct Win32WindowHost::State {
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
       take_icons(hwnd, LOWORD(wparam));
+      take_lost_font(LOWORD(wparam));
       if (view) {
         view->moved();
       }
@@ -332,9 +474,22 @@ struct Win32WindowHost::State {
       if (view) {
         view->fit(LOWORD(lparam), HIWORD(lparam));
       }
+      place_page_lost();
       return 0;
+    case WM_COMMAND:
+      if (LOWORD(wparam) == RELOAD_BUTTON_ID && HIWORD(wparam) == BN_CLICKED) {
+        reload_page();
+        return 0;
+      }
+      return ::DefWindowProcW(hwnd, message, wparam, lparam);
+    case WM_CTLCOLORSTATIC:
+      // The message on the window's own background.
+      ::SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
+      return reinterpret_cast<LRESULT>(background);
     case WM_SETFOCUS:
-      if (view) {
+      if (reload_button != nullptr && ::IsWindowVisible(reload_button)) {
+        ::SetFocus(reload_button);
+      } else if (view) {
         view->focus();
       }
       return 0;
@@ -373,6 +528,12 @@ struct Win32WindowHost::State {
     case WM_CLOSE:
       close();
       return 0;
+    case WM_TIMER:
+      if (wparam == PAGE_SILENCE_TIMER) {
+        page_silent();
+        return 0;
+      }
+      return ::DefWindowProcW(hwnd, message, wparam, lparam);
     case WM_COPYDATA: {
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
       if (data == nullptr || data->dwData != FILES_MESSAGE) {
@@ -428,6 +589,9 @@ Win32WindowHost::~Win32WindowHost() {
   }
   if (m_state->background != nullptr) {
     ::DeleteObject(m_state->background);
+  }
+  if (m_state->lost_font != nullptr) {
+    ::DeleteObject(m_state->lost_font);
   }
   for (const HICON icon : m_state->icons) {
     if (icon != nullptr) {
@@ -520,6 +684,7 @@ void Win32WindowHost::open_window(const WindowSettings& settings, BridgeCall bri
   events.message = [&state](const std::string& json) { state.receive(json); };
   events.navigation = [&state](const std::string& uri) { return state.allow_navigation(uri); };
   events.loaded = [&state] { state.loaded(); };
+  events.page_ended = [&state] { state.page_ended(); };
   events.dropped = [&state](const std::vector<std::string>& paths) {
     if (state.drops) {
       state.drops->add(paths);
@@ -556,6 +721,10 @@ unsigned window_dpi(HWND window) {
       return dpi;
     }
   }
+  return system_dpi();
+}
+
+unsigned system_dpi() {
   const HDC screen = ::GetDC(nullptr);
   const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSX) : 0;
   if (screen != nullptr) {

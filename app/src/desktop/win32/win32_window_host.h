@@ -51,6 +51,8 @@ int at_dpi(int size, unsigned dpi);
 // Windows 10 1607 on; before that the system's, which is what the program
 // is drawn at there.
 unsigned window_dpi(HWND window);
+// The system's DPI, which the program is drawn at where a window's own is unknown.
+unsigned system_dpi();
 
 // Where a window first goes: `wanted`, made no larger than `work` (the
 // screen less its taskbar) and moved into it where it would stand out.
