@@ -236,16 +236,11 @@ std::optional<IParts> i_parts(const sfnt::Font& font, const CodepointMap& cmap, 
   if (contours.empty()) {
     return std::nullopt;
   }
-  double lowest = contours.front().bounds.y_min;
+  std::vector<Bounds> boxes;
   for (const OutlineContour& c : contours) {
-    lowest = std::min(lowest, c.bounds.y_min);
+    boxes.push_back(c.bounds);
   }
-  double stem_top = lowest;
-  for (const OutlineContour& c : contours) {
-    if (c.bounds.y_min <= lowest + TOP_SLACK_SHARE * em) {
-      stem_top = std::max(stem_top, c.bounds.y_max);
-    }
-  }
+  const double stem_top = stem_top_of(boxes, em);
   IParts parts;
   for (const OutlineContour& c : contours) {
     (c.bounds.y_min > stem_top ? parts.dot : parts.stem).push_back(c);

@@ -137,19 +137,28 @@ std::size_t top_contour(const std::vector<ContourEntry>& entries) {
   return top;
 }
 
-std::vector<std::size_t> contours_above_stem(const std::vector<ContourEntry>& entries,
-                                             double units_per_em) {
-  double lowest = entries.front().bounds->y_min;
-  for (const ContourEntry& entry : entries) {
-    lowest = std::min(lowest, entry.bounds->y_min);
+double stem_top_of(const std::vector<Bounds>& boxes, double units_per_em) {
+  double lowest = boxes.front().y_min;
+  for (const Bounds& box : boxes) {
+    lowest = std::min(lowest, box.y_min);
   }
   const double reach = lowest + STEM_REACH_SHARE * units_per_em;
   double stem_top = lowest;
-  for (const ContourEntry& entry : entries) {
-    if (entry.bounds->y_min <= reach) {
-      stem_top = std::max(stem_top, entry.bounds->y_max);
+  for (const Bounds& box : boxes) {
+    if (box.y_min <= reach) {
+      stem_top = std::max(stem_top, box.y_max);
     }
   }
+  return stem_top;
+}
+
+std::vector<std::size_t> contours_above_stem(const std::vector<ContourEntry>& entries,
+                                             double units_per_em) {
+  std::vector<Bounds> boxes;
+  for (const ContourEntry& entry : entries) {
+    boxes.push_back(*entry.bounds);
+  }
+  const double stem_top = stem_top_of(boxes, units_per_em);
   std::vector<std::size_t> above;
   for (std::size_t k = 0; k < entries.size(); ++k) {
     if (entries[k].bounds->y_min > stem_top) {

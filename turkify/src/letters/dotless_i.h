@@ -50,6 +50,9 @@ std::size_t top_contour(const std::vector<ContourEntry>& entries);
 // How near the glyph's lowest point, as a share of the em, a contour must
 // reach down to count as part of the stem.
 inline constexpr double STEM_REACH_SHARE = 0.02;
+// The top of an i's stem among its contours' boxes: the highest top of those
+// that reach down to within STEM_REACH_SHARE of the em of the lowest point.
+double stem_top_of(const std::vector<Bounds>& boxes, double units_per_em);
 // Indices, among `entries` (all with bounds), of the contours lying wholly
 // above the stem top, the highest top among the contours that reach down to
 // within STEM_REACH_SHARE of the em of the lowest point; empty when none does.

@@ -5,6 +5,7 @@
 
 #include "letters/code_points.h"
 #include "letters/derived_marks.h"
+#include "letters/dotless_i.h"
 #include "letters/mark_discovery.h"
 #include "letters/mark_texture.h"
 #include "outline_geometry.h"
@@ -14,10 +15,6 @@ namespace turkify {
 namespace {
 
 constexpr std::uint32_t SMALL_I = 'i';
-// How near the lowest point of i, of the em, a contour must reach to be
-// part of its stem.
-constexpr double STEM_REACH_SHARE = 0.02;
-
 double width(const Bounds& b) {
   return b.x_max - b.x_min;
 }
@@ -129,16 +126,11 @@ std::optional<Bounds> i_dot(const sfnt::Font& font, const CodepointMap& cmap,
   if (contours.size() < 2) {
     return std::nullopt;
   }
-  double lowest = contours.front().bounds.y_min;
+  std::vector<Bounds> boxes;
   for (const OutlineContour& c : contours) {
-    lowest = std::min(lowest, c.bounds.y_min);
+    boxes.push_back(c.bounds);
   }
-  double stem_top = lowest;
-  for (const OutlineContour& c : contours) {
-    if (c.bounds.y_min <= lowest + STEM_REACH_SHARE * _units_per_em(font)) {
-      stem_top = std::max(stem_top, c.bounds.y_max);
-    }
-  }
+  const double stem_top = stem_top_of(boxes, _units_per_em(font));
   std::optional<Bounds> dot;
   for (const OutlineContour& c : contours) {
     if (c.bounds.y_min > stem_top) {
