@@ -9,10 +9,15 @@ ketrilo_warnings(ketrilo_win32_host_tests)
 # The programs' icon and manifest, which the window host relies on.
 ketrilo_windows_resources(ketrilo_win32_host_tests "Ketrilo pencere sınamaları")
 set(KETRILO_WINDOWS_TEST_DIR "${PROJECT_SOURCE_DIR}/app/tests/windows")
+# The suites that make windows run in a Wine prefix of their own, one at a
+# time: a prefix's processes share one Wine server and desktop, and one that
+# a display-less test of the suites started cannot make windows on a screen.
+set(display_prefix "${CMAKE_CURRENT_BINARY_DIR}/wine-96dpi")
 add_test(NAME ketrilo_win32_host_tests
-         COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/on_display.sh" ${KETRILO_WINE}
-                 $<TARGET_FILE:ketrilo_win32_host_tests>)
-set_tests_properties(ketrilo_win32_host_tests PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+         COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/at_dpi.sh" ${KETRILO_WINE} "${display_prefix}" 96
+                 1280x800 $<TARGET_FILE:ketrilo_win32_host_tests>)
+set_tests_properties(ketrilo_win32_host_tests PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+                     RESOURCE_LOCK ketrilo_wine_96dpi)
 # Once more with the screen at 144 DPI (150 %), in a Wine prefix of its own:
 # on a screen the window fits, and the window's first place on a 1920 x 1080
 # screen, which it does not fit at that scale.
@@ -59,9 +64,10 @@ if(KETRILO_HAS_WEBVIEW2)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${webview2_loader_dll}"
             "$<TARGET_FILE_DIR:ketrilo_webview2_tests>/WebView2Loader.dll")
   add_test(NAME ketrilo_webview2_tests
-           COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/on_display.sh" ${KETRILO_WINE}
-                   $<TARGET_FILE:ketrilo_webview2_tests>)
-  set_tests_properties(ketrilo_webview2_tests PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+           COMMAND sh "${KETRILO_WINDOWS_TEST_DIR}/at_dpi.sh" ${KETRILO_WINE} "${display_prefix}"
+                   96 1280x800 $<TARGET_FILE:ketrilo_webview2_tests>)
+  set_tests_properties(ketrilo_webview2_tests PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+                       RESOURCE_LOCK ketrilo_wine_96dpi)
 else()
   ketrilo_windows_skip_test(ketrilo_webview2_tests
     "the WebView2 SDK was not fetched, so Ketrilo.exe has no web view to test")
