@@ -52,21 +52,6 @@ constexpr std::array<std::uint32_t, 5> MARKS{0x0301, 0x0300, 0x0302, 0x0308, 0x0
 // is kept as it was, and HarfBuzz reads no other kerning in this font.
 const std::set<std::string> KERN_PAST_LIMIT{"AveriaGWF-Regular.ttf"};
 
-std::string utf8(std::uint32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
 // Adds each letter as a new composite of its base and maps it; gives the
 // clones. A letter the font has is added again under a new name, as a
 // conversion that builds all letters does.
@@ -106,7 +91,7 @@ std::vector<std::pair<std::string, std::string>> mark_texts(const CodepointMap& 
     if (!cmap.count(mark))
       continue;
     for (const Letter& letter : LETTERS)
-      texts.emplace_back(letter.text + utf8(mark), letter.base_text + utf8(mark));
+      texts.emplace_back(letter.text + sfnt::utf8_of(mark), letter.base_text + sfnt::utf8_of(mark));
   }
   return texts;
 }

@@ -53,6 +53,8 @@ struct NameRecord {
 // The code points of UTF-8 text; a malformed sequence gives U+FFFD, so that
 // encoding a text never fails on it.
 std::u32string utf8_code_points(std::string_view text);
+// One code point as UTF-8.
+std::string utf8_of(char32_t c);
 
 // Whether a PostScript name (name ID 6, a CFF FontName) may hold `c`:
 // printable ASCII but the space and the delimiters [](){}<>/%.

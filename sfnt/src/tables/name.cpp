@@ -298,6 +298,12 @@ std::string sfnt::NameRecord::decode() const {
 
 namespace sfnt {
 
+std::string utf8_of(char32_t c) {
+  std::string out;
+  detail::append_utf8(out, c);
+  return out;
+}
+
 std::u32string utf8_code_points(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "repertoire.h"
+#include "sfnt/font.h"
 #include "texts.h"
 
 namespace turkify {
@@ -15,21 +16,6 @@ namespace gsub = sfnt::gsub;
 
 // The features a shaper applies to Latin text unasked.
 constexpr const char* DEFAULT_FEATURES[] = {"ccmp", "locl", "rlig", "rclt", "calt", "clig", "liga"};
-
-std::string utf8_of(std::uint32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
 
 // The lookups a language system applies unasked, in the order they apply.
 std::set<std::uint16_t> default_lookups(const gsub::SubstitutionTable& table,
@@ -240,14 +226,14 @@ std::string shaping_fault_text(const std::vector<ShapingFault>& faults) {
     return {};
   std::string letters, shown;
   for (const ShapingFault& fault : faults) {
-    letters += (letters.empty() ? "" : " ") + utf8_of(fault.letter);
-    shown += (shown.empty() ? "" : " ") + utf8_of(fault.shown);
+    letters += (letters.empty() ? "" : " ") + sfnt::utf8_of(fault.letter);
+    shown += (shown.empty() ? "" : " ") + sfnt::utf8_of(fault.shown);
   }
   return texts::shaping_fault(letters, shown);
 }
 
 std::string shaping_mend_how(const ShapingFault& fault) {
-  return texts::shaping_mend_how(utf8_of(fault.letter), utf8_of(fault.shown));
+  return texts::shaping_mend_how(sfnt::utf8_of(fault.letter), sfnt::utf8_of(fault.shown));
 }
 
 } // namespace turkify
